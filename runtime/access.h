@@ -1,0 +1,16 @@
+// Item access, membership, deletion, iteration and length: the operations
+// behind GET, SET, IGET, GGET, HAS, DEL, ITER and LEN.
+#pragma once
+
+#include "runtime/value.h"
+
+vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k);
+// 1 and *out = the item, or 0 leaving *out alone; dictionaries look only in
+// their own table, an empty list finds nothing. A found value is marked.
+int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k);
+void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v);
+void vk_del(vk_vm* vm, vk_obj self, vk_obj k);
+// Membership as the number 1 or 0.
+vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k);
+vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k);
+vk_obj vk_len(vk_vm* vm, vk_obj v);

@@ -1,0 +1,38 @@
+// Function values (bytecode, native, bound), data values and the
+// argument-list convention by which native routines receive arguments.
+#pragma once
+
+#include "runtime/value.h"
+
+vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
+                    vk_obj globals);
+vk_obj vk_fnc_code(vk_vm* vm, vk_obj code, vk_obj globals);
+vk_obj vk_fnc_native(vk_vm* vm, vk_native routine);
+vk_obj vk_fnc_bound(vk_vm* vm, vk_obj self, vk_native routine);
+// f with the method bit added and self bound (binding by lookup and `bind`).
+vk_obj vk_fnc_rebind(vk_vm* vm, vk_obj f, vk_obj self);
+// Inserts a bound self at the front of params, then runs the routine.
+vk_obj _vk_call_native(vk_vm* vm, vk_obj f);
+
+vk_obj vk_data_new(vk_vm* vm, int32_t subtype, void* ptr);
+
+// The argument list of the current depth, emptied; params is set to it.
+vk_obj vk_params_begin(vk_vm* vm);
+vk_obj vk_params_from(vk_vm* vm, int32_t n, const vk_obj* values);
+vk_obj vk_params_of(vk_vm* vm, int32_t n, ...);
+
+// Argument access for native routines.
+// Removes and returns the first remaining argument ("(_vk_list_set) KeyError"
+// when none is left).
+vk_obj vk_next_param(vk_vm* vm);
+// vk_next_param, then vk_type(tag, value).
+vk_obj vk_next_typed(vk_vm* vm, int32_t tag);
+// vk_next_param when an argument is left, else def.
+vk_obj vk_next_or(vk_vm* vm, vk_obj def);
+
+// Visits the arguments in place, from 0 to the length params had when the
+// loop started, without removing them: VK_LOOP(vm, i, v) { ... }.
+#define VK_LOOP(vm, i, v)                                                        \
+  for (int32_t i = 0, vk_loop_n_ = (vm)->params.list.part->len; i < vk_loop_n_; \
+       i++)                                                                      \
+    if (vk_obj v = _vk_list_at((vm), (vm)->params.list.part, i); true)

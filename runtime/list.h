@@ -1,0 +1,41 @@
+// Lists: growable arrays of values, and the five list methods.
+#pragma once
+
+#include "runtime/value.h"
+
+void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n);
+// Inserts v before i without the write barrier (doubling growth).
+void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
+// Append without the barrier: only for the collector's own lists.
+void _vk_list_push_raw(vk_vm* vm, _vk_list* list, vk_obj v);
+// Insert before i and mark v grey.
+void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
+// The ordinary append (marks v).
+void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
+// Replace item k and mark v; "(_vk_list_set) KeyError" outside 0..len-1.
+void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
+// Item k; "(_vk_list_set) KeyError" outside 0..len-1.
+vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k);
+// Remove and return item k (same failure as _vk_list_at).
+vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k);
+// First index whose item compares equal to v (vk_cmp), or -1.
+int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v);
+// A new registered list holding a copy of the items of the list value.
+vk_obj _vk_list_clone(vk_vm* vm, vk_obj value);
+// Appends the items of src (a list value) to list; the items the source
+// held when the call began, so extending a list by itself terminates.
+void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src);
+// Frees the slots and the heap part (collector only).
+void _vk_list_release(_vk_list* list);
+
+// An empty list that is never registered (the collector's root).
+vk_obj vk_list_raw(vk_vm* vm);
+vk_obj vk_list_new(vk_vm* vm);
+vk_obj vk_list_from(vk_vm* vm, int32_t n, const vk_obj* values);
+
+// List methods (bound: the list arrives as the first argument).
+vk_obj vk_append(vk_vm* vm);
+vk_obj vk_pop(vk_vm* vm);
+vk_obj vk_index(vk_vm* vm);
+vk_obj vk_sort(vk_vm* vm);
+vk_obj vk_extend(vk_vm* vm);

@@ -1,0 +1,29 @@
+// String values: owned blocks, unowned spans, shared substrings, formatting.
+#pragma once
+
+#include "runtime/value.h"
+
+// The unowned string over a zero-terminated text (not copied).
+vk_obj vk_str_lit(const char* text);
+// The unowned string (null, text, n) (not copied).
+vk_obj vk_str_span(const char* text, int32_t n);
+// A zero-filled block for n characters, not yet registered: the caller writes
+// the characters and then registers the value with vk_gc_adopt. Lengths that
+// do not fit the signed 32-bit length are refused with
+// "(vk_str_alloc) RuntimeError: string too long".
+vk_obj vk_str_alloc(vk_vm* vm, int64_t n);
+// A new registered string holding a copy of n bytes at p.
+vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n);
+// Substring [a, b) of s sharing its block; bounds normalised as for slices.
+vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b);
+// The one-character string of byte c, from the state's vk_chars table.
+vk_obj vk_str_char(vk_vm* vm, uint8_t c);
+// printf-style formatting into a new registered string (measure, then write
+// once into a block of exactly the right size).
+vk_obj vk_format(vk_vm* vm, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Smallest offset of k in s, or -1; an empty k is found at 0.
+int32_t _vk_str_search(vk_obj s, vk_obj k);
+// Copies s into buf (size bytes, zero-filled) as a zero-terminated text.
+// Raises "(vk_cstr) TypeError: value not a string" or
+// "(vk_cstr) TypeError: value too long" (len >= size).
+void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size);

@@ -1,0 +1,43 @@
+#include "support/vm_fixture.h"
+
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/start.h"
+
+void VmTest::SetUp() { vm = vk_vm_new(); }
+
+void VmTest::TearDown() {
+  vk_deinit(vm);
+  vm = nullptr;
+}
+
+vk_obj VmTest::str(const std::string& s) {
+  return vk_str_copy(vm, s.data(), static_cast<int64_t>(s.size()));
+}
+
+std::string VmTest::bytes(vk_obj s) {
+  EXPECT_EQ(s.tag, VK_STRING);
+  if (s.tag != VK_STRING) return "<not a string>";
+  return std::string(s.string.text, static_cast<size_t>(s.string.len));
+}
+
+std::string VmTest::text(vk_obj v) { return bytes(vk_text(vm, v)); }
+
+std::string VmTest::raised(const std::function<void()>& f) {
+  // A raise only throws when a run loop could catch it; pretend one is
+  // active so the error reaches this frame instead of ending the process.
+  int32_t saved_depth = vm->run_depth;
+  int32_t saved_calls = vm->call_depth;
+  vm->run_depth++;
+  try {
+    f();
+  } catch (const vk_exception&) {
+    vm->run_depth = saved_depth;
+    vm->call_depth = saved_calls;
+    return text(vm->exc);
+  }
+  vm->run_depth = saved_depth;
+  ADD_FAILURE() << "expected a raise";
+  return "<nothing raised>";
+}
