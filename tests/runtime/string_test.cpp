@@ -1,0 +1,157 @@
+// String storage: owned blocks, shared substrings, formatting, search and
+// the copy into zero-terminated buffers.
+#include "runtime/string.h"
+
+#include <cstring>
+#include <string>
+
+#include "runtime/gc.h"
+#include "support/vm_fixture.h"
+
+namespace {
+
+using StringTest = VmTest;
+
+TEST_F(StringTest, AllocIsZeroFilledWithSpareZeroByte) {
+  vk_obj s = vk_str_alloc(vm, 5);
+  ASSERT_NE(s.string.block, nullptr);
+  EXPECT_EQ(s.string.block->len, 5);
+  EXPECT_EQ(s.string.len, 5);
+  EXPECT_EQ(s.string.text, vk_block_chars(s.string.block));
+  for (int i = 0; i <= 5; i++) EXPECT_EQ(s.string.text[i], 0) << i;
+  vk_gc_adopt(vm, s);
+}
+
+TEST_F(StringTest, AllocRefusesLengthsBeyondTheLengthField) {
+  int64_t live = vm->gc_live;
+  for (int64_t n : {int64_t{INT32_MAX} + 1, int64_t{-1}}) {
+    EXPECT_RAISES(vk_str_alloc(vm, n), "(vk_str_alloc) RuntimeError: string too long") << n;
+  }
+  EXPECT_EQ(vm->gc_live, live);
+}
+
+TEST_F(StringTest, UnownedStringsPointAtTheirText) {
+  static const char text[] = "abc";
+  vk_obj lit = vk_str_lit(text);
+  EXPECT_EQ(lit.string.block, nullptr);
+  EXPECT_EQ(lit.string.text, text);
+  EXPECT_EQ(lit.string.len, 3);
+
+  vk_obj span = vk_str_span(text + 1, 1);
+  EXPECT_EQ(span.string.block, nullptr);
+  EXPECT_EQ(bytes(span), "b");
+
+  vk_obj c = vk_str_char(vm, 0xff);
+  EXPECT_EQ(c.string.block, nullptr);
+  EXPECT_EQ(c.string.text, vm->vk_chars[0xff]);
+  EXPECT_EQ(bytes(c), "\xff");
+  EXPECT_EQ(c.string.text[1], 0);
+  EXPECT_EQ(bytes(vk_str_char(vm, 0)), std::string(1, '\0'));
+}
+
+TEST_F(StringTest, CopyKeepsZeroBytes) {
+  const std::string raw("a\0b\0", 4);
+  vk_obj s = str(raw);
+  EXPECT_EQ(bytes(s), raw);
+  EXPECT_EQ(bytes(vk_str_slice(vm, s, 1, 4)), raw.substr(1));
+  EXPECT_EQ(s.string.text[4], 0);
+}
+
+TEST_F(StringTest, SliceBounds) {
+  vk_obj s = str("hello");
+  struct Case {
+    int32_t a, b;
+    const char* want;
+  } cases[] = {
+      {1, 3, "el"}, {-3, 5, "llo"}, {-100, 100, "hello"}, {3, 1, ""}, {0, -1, "hell"},
+      {4, 2, ""},   {5, 5, ""},     {7, 9, ""},           {0, 0, ""}, {-2, -1, "l"},
+  };
+  for (const Case& c : cases) {
+    vk_obj t = vk_str_slice(vm, s, c.a, c.b);
+    EXPECT_EQ(bytes(t), c.want) << c.a << ":" << c.b;
+    EXPECT_EQ(t.string.block, s.string.block);
+    // Even an empty slice stays within the parent's bytes.
+    EXPECT_GE(t.string.text, s.string.text);
+    EXPECT_LE(t.string.text + t.string.len, s.string.text + s.string.len);
+  }
+}
+
+TEST_F(StringTest, SliceOfSliceSharesTheFirstBlock) {
+  vk_obj s = str("abcdefgh");
+  vk_obj inner = vk_str_slice(vm, vk_str_slice(vm, s, 2, 7), 1, 3);
+  EXPECT_EQ(bytes(inner), "de");
+  EXPECT_EQ(inner.string.block, s.string.block);
+  EXPECT_RAISES(vk_str_slice(vm, vk_num(1), 0, 1), "(vk_type) TypeError: unexpected type");
+}
+
+TEST_F(StringTest, FormatMeasuresThenWritesExactly) {
+  int64_t live = vm->gc_live;
+  vk_obj s = vk_format(vm, "%ld|%f|%s", 42L, 0.5, "x");
+  EXPECT_EQ(bytes(s), "42|0.500000|x");
+  EXPECT_EQ(s.string.block->len, s.string.len);
+  EXPECT_EQ(s.string.text[s.string.len], 0);
+  EXPECT_EQ(*vk_mark_of(s), 1);
+  EXPECT_EQ(vm->gc_live, live + 1);
+
+  vk_obj wide = vk_format(vm, "%*d", 100000, 7);
+  EXPECT_EQ(wide.string.len, 100000);
+  EXPECT_EQ(wide.string.text[99999], '7');
+  EXPECT_EQ(bytes(vk_format(vm, "%s", "")), "");
+}
+
+TEST_F(StringTest, FormatRefusesWhatTheFormatterCannotProduce) {
+  // The measuring pass fails (a wide character the "C" locale cannot
+  // encode), as it does for results beyond the int range: nothing is made.
+  int64_t live = vm->gc_live;
+  EXPECT_RAISES(vk_format(vm, "%ls", L"\u00e9"), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_EQ(vm->gc_live, live);
+}
+
+TEST_F(StringTest, Search) {
+  struct Case {
+    std::string s, k;
+    int32_t want;
+  } cases[] = {
+      {"", "", 0},
+      {"abc", "", 0},
+      {"ab", "abc", -1},
+      {"hello", "lo", 3},
+      {"hello", "he", 0},
+      {"aaab", "ab", 2},
+      {"abc", "c", 2},
+      {"abc", "d", -1},
+      {"abcab", "cab", 2},
+      {"xyxyz", "xyz", 2},
+      {std::string("a\0b", 3), std::string("\0b", 2), 1},
+      {"abc", "abc", 0},
+      {"abd", "abc", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(_vk_str_search(str(c.s), str(c.k)), c.want) << c.s << " / " << c.k;
+  }
+  // Only the pattern's bytes count, not what lies beyond the string.
+  vk_obj within = vk_str_slice(vm, str("abcd"), 0, 3);
+  EXPECT_EQ(_vk_str_search(within, str("cd")), -1);
+}
+
+TEST_F(StringTest, CstrLimits) {
+  char buf[256];
+  std::memset(buf, 'x', sizeof buf);
+  vk_cstr(vm, str(std::string(255, 'a')), buf, 256);
+  EXPECT_EQ(std::strlen(buf), 255u);
+  EXPECT_EQ(buf[255], 0);
+
+  std::memset(buf, 'x', sizeof buf);
+  vk_cstr(vm, str("ab"), buf, 256);
+  EXPECT_STREQ(buf, "ab");
+  for (int i = 2; i < 256; i++) ASSERT_EQ(buf[i], 0) << i;
+
+  std::memset(buf, 'x', sizeof buf);
+  EXPECT_RAISES(vk_cstr(vm, str(std::string(256, 'a')), buf, 256),
+                "(vk_cstr) TypeError: value too long");
+  EXPECT_RAISES(vk_cstr(vm, vk_num(1), buf, 256), "(vk_cstr) TypeError: value not a string");
+  EXPECT_RAISES(vk_cstr(vm, vk_none, buf, 256), "(vk_cstr) TypeError: value not a string");
+  for (char c : buf) ASSERT_EQ(c, 'x');
+}
+
+}  // namespace
