@@ -1,0 +1,238 @@
+// Item access, membership, deletion, iteration and length.
+//
+// vk_get and vk_set sit on the dispatch loop's hot path: a number index into
+// a list and a key into a dictionary are tested before anything else.
+#include "runtime/access.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "builtins/builtins.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+
+namespace {
+
+struct method_row {
+  const char* name;
+  vk_native routine;
+};
+
+// Tried in this order; a read makes a new bound method every time.
+constexpr method_row list_methods[] = {
+    {"append", vk_append}, {"pop", vk_pop},       {"index", vk_index},
+    {"sort", vk_sort},     {"extend", vk_extend},
+};
+constexpr method_row string_methods[] = {
+    {"join", vk_str_join},   {"split", vk_str_split},     {"index", vk_str_index},
+    {"strip", vk_str_strip}, {"replace", vk_str_replace},
+};
+
+bool names(vk_obj k, const char* name) {
+  size_t n = std::strlen(name);
+  return static_cast<size_t>(k.string.len) == n && std::memcmp(k.string.text, name, n) == 0;
+}
+
+template <size_t N>
+bool bind_method(vk_vm* vm, const method_row (&rows)[N], vk_obj self, vk_obj k, vk_obj* out) {
+  for (const method_row& row : rows) {
+    if (names(k, row.name)) {
+      *out = vk_fnc_bound(vm, self, row.routine);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A slice bound: a number truncated, None for the default.
+int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
+  vk_obj b = vk_get(vm, key, vk_num(index));
+  if (b.tag == VK_NUMBER) return vk_to_i32(b.number);
+  if (b.tag == VK_NONE) return def;
+  vk_raise_msg(vm, "(vk_get) TypeError: indices must be numbers");
+}
+
+// self[a:b] for a key [a, b]; anything without a length raises from vk_len.
+vk_obj slice(vk_vm* vm, vk_obj self, vk_obj key) {
+  int32_t len = vk_to_i32(vk_len(vm, self).number);
+  int32_t a = slice_bound(vm, key, 0, 0);
+  int32_t b = slice_bound(vm, key, 1, len);
+  if (a < 0) a += len;
+  a = std::max(0, a);
+  if (b < 0) b += len;
+  b = std::min(len, b);
+  // Normalised once here: vk_str_slice would count a still negative end
+  // from the end a second time.
+  if (b <= a) a = b = 0;
+  if (self.tag == VK_LIST) {
+    return vk_list_from(vm, b - a, b > a ? self.list.part->items + a : nullptr);
+  }
+  return vk_str_slice(vm, self, a, b);
+}
+
+vk_obj dict_get(vk_vm* vm, vk_obj self, vk_obj k) {
+  vk_obj found;
+  if (self.dict.kind == VK_DICT_OBJECT &&
+      vk_lookup(vm, self, vk_str_lit("__get__"), &found)) {
+    return vk_call(vm, found, vk_params_of(vm, 1, k));
+  }
+  if (self.dict.kind != VK_DICT_RAW && vk_lookup(vm, self, k, &found)) return found;
+  return _vk_dict_get(vm, self.dict.part, k);
+}
+
+vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
+  _vk_list* list = self.list.part;
+  switch (k.tag) {
+    case VK_STRING: {
+      vk_obj method;
+      if (bind_method(vm, list_methods, self, k, &method)) return method;
+      if (names(k, "*")) {
+        // Moves the items out: the remaining arguments of a call.
+        vk_obj rest = _vk_list_clone(vm, self);
+        list->len = 0;
+        return rest;
+      }
+      break;
+    }
+    case VK_NONE: return _vk_list_take(vm, list, 0);
+    case VK_LIST: return slice(vm, self, k);
+    default: break;
+  }
+  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+}
+
+vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
+  switch (k.tag) {
+    case VK_NUMBER: {
+      int32_t n = vk_to_i32(k.number);
+      if (n < 0) n += self.string.len;
+      if (n >= 0 && n < self.string.len) {
+        return vk_str_char(vm, static_cast<uint8_t>(self.string.text[n]));
+      }
+      break;
+    }
+    case VK_STRING: {
+      vk_obj method;
+      if (bind_method(vm, string_methods, self, k, &method)) return method;
+      break;
+    }
+    case VK_LIST: return slice(vm, self, k);
+    default: break;
+  }
+  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+}
+
+[[noreturn]] void not_storable(vk_vm* vm) {
+  vk_raise_msg(vm, "(vk_set) TypeError: object does not support item assignment");
+}
+
+}  // namespace
+
+vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
+  if (self.tag == VK_LIST && k.tag == VK_NUMBER) {
+    _vk_list* list = self.list.part;
+    int32_t n = vk_to_i32(k.number);
+    if (n < 0) n += list->len;
+    return _vk_list_at(vm, list, n);
+  }
+  switch (self.tag) {
+    case VK_DICT: return dict_get(vm, self, k);
+    case VK_LIST: return list_get(vm, self, k);
+    case VK_STRING: return string_get(vm, self, k);
+    default: break;
+  }
+  if (k.tag == VK_LIST) return slice(vm, self, k);
+  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+}
+
+int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
+  if (self.tag == VK_DICT) {
+    _vk_dict* dict = self.dict.part;
+    int32_t slot = _vk_dict_slot(vm, dict, k);
+    if (slot < 0) return 0;
+    *out = dict->items[slot].value;
+  } else {
+    if (self.tag == VK_LIST && self.list.part->len == 0) return 0;
+    *out = vk_get(vm, self, k);
+  }
+  vk_gc_mark(vm, *out);
+  return 1;
+}
+
+void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
+  if (self.tag == VK_LIST) {
+    _vk_list* list = self.list.part;
+    switch (k.tag) {
+      case VK_NUMBER: _vk_list_set(vm, list, vk_to_i32(k.number), v); return;
+      case VK_NONE: _vk_list_push(vm, list, v); return;
+      case VK_STRING:
+        // The target is often the argument list being filled, so extend it
+        // in place rather than through a call, which would empty it first.
+        if (names(k, "*") && v.tag == VK_LIST) {
+          _vk_list_extend(vm, list, v);
+          return;
+        }
+        break;
+      default: break;
+    }
+    not_storable(vm);
+  }
+  if (self.tag != VK_DICT) not_storable(vm);
+  vk_obj hook;
+  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup(vm, self, vk_str_lit("__set__"), &hook)) {
+    vk_call(vm, hook, vk_params_of(vm, 2, k, v));
+    return;
+  }
+  _vk_dict_store(vm, self.dict.part, k, v);
+}
+
+void vk_del(vk_vm* vm, vk_obj self, vk_obj k) {
+  if (self.tag != VK_DICT) {
+    vk_raise_msg(vm, "(vk_del) TypeError: object does not support item deletion");
+  }
+  _vk_dict_del(vm, self.dict.part, k);
+}
+
+vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
+  switch (self.tag) {
+    case VK_DICT: return vk_num(_vk_dict_slot(vm, self.dict.part, k) != -1);
+    case VK_LIST: return vk_num(_vk_list_search(vm, self.list.part, k) != -1);
+    case VK_STRING:
+      if (k.tag == VK_STRING) return vk_num(_vk_str_search(self, k) != -1);
+      break;
+    default: break;
+  }
+  vk_raise_msg(vm, "(vk_has) TypeError: iterable argument required");
+}
+
+vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k) {
+  switch (self.tag) {
+    case VK_LIST:
+    case VK_STRING: return vk_get(vm, self, k);
+    case VK_DICT:
+      // The counter only bounds the loop; the table's cursor walks it.
+      if (k.tag == VK_NUMBER) {
+        _vk_dict* dict = self.dict.part;
+        int32_t slot = _vk_dict_next(vm, dict);
+        return dict->items[slot].key;
+      }
+      break;
+    default: break;
+  }
+  vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
+}
+
+vk_obj vk_len(vk_vm* vm, vk_obj v) {
+  switch (v.tag) {
+    case VK_STRING: return vk_num(v.string.len);
+    case VK_DICT: return vk_num(v.dict.part->len);
+    case VK_LIST: return vk_num(v.list.part->len);
+    default: break;
+  }
+  vk_raise_msg(vm, "(vk_len) TypeError: len() of unsized object");
+}

@@ -1,0 +1,241 @@
+// Operators, comparison, truth and conversion to text.
+#include "runtime/ops.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+
+namespace {
+
+bool numbers(vk_obj a, vk_obj b) { return a.tag == VK_NUMBER && b.tag == VK_NUMBER; }
+
+int64_t i64(vk_obj v) { return vk_to_i64(v.number); }
+
+// Objects without a content order compare by address: 0 only for the same
+// one, otherwise the sign of the address difference (never overflows).
+int32_t by_address(const void* a, const void* b) {
+  auto pa = reinterpret_cast<uintptr_t>(a);
+  auto pb = reinterpret_cast<uintptr_t>(b);
+  return pa == pb ? 0 : (pa < pb ? -1 : 1);
+}
+
+int32_t compare_bytes(vk_obj a, vk_obj b) {
+  int32_t n = a.string.len < b.string.len ? a.string.len : b.string.len;
+  if (n > 0 && std::memcmp(a.string.text, b.string.text, static_cast<size_t>(n)) != 0) {
+    auto pa = reinterpret_cast<const uint8_t*>(a.string.text);
+    auto pb = reinterpret_cast<const uint8_t*>(b.string.text);
+    int32_t i = 0;
+    while (pa[i] == pb[i]) i++;
+    return pa[i] - pb[i];
+  }
+  return a.string.len - b.string.len;
+}
+
+// A nested list compares by identity only, so a list holding itself
+// compares without recursion.
+int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
+  if (a == b) return 0;
+  int32_t n = a->len < b->len ? a->len : b->len;
+  for (int32_t i = 0; i < n; i++) {
+    vk_obj x = a->items[i];
+    vk_obj y = b->items[i];
+    int32_t r = x.tag == VK_LIST && y.tag == VK_LIST ? by_address(x.list.part, y.list.part)
+                                                     : vk_cmp(vm, x, y);
+    if (r != 0) return r;
+  }
+  return a->len - b->len;
+}
+
+vk_obj concat(vk_vm* vm, vk_obj a, vk_obj b) {
+  int32_t la = a.string.len;
+  int32_t lb = b.string.len;
+  vk_obj r = vk_str_alloc(vm, static_cast<int64_t>(la) + lb);
+  if (la > 0) std::memcpy(r.string.text, a.string.text, static_cast<size_t>(la));
+  if (lb > 0) std::memcpy(r.string.text + la, b.string.text, static_cast<size_t>(lb));
+  return vk_gc_adopt(vm, r);
+}
+
+vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
+  int64_t n = vk_to_i32(count);
+  if (n < 0) n = 0;
+  int64_t total = n * s.string.len;
+  vk_obj r = vk_str_alloc(vm, total);
+  if (total > 0) {
+    // Copy once, then keep doubling what is already there.
+    std::memcpy(r.string.text, s.string.text, static_cast<size_t>(s.string.len));
+    int64_t done = s.string.len;
+    while (done < total) {
+      int64_t chunk = done < total - done ? done : total - done;
+      std::memcpy(r.string.text + done, r.string.text, static_cast<size_t>(chunk));
+      done += chunk;
+    }
+  }
+  return vk_gc_adopt(vm, r);
+}
+
+// Addresses print as their low 32 bits.
+unsigned low32(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+int32_t vk_to_i32(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
+int64_t vk_to_i64(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 0x1p63) return INT64_MAX;
+  if (d <= -0x1p63) return INT64_MIN;
+  return static_cast<int64_t>(d);
+}
+
+vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (numbers(a, b)) return vk_num(a.number + b.number);
+  if (a.tag == VK_STRING && b.tag == VK_STRING) return concat(vm, a, b);
+  if (a.tag == VK_LIST && b.tag == VK_LIST) {
+    vk_obj r = _vk_list_clone(vm, a);
+    _vk_list_extend(vm, r.list.part, b);
+    return r;
+  }
+  vk_raise_msg(vm, "(vk_add) TypeError: ?");
+}
+
+vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_sub) TypeError: unsupported operand type(s)");
+  return vk_num(a.number - b.number);
+}
+
+vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (numbers(a, b)) return vk_num(a.number * b.number);
+  if (a.tag == VK_STRING && b.tag == VK_NUMBER) return repeat(vm, a, b.number);
+  if (a.tag == VK_NUMBER && b.tag == VK_STRING) return repeat(vm, b, a.number);
+  vk_raise_msg(vm, "(vk_mul) TypeError: ?");
+}
+
+vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_div) TypeError: unsupported operand type(s)");
+  return vk_num(a.number / b.number);
+}
+
+vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_pow) TypeError: unsupported operand type(s)");
+  return vk_num(std::pow(a.number, b.number));
+}
+
+vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_mod) TypeError: unsupported operand type(s)");
+  int64_t x = i64(a);
+  int64_t y = i64(b);
+  // Both cases trap in the hardware division.
+  if (y == 0 || (x == INT64_MIN && y == -1)) {
+    vk_raise_msg(vm, "(vk_mod) ValueError: integer modulo by zero");
+  }
+  return vk_num(static_cast<double>(x % y));
+}
+
+vk_obj vk_lsh(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_lsh) TypeError: unsupported operand type(s)");
+  // Shifted as unsigned: bits leave at the top, negative operands included.
+  auto bits = static_cast<uint64_t>(i64(a)) << (i64(b) & 63);
+  return vk_num(static_cast<double>(static_cast<int64_t>(bits)));
+}
+
+vk_obj vk_rsh(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_rsh) TypeError: unsupported operand type(s)");
+  return vk_num(static_cast<double>(i64(a) >> (i64(b) & 63)));
+}
+
+vk_obj vk_bitwise_and(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) {
+    vk_raise_msg(vm, "(vk_bitwise_and) TypeError: unsupported operand type(s)");
+  }
+  return vk_num(static_cast<double>(i64(a) & i64(b)));
+}
+
+vk_obj vk_bitwise_or(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) {
+    vk_raise_msg(vm, "(vk_bitwise_or) TypeError: unsupported operand type(s)");
+  }
+  return vk_num(static_cast<double>(i64(a) | i64(b)));
+}
+
+vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (!numbers(a, b)) {
+    vk_raise_msg(vm, "(vk_bitwise_xor) TypeError: unsupported operand type(s)");
+  }
+  return vk_num(static_cast<double>(i64(a) ^ i64(b)));
+}
+
+vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
+  if (a.tag != VK_NUMBER) vk_raise_msg(vm, "(vk_bitwise_not) TypeError: unsupported operand type");
+  return vk_num(static_cast<double>(~i64(a)));
+}
+
+int vk_truth(vk_vm*, vk_obj v) {
+  switch (v.tag) {
+    case VK_NONE: return 0;
+    case VK_NUMBER: return v.number != 0;
+    case VK_STRING: return v.string.len != 0;
+    case VK_DICT: return v.dict.part->len != 0;
+    case VK_LIST: return v.list.part->len != 0;
+    default: return 1;
+  }
+}
+
+int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
+  if (a.tag != b.tag) {
+    // Tags of real values are 0 to 6; wider ones only saturate.
+    int64_t d = static_cast<int64_t>(a.tag) - b.tag;
+    return d < INT32_MIN ? INT32_MIN : (d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d));
+  }
+  switch (a.tag) {
+    case VK_NONE: return 0;
+    case VK_NUMBER: {
+      double d = a.number - b.number;
+      return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    }
+    case VK_STRING: return compare_bytes(a, b);
+    case VK_DICT: return by_address(a.dict.part, b.dict.part);
+    case VK_LIST: return compare_lists(vm, a.list.part, b.list.part);
+    case VK_FNC: return by_address(a.fnc.part, b.fnc.part);
+    case VK_DATA: return by_address(a.data.ptr, b.data.ptr);
+    default: vk_raise_msg(vm, "(vk_cmp) TypeError: ?");
+  }
+}
+
+vk_obj vk_text(vk_vm* vm, vk_obj v) {
+  switch (v.tag) {
+    case VK_STRING: return v;
+    case VK_NUMBER: {
+      double d = v.number;
+      int64_t t = vk_to_i64(d);
+      // The integer form only while t is exact: at 2^63 it saturates.
+      if (d >= -0x1p63 && d < 0x1p63 && std::fabs(d) - std::fabs(static_cast<double>(t)) < 0.000001) {
+        return vk_format(vm, "%ld", static_cast<long>(t));
+      }
+      // Every NaN prints alike, whatever its sign bit.
+      if (std::isnan(d)) return vk_str_lit("nan");
+      return vk_format(vm, "%f", d);
+    }
+    case VK_NONE: return vk_str_lit("None");
+    case VK_DICT: return vk_format(vm, "<dict 0x%x>", low32(v.dict.part));
+    case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list.part));
+    case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc.part));
+    case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(v.data.ptr));
+    default: return vk_str_lit("<?>");
+  }
+}
+
+void vk_write_text(vk_vm* vm, vk_obj v) {
+  vk_obj t = vk_text(vm, v);
+  if (t.string.len > 0) std::fwrite(t.string.text, 1, static_cast<size_t>(t.string.len), stdout);
+}

@@ -1,0 +1,456 @@
+// Item reads and stores on every container and key, slices, the None and
+// "*" keys, the meta chain and the __get__/__set__ hooks, membership,
+// deletion, iteration and length.
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "support/vm_fixture.h"
+#include "vm/call.h"
+
+namespace {
+
+class AccessTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    // Values the tests hold stay reachable through BUILTINS, whatever the
+    // collector does while they run.
+    roots_ = vk_list_new(vm);
+    vk_set(vm, vm->builtins, vk_str_lit("access test roots"), roots_);
+  }
+
+  vk_obj keep(vk_obj v) {
+    _vk_list_push(vm, roots_.list.part, v);
+    return v;
+  }
+  vk_obj s(const std::string& text) { return keep(str(text)); }
+  vk_obj list(std::initializer_list<vk_obj> items) {
+    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
+  }
+  vk_obj nums(std::initializer_list<double> items) {
+    std::vector<vk_obj> values;
+    for (double d : items) values.push_back(vk_num(d));
+    return keep(vk_list_from(vm, static_cast<int32_t>(values.size()), values.data()));
+  }
+  vk_obj dict() { return keep(vk_dict_new(vm)); }
+  // An object (kind 2) whose meta is klass.
+  vk_obj instance(vk_obj klass) {
+    vk_obj obj = dict();
+    obj.dict.kind = VK_DICT_OBJECT;
+    obj.dict.part->meta = klass;
+    return obj;
+  }
+  std::vector<double> numbers_of(vk_obj l) {
+    std::vector<double> out;
+    for (int32_t i = 0; i < l.list.part->len; i++) out.push_back(l.list.part->items[i].number);
+    return out;
+  }
+
+  vk_obj roots_{};
+};
+
+// A hook that answers with the list of the arguments it received.
+vk_obj echo_args(vk_vm* vm) {
+  vk_obj got = vk_list_new(vm);
+  VK_LOOP(vm, i, v) { _vk_list_push(vm, got.list.part, v); }
+  return got;
+}
+
+// The arguments of the last call of record_args, kept reachable by the test.
+vk_obj recorded;
+vk_obj record_args(vk_vm* vm) {
+  VK_LOOP(vm, i, v) { _vk_list_push(vm, recorded.list.part, v); }
+  return vk_num(99);
+}
+
+vk_obj raise_boom(vk_vm* vm) { vk_raise_msg(vm, "boom"); }
+
+TEST_F(AccessTest, ListNumberIndexCountsFromTheEndOnRead) {
+  vk_obj l = nums({10, 20, 30});
+  struct Case {
+    double index;
+    double item;
+  };
+  for (Case c : {Case{0, 10}, Case{2, 30}, Case{-1, 30}, Case{-3, 10}, Case{1.9, 20},
+                 Case{-0.5, 10}, Case{NAN, 10}}) {
+    EXPECT_EQ(vk_get(vm, l, vk_num(c.index)).number, c.item) << c.index;
+  }
+  for (double bad : {3.0, -4.0, 1e300, -1e300, double{INFINITY}}) {
+    EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "(_vk_list_set) KeyError") << bad;
+  }
+}
+
+TEST_F(AccessTest, ListStoreNeverCountsFromTheEnd) {
+  vk_obj l = nums({10, 20, 30});
+  vk_set(vm, l, vk_num(1), vk_num(21));
+  vk_set(vm, l, vk_num(2.7), vk_num(31));
+  EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31}));
+  for (double bad : {-1.0, 3.0, 1e300}) {
+    EXPECT_RAISES(vk_set(vm, l, vk_num(bad), vk_num(0)), "(_vk_list_set) KeyError") << bad;
+  }
+  vk_set(vm, l, vk_none, vk_num(40));
+  EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31, 40}));
+  for (vk_obj key : {s("x"), dict(), nums({0})}) {
+    EXPECT_RAISES(vk_set(vm, l, key, vk_num(0)),
+                  "(vk_set) TypeError: object does not support item assignment");
+  }
+  EXPECT_EQ(l.list.part->len, 4);
+}
+
+TEST_F(AccessTest, StoresIntoNonContainersAreRefused) {
+  for (vk_obj self : {vk_none, vk_num(1), s("abc"), keep(vk_fnc_native(vm, echo_args))}) {
+    EXPECT_RAISES(vk_set(vm, self, vk_num(0), vk_num(0)),
+                  "(vk_set) TypeError: object does not support item assignment");
+  }
+}
+
+TEST_F(AccessTest, NoneKeyTakesTheFirstItem) {
+  vk_obj l = nums({1, 2});
+  EXPECT_EQ(vk_get(vm, l, vk_none).number, 1);
+  EXPECT_EQ(numbers_of(l), (std::vector<double>{2}));
+  EXPECT_EQ(vk_get(vm, l, vk_none).number, 2);
+  EXPECT_RAISES(vk_get(vm, l, vk_none), "(_vk_list_set) KeyError");
+}
+
+TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
+  vk_obj l = nums({1, 2, 3});
+  vk_obj rest = keep(vk_get(vm, l, s("*")));
+  ASSERT_EQ(rest.tag, VK_LIST);
+  EXPECT_NE(rest.list.part, l.list.part);
+  EXPECT_EQ(numbers_of(rest), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(l.list.part->len, 0);
+
+  vk_obj target = nums({0});
+  vk_set(vm, target, s("*"), rest);
+  EXPECT_EQ(numbers_of(target), (std::vector<double>{0, 1, 2, 3}));
+  vk_set(vm, target, s("*"), target);
+  EXPECT_EQ(numbers_of(target), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_RAISES(vk_set(vm, target, s("*"), vk_num(5)),
+                "(vk_set) TypeError: object does not support item assignment");
+  EXPECT_EQ(target.list.part->len, 8);
+}
+
+// A call f(x, *xs) fills the argument list with x and then stores xs under
+// "*" into that very list: x must still be there afterwards.
+TEST_F(AccessTest, StarStoreKeepsTheArgumentsAlreadyInTheArgumentList) {
+  vk_obj spread = nums({2, 3});
+  vk_obj args = vk_params_of(vm, 1, vk_num(1));
+  vk_set(vm, args, s("*"), spread);
+  EXPECT_EQ(numbers_of(vm->params), (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(AccessTest, MethodNamesGiveFreshBoundMethods) {
+  struct Row {
+    const char* name;
+    vk_native routine;
+  };
+  vk_obj l = nums({1});
+  for (Row r : {Row{"append", vk_append}, Row{"pop", vk_pop}, Row{"index", vk_index},
+                Row{"sort", vk_sort}, Row{"extend", vk_extend}}) {
+    vk_obj m = vk_get(vm, l, s(r.name));
+    ASSERT_EQ(m.tag, VK_FNC) << r.name;
+    EXPECT_EQ(m.fnc.native, r.routine) << r.name;
+    EXPECT_EQ(m.fnc.flags, VK_FNC_BOUND) << r.name;
+    EXPECT_EQ(m.fnc.part->self.list.part, l.list.part) << r.name;
+  }
+  vk_obj text = s("a,b");
+  for (Row r : {Row{"join", vk_str_join}, Row{"split", vk_str_split}, Row{"index", vk_str_index},
+                Row{"strip", vk_str_strip}, Row{"replace", vk_str_replace}}) {
+    vk_obj m = vk_get(vm, text, s(r.name));
+    ASSERT_EQ(m.tag, VK_FNC) << r.name;
+    EXPECT_EQ(m.fnc.native, r.routine) << r.name;
+    EXPECT_EQ(bytes(m.fnc.part->self), "a,b") << r.name;
+  }
+
+  vk_obj first = keep(vk_get(vm, l, s("append")));
+  vk_obj second = keep(vk_get(vm, l, s("append")));
+  EXPECT_NE(vk_cmp(vm, first, second), 0);
+  vk_call(vm, first, vk_params_of(vm, 1, vk_num(2)));
+  vk_call(vm, second, vk_params_of(vm, 1, vk_num(3)));
+  EXPECT_EQ(numbers_of(l), (std::vector<double>{1, 2, 3}));
+
+  for (const char* other : {"push", "appendx", "", "join", "APPEND"}) {
+    EXPECT_RAISES(vk_get(vm, l, s(other)), "(vk_get) TypeError: ?") << other;
+  }
+  for (const char* other : {"append", "*", "spli"}) {
+    EXPECT_RAISES(vk_get(vm, text, s(other)), "(vk_get) TypeError: ?") << other;
+  }
+}
+
+TEST_F(AccessTest, StringIndexGivesOneCharacterStringsOrATypeError) {
+  vk_obj t = s(std::string("ab\0\xff", 4));
+  struct Case {
+    double index;
+    std::string chr;
+  };
+  for (const Case& c : {Case{0, "a"}, Case{1, "b"}, Case{2, std::string(1, '\0')},
+                        Case{-1, "\xff"}, Case{-4, "a"}}) {
+    vk_obj ch = vk_get(vm, t, vk_num(c.index));
+    EXPECT_EQ(bytes(ch), c.chr) << c.index;
+    EXPECT_EQ(ch.string.block, nullptr) << "one-character strings are not allocated";
+  }
+  for (double bad : {4.0, -5.0, 1e300}) {
+    EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "(vk_get) TypeError: ?") << bad;
+  }
+  for (vk_obj key : {vk_none, dict()}) {
+    EXPECT_RAISES(vk_get(vm, t, key), "(vk_get) TypeError: ?");
+  }
+}
+
+TEST_F(AccessTest, SlicesOfListsAndStrings) {
+  vk_obj l = nums({0, 1, 2, 3, 4});
+  vk_obj t = s("hello");
+  struct Case {
+    vk_obj a, b;
+    std::vector<double> items;
+    std::string text;
+  };
+  const Case cases[] = {
+      {vk_none, vk_none, {0, 1, 2, 3, 4}, "hello"},
+      {vk_num(1), vk_num(3), {1, 2}, "el"},
+      {vk_num(-3), vk_none, {2, 3, 4}, "llo"},
+      {vk_num(-100), vk_num(100), {0, 1, 2, 3, 4}, "hello"},
+      {vk_num(4), vk_num(2), {}, ""},
+      {vk_none, vk_num(-1), {0, 1, 2, 3}, "hell"},
+      // An end still negative after counting from the end is empty, not
+      // counted a second time.
+      {vk_num(0), vk_num(-7), {}, ""},
+      {vk_num(7), vk_none, {}, ""},
+      {vk_num(1.9), vk_num(3.9), {1, 2}, "el"},
+  };
+  for (const Case& c : cases) {
+    vk_obj key = list({c.a, c.b});
+    vk_obj part = vk_get(vm, l, key);
+    ASSERT_EQ(part.tag, VK_LIST);
+    EXPECT_NE(part.list.part, l.list.part);
+    EXPECT_EQ(numbers_of(part), c.items) << text(c.a) << ":" << text(c.b);
+    vk_obj sub = vk_get(vm, t, key);
+    EXPECT_EQ(bytes(sub), c.text) << text(c.a) << ":" << text(c.b);
+    EXPECT_EQ(sub.string.block, t.string.block) << "a slice shares the string's storage";
+  }
+  EXPECT_EQ(l.list.part->len, 5);
+
+  for (vk_obj bad : {s("1"), dict()}) {
+    EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "(vk_get) TypeError: indices must be numbers");
+    EXPECT_RAISES(vk_get(vm, t, list({vk_num(0), bad})),
+                  "(vk_get) TypeError: indices must be numbers");
+  }
+  EXPECT_RAISES(vk_get(vm, l, list({vk_num(0)})), "(_vk_list_set) KeyError");
+}
+
+TEST_F(AccessTest, UnsizedValuesHaveNoItems) {
+  vk_obj f = keep(vk_fnc_native(vm, echo_args));
+  for (vk_obj self : {vk_none, vk_num(3), f}) {
+    EXPECT_RAISES(vk_get(vm, self, list({vk_none, vk_none})),
+                  "(vk_len) TypeError: len() of unsized object");
+    EXPECT_RAISES(vk_get(vm, self, vk_num(0)), "(vk_get) TypeError: ?");
+    EXPECT_RAISES(vk_get(vm, self, s("x")), "(vk_get) TypeError: ?");
+  }
+}
+
+TEST_F(AccessTest, DictionaryReadsByKind) {
+  vk_obj klass = dict();
+  vk_obj method = keep(vk_fnc_native(vm, echo_args));
+  vk_set(vm, klass, s("m"), method);
+  vk_set(vm, klass, s("n"), vk_num(7));
+  vk_obj plain = dict();
+  plain.dict.part->meta = klass;
+  vk_set(vm, plain, s("own"), vk_num(1));
+  vk_set(vm, plain, vk_num(3), s("three"));
+  vk_obj obj = plain;
+  obj.dict.kind = VK_DICT_OBJECT;
+  vk_obj raw = plain;
+  raw.dict.kind = VK_DICT_RAW;
+
+  for (vk_obj view : {plain, obj, raw}) {
+    EXPECT_EQ(vk_get(vm, view, s("own")).number, 1);
+    EXPECT_EQ(bytes(vk_get(vm, view, vk_num(3))), "three");
+    EXPECT_RAISES(vk_get(vm, view, s("nope")), "(_vk_dict_get) KeyError: nope");
+    EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "(_vk_dict_get) KeyError: 4");
+  }
+  EXPECT_EQ(vk_get(vm, plain, s("n")).number, 7);
+  EXPECT_EQ(vk_get(vm, obj, s("n")).number, 7);
+  EXPECT_RAISES(vk_get(vm, raw, s("n")), "(_vk_dict_get) KeyError: n");
+
+  vk_obj unbound = vk_get(vm, plain, s("m"));
+  EXPECT_EQ(unbound.fnc.part, method.fnc.part);
+  vk_obj bound = vk_get(vm, obj, s("m"));
+  EXPECT_NE(bound.fnc.part, method.fnc.part);
+  EXPECT_TRUE(bound.fnc.flags & VK_FNC_BOUND);
+  EXPECT_EQ(bound.fnc.part->self.dict.part, obj.dict.part);
+}
+
+TEST_F(AccessTest, TryGetLooksOnlyInTheOwnTable) {
+  vk_obj klass = dict();
+  vk_set(vm, klass, s("k"), vk_num(5));
+  vk_obj obj = instance(klass);
+  vk_set(vm, obj, s("own"), vk_num(6));
+
+  vk_obj out = vk_num(-1);
+  EXPECT_EQ(vk_try_get(vm, &out, obj, s("k")), 0);
+  EXPECT_EQ(out.number, -1) << "a miss leaves out alone";
+  EXPECT_EQ(vk_get(vm, obj, s("k")).number, 5);
+  EXPECT_EQ(vk_try_get(vm, &out, obj, s("own")), 1);
+  EXPECT_EQ(out.number, 6);
+
+  vk_obj empty = nums({});
+  out = vk_num(-1);
+  EXPECT_EQ(vk_try_get(vm, &out, empty, vk_none), 0);
+  EXPECT_EQ(vk_try_get(vm, &out, empty, s("append")), 0);
+  EXPECT_EQ(out.number, -1);
+  vk_obj args = nums({8, 9});
+  EXPECT_EQ(vk_try_get(vm, &out, args, vk_none), 1);
+  EXPECT_EQ(out.number, 8);
+  EXPECT_EQ(args.list.part->len, 1);
+
+  vk_obj t = s("ab");
+  EXPECT_EQ(vk_try_get(vm, &out, t, vk_num(1)), 1);
+  EXPECT_EQ(bytes(out), "b");
+  EXPECT_RAISES(vk_try_get(vm, &out, t, vk_num(2)), "(vk_get) TypeError: ?");
+}
+
+TEST_F(AccessTest, ObjectReadsGoThroughGetHook) {
+  vk_obj klass = dict();
+  vk_set(vm, klass, s("__get__"), keep(vk_fnc_native(vm, echo_args)));
+  vk_set(vm, klass, s("m"), vk_num(1));
+  vk_obj obj = instance(klass);
+  vk_set(vm, obj, s("own"), vk_num(2));
+
+  // A hook from the class is bound: the object arrives before the key,
+  // also for keys the object itself holds.
+  for (const char* key : {"own", "m", "missing"}) {
+    vk_obj got = vk_get(vm, obj, s(key));
+    ASSERT_EQ(got.tag, VK_LIST) << key;
+    ASSERT_EQ(got.list.part->len, 2) << key;
+    EXPECT_EQ(got.list.part->items[0].dict.part, obj.dict.part);
+    EXPECT_EQ(bytes(got.list.part->items[1]), key);
+  }
+  // The class itself is plain and views of the object without kind 2 skip
+  // the hook.
+  EXPECT_EQ(vk_get(vm, klass, s("m")).number, 1);
+  vk_obj raw = obj;
+  raw.dict.kind = VK_DICT_RAW;
+  EXPECT_EQ(vk_get(vm, raw, s("own")).number, 2);
+  vk_obj out;
+  EXPECT_EQ(vk_try_get(vm, &out, obj, s("own")), 1);
+  EXPECT_EQ(out.number, 2);
+
+  // A hook in the object's own table is not bound: only the key.
+  vk_obj lone = instance(vk_none);
+  vk_set(vm, lone, s("__get__"), keep(vk_fnc_native(vm, echo_args)));
+  vk_obj got = vk_get(vm, lone, vk_num(4));
+  ASSERT_EQ(got.list.part->len, 1);
+  EXPECT_EQ(got.list.part->items[0].number, 4);
+
+  vk_obj failing = dict();
+  vk_set(vm, failing, s("__get__"), keep(vk_fnc_native(vm, raise_boom)));
+  EXPECT_RAISES(vk_get(vm, instance(failing), s("x")), "boom");
+}
+
+TEST_F(AccessTest, ObjectStoresGoThroughSetHook) {
+  recorded = keep(vk_list_new(vm));
+  vk_obj klass = dict();
+  vk_set(vm, klass, s("__set__"), keep(vk_fnc_native(vm, record_args)));
+  vk_obj obj = instance(klass);
+
+  vk_set(vm, obj, s("k"), vk_num(5));
+  ASSERT_EQ(recorded.list.part->len, 3);
+  EXPECT_EQ(recorded.list.part->items[0].dict.part, obj.dict.part);
+  EXPECT_EQ(bytes(recorded.list.part->items[1]), "k");
+  EXPECT_EQ(recorded.list.part->items[2].number, 5);
+  EXPECT_EQ(obj.dict.part->len, 0) << "the hook decides; nothing is stored";
+
+  vk_obj raw = obj;
+  raw.dict.kind = VK_DICT_RAW;
+  vk_set(vm, raw, s("k"), vk_num(6));
+  EXPECT_EQ(vk_get(vm, raw, s("k")).number, 6);
+  EXPECT_EQ(recorded.list.part->len, 3);
+  // Stores into a plain dictionary stay in its own table, never its meta.
+  vk_obj plain = dict();
+  plain.dict.part->meta = klass;
+  vk_set(vm, plain, s("__set__"), vk_num(1));
+  EXPECT_EQ(plain.dict.part->len, 1);
+  EXPECT_EQ(recorded.list.part->len, 3);
+}
+
+TEST_F(AccessTest, HasLooksInTheOwnTableStringOrItems) {
+  vk_obj klass = dict();
+  vk_set(vm, klass, s("inherited"), vk_num(1));
+  vk_obj obj = instance(klass);
+  vk_set(vm, obj, s("own"), vk_num(1));
+  EXPECT_EQ(vk_has(vm, obj, s("own")).number, 1);
+  EXPECT_EQ(vk_has(vm, obj, s("inherited")).number, 0);
+  EXPECT_EQ(vk_get(vm, obj, s("inherited")).number, 1);
+
+  vk_obj t = s("hello");
+  EXPECT_EQ(vk_has(vm, t, s("ell")).number, 1);
+  EXPECT_EQ(vk_has(vm, t, s("")).number, 1);
+  EXPECT_EQ(vk_has(vm, t, s("lo!")).number, 0);
+
+  vk_obj l = list({vk_num(1), s("x")});
+  EXPECT_EQ(vk_has(vm, l, s("x")).number, 1);
+  EXPECT_EQ(vk_has(vm, l, vk_num(1.0)).number, 1);
+  EXPECT_EQ(vk_has(vm, l, s("1")).number, 0);
+
+  for (vk_obj self : {vk_none, vk_num(1)}) {
+    EXPECT_RAISES(vk_has(vm, self, vk_num(1)), "(vk_has) TypeError: iterable argument required");
+  }
+  EXPECT_RAISES(vk_has(vm, t, vk_num(104)), "(vk_has) TypeError: iterable argument required");
+}
+
+TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
+  vk_obj d = dict();
+  vk_set(vm, d, s("a"), vk_num(1));
+  vk_set(vm, d, s("b"), vk_num(2));
+  vk_del(vm, d, s("a"));
+  EXPECT_EQ(vk_len(vm, d).number, 1);
+  EXPECT_EQ(vk_has(vm, d, s("a")).number, 0);
+  EXPECT_RAISES(vk_del(vm, d, s("a")), "(_vk_dict_del) KeyError: a");
+  for (vk_obj self : {nums({1}), s("ab"), vk_none}) {
+    EXPECT_RAISES(vk_del(vm, self, vk_num(0)),
+                  "(vk_del) TypeError: object does not support item deletion");
+  }
+}
+
+TEST_F(AccessTest, IterationStepsOverItemsBytesAndKeys) {
+  vk_obj l = nums({5, 6});
+  EXPECT_EQ(vk_iter(vm, l, vk_num(1)).number, 6);
+  EXPECT_EQ(bytes(vk_iter(vm, s("xy"), vk_num(0))), "x");
+
+  vk_obj d = dict();
+  for (const char* key : {"a", "b", "c"}) vk_set(vm, d, s(key), vk_num(0));
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; i++) seen.push_back(bytes(vk_iter(vm, d, vk_num(i))));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+
+  EXPECT_RAISES(vk_iter(vm, d, s("0")), "(vk_iter) TypeError: iteration over non-sequence");
+  for (vk_obj self : {vk_none, vk_num(2)}) {
+    EXPECT_RAISES(vk_iter(vm, self, vk_num(0)), "(vk_iter) TypeError: iteration over non-sequence");
+  }
+}
+
+TEST_F(AccessTest, LengthOfSizedValues) {
+  vk_obj d = dict();
+  vk_set(vm, d, vk_num(1), vk_none);
+  vk_set(vm, d, vk_num(2), vk_none);
+  EXPECT_EQ(vk_len(vm, s(std::string("a\0b", 3))).number, 3);
+  EXPECT_EQ(vk_len(vm, nums({1, 2, 3, 4})).number, 4);
+  EXPECT_EQ(vk_len(vm, d).number, 2);
+  EXPECT_EQ(vk_len(vm, s("")).number, 0);
+  for (vk_obj v : {vk_none, vk_num(1), keep(vk_fnc_native(vm, echo_args))}) {
+    EXPECT_RAISES(vk_len(vm, v), "(vk_len) TypeError: len() of unsized object");
+  }
+}
+
+}  // namespace

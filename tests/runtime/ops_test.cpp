@@ -1,0 +1,414 @@
+// Arithmetic, bitwise and string operators, truth, comparison, text forms
+// and the saturating truncations.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "support/vm_fixture.h"
+#include "vm/call.h"
+
+namespace {
+
+class OpsTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    // Values the tests hold stay reachable through BUILTINS.
+    roots_ = vk_list_new(vm);
+    _vk_dict_store(vm, vm->builtins.dict.part, vk_str_lit("ops test roots"), roots_);
+  }
+
+  vk_obj keep(vk_obj v) {
+    _vk_list_push(vm, roots_.list.part, v);
+    return v;
+  }
+  vk_obj s(const std::string& text) { return keep(str(text)); }
+  vk_obj list(std::initializer_list<vk_obj> items) {
+    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
+  }
+  static int sign(int32_t r) { return (r > 0) - (r < 0); }
+
+  vk_obj roots_{};
+};
+
+using binary_op = vk_obj (*)(vk_vm*, vk_obj, vk_obj);
+
+vk_obj nothing(vk_vm*) { return vk_none; }
+
+TEST_F(OpsTest, NumberText) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.0, "3"},
+      {-3.0, "-3"},
+      {-2.5, "-2.500000"},
+      {0.1, "0.100000"},
+      {2.0000001, "2"},
+      {0.0000001, "0"},
+      {0.0000015, "0.000002"},
+      {-0.0, "0"},
+      {1e15, "1000000000000000"},
+      {-1234567.0000004, "-1234567"},
+      {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+      // At 2^63 the truncation saturates, so the exact digits come from "%f".
+      {0x1p63, "9223372036854775808.000000"},
+      {-0x1p63, "-9223372036854775808"},
+      {1e20, "100000000000000000000.000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(vk_num(c.v)), c.text) << c.v;
+}
+
+TEST_F(OpsTest, TextOfOtherValues) {
+  vk_obj t = s("as is");
+  vk_obj same = vk_text(vm, t);
+  EXPECT_EQ(same.string.text, t.string.text);
+  EXPECT_EQ(same.string.len, t.string.len);
+  EXPECT_EQ(text(vk_none), "None");
+
+  auto expected = [](const char* kind, const void* p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<%s 0x%x>", kind,
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)));
+    return std::string(buf);
+  };
+  vk_obj d = keep(vk_dict_new(vm));
+  vk_obj l = list({});
+  vk_obj f = keep(vk_fnc_native(vm, nothing));
+  int word = 0;
+  vk_obj data = keep(vk_data_new(vm, 3, &word));
+  EXPECT_EQ(text(d), expected("dict", d.dict.part));
+  EXPECT_EQ(text(l), expected("list", l.list.part));
+  EXPECT_EQ(text(f), expected("fnc", f.fnc.part));
+  EXPECT_EQ(text(data), expected("data", &word));
+
+  vk_obj odd{};
+  odd.tag = 9;
+  EXPECT_EQ(text(odd), "<?>");
+}
+
+TEST_F(OpsTest, WriteTextWritesEveryByte) {
+  vk_obj v = s(std::string("a\0b", 3));
+  testing::internal::CaptureStdout();
+  vk_write_text(vm, v);
+  vk_write_text(vm, vk_num(-2.5));
+  vk_write_text(vm, vk_none);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("a\0b-2.500000None", 16));
+}
+
+TEST_F(OpsTest, NumberArithmetic) {
+  EXPECT_EQ(vk_add(vm, vk_num(1.5), vk_num(2)).number, 3.5);
+  EXPECT_EQ(vk_sub(vm, vk_num(1), vk_num(3)).number, -2);
+  EXPECT_EQ(vk_mul(vm, vk_num(2.5), vk_num(4)).number, 10);
+  EXPECT_EQ(vk_div(vm, vk_num(7), vk_num(2)).number, 3.5);
+  EXPECT_EQ(vk_pow(vm, vk_num(2), vk_num(10)).number, 1024);
+  EXPECT_EQ(vk_pow(vm, vk_num(4), vk_num(0.5)).number, 2);
+  EXPECT_EQ(vk_div(vm, vk_num(1), vk_num(0)).number, INFINITY);
+  EXPECT_EQ(vk_div(vm, vk_num(-1), vk_num(0)).number, -INFINITY);
+  EXPECT_TRUE(std::isnan(vk_div(vm, vk_num(0), vk_num(0)).number));
+}
+
+TEST_F(OpsTest, OperandTypesAreChecked) {
+  struct Row {
+    binary_op op;
+    const char* message;
+  };
+  const Row rows[] = {
+      {vk_sub, "(vk_sub) TypeError: unsupported operand type(s)"},
+      {vk_div, "(vk_div) TypeError: unsupported operand type(s)"},
+      {vk_pow, "(vk_pow) TypeError: unsupported operand type(s)"},
+      {vk_mod, "(vk_mod) TypeError: unsupported operand type(s)"},
+      {vk_lsh, "(vk_lsh) TypeError: unsupported operand type(s)"},
+      {vk_rsh, "(vk_rsh) TypeError: unsupported operand type(s)"},
+      {vk_bitwise_and, "(vk_bitwise_and) TypeError: unsupported operand type(s)"},
+      {vk_bitwise_or, "(vk_bitwise_or) TypeError: unsupported operand type(s)"},
+      {vk_bitwise_xor, "(vk_bitwise_xor) TypeError: unsupported operand type(s)"},
+  };
+  vk_obj one = vk_num(1);
+  vk_obj t = s("1");
+  for (const Row& r : rows) {
+    EXPECT_RAISES(r.op(vm, t, one), r.message);
+    EXPECT_RAISES(r.op(vm, one, vk_none), r.message);
+    EXPECT_RAISES(r.op(vm, t, t), r.message);
+  }
+  EXPECT_RAISES(vk_bitwise_not(vm, t), "(vk_bitwise_not) TypeError: unsupported operand type");
+
+  vk_obj l = list({one});
+  vk_obj d = keep(vk_dict_new(vm));
+  for (vk_obj a : {t, l, d, vk_none}) {
+    EXPECT_RAISES(vk_add(vm, a, one), "(vk_add) TypeError: ?");
+  }
+  EXPECT_RAISES(vk_add(vm, d, d), "(vk_add) TypeError: ?");
+  EXPECT_RAISES(vk_add(vm, t, l), "(vk_add) TypeError: ?");
+  for (vk_obj a : {l, d, vk_none}) {
+    EXPECT_RAISES(vk_mul(vm, a, vk_num(2)), "(vk_mul) TypeError: ?");
+  }
+  EXPECT_RAISES(vk_mul(vm, t, t), "(vk_mul) TypeError: ?");
+}
+
+TEST_F(OpsTest, StringConcatenation) {
+  vk_obj a = s(std::string("a\0", 2));
+  vk_obj b = s("bc");
+  vk_obj r = vk_add(vm, a, b);
+  EXPECT_EQ(bytes(r), std::string("a\0bc", 4));
+  EXPECT_NE(r.string.block, nullptr);
+  EXPECT_EQ(r.string.text[4], '\0') << "fresh strings end in a zero byte";
+  EXPECT_EQ(bytes(a), std::string("a\0", 2));
+  EXPECT_EQ(bytes(vk_add(vm, s(""), s(""))), "");
+  EXPECT_EQ(bytes(vk_add(vm, vk_str_lit(""), b)), "bc");
+
+  // Lengths are summed in 64 bits and refused before anything is copied.
+  static const char small[4] = "xyz";
+  vk_obj huge = vk_str_span(small, INT32_MAX);
+  EXPECT_RAISES(vk_add(vm, huge, vk_str_span(small, 1)),
+                "(vk_str_alloc) RuntimeError: string too long");
+}
+
+TEST_F(OpsTest, StringRepetition) {
+  struct Case {
+    std::string text;
+    double n;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"ab", 3, "ababab"},
+      {"ab", 2.9, "abab"},
+      {"ab", 1, "ab"},
+      {"ab", 0, ""},
+      {"ab", -2, ""},
+      {"ab", NAN, ""},
+      {"", 5, ""},
+      {std::string("\0x", 2), 2, std::string("\0x\0x", 4)},
+      {"xyz", 7, "xyzxyzxyzxyzxyzxyzxyz"},
+  };
+  for (const Case& c : cases) {
+    vk_obj t = s(c.text);
+    EXPECT_EQ(bytes(vk_mul(vm, t, vk_num(c.n))), c.result) << c.text << " * " << c.n;
+    EXPECT_EQ(bytes(vk_mul(vm, vk_num(c.n), t)), c.result) << c.n << " * " << c.text;
+    EXPECT_EQ(bytes(t), c.text);
+  }
+  EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(1.5e9)), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_RAISES(vk_mul(vm, vk_num(1e300), s("ab")), "(vk_str_alloc) RuntimeError: string too long");
+}
+
+TEST_F(OpsTest, ListConcatenationMakesANewList) {
+  vk_obj a = list({vk_num(1), vk_num(2)});
+  vk_obj b = list({vk_num(3)});
+  vk_obj r = vk_add(vm, a, b);
+  ASSERT_EQ(r.tag, VK_LIST);
+  EXPECT_NE(r.list.part, a.list.part);
+  ASSERT_EQ(r.list.part->len, 3);
+  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(r.list.part->items[i].number, i + 1);
+  EXPECT_EQ(a.list.part->len, 2);
+  EXPECT_EQ(b.list.part->len, 1);
+  vk_obj twice = vk_add(vm, a, a);
+  EXPECT_EQ(twice.list.part->len, 4);
+  EXPECT_EQ(twice.list.part->items[3].number, 2);
+}
+
+TEST_F(OpsTest, IntegerRemainder) {
+  struct Case {
+    double a, b, r;
+  };
+  for (Case c : {Case{7, 3, 1}, Case{-7, 3, -1}, Case{7, -3, 1}, Case{-7, -3, -1},
+                 Case{7.9, 3, 1}, Case{-7.9, 3.5, -1}, Case{6, 3, 0}, Case{1e300, 10, 7}}) {
+    EXPECT_EQ(vk_mod(vm, vk_num(c.a), vk_num(c.b)).number, c.r) << c.a << " % " << c.b;
+  }
+  // An integer divisor of 0 (and the one overflowing quotient) is an error.
+  for (double b : {0.0, 0.9, -0.5, double{NAN}}) {
+    EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(b)), "(vk_mod) ValueError: integer modulo by zero")
+        << b;
+  }
+  EXPECT_RAISES(vk_mod(vm, vk_num(-0x1p63), vk_num(-1)),
+                "(vk_mod) ValueError: integer modulo by zero");
+}
+
+TEST_F(OpsTest, ShiftsAndBitwiseOperators) {
+  struct Case {
+    binary_op op;
+    double a, b, r;
+  };
+  const Case cases[] = {
+      {vk_lsh, 1, 3, 8},
+      {vk_lsh, 1, 64, 1},
+      {vk_lsh, 1, 65, 2},
+      {vk_lsh, 1, -1, -0x1p63},
+      {vk_lsh, 1, 63, -0x1p63},
+      {vk_lsh, -8, 1, -16},
+      {vk_lsh, -1, 63, -0x1p63},
+      {vk_lsh, 3, 62, -0x1p62},
+      {vk_rsh, -8, 1, -4},
+      {vk_rsh, -1, 63, -1},
+      {vk_rsh, 256, 68, 16},
+      {vk_rsh, 1e300, 62, 1},
+      {vk_bitwise_and, 5.7, 3, 1},
+      {vk_bitwise_and, -1, 255, 255},
+      {vk_bitwise_or, 6, 3, 7},
+      {vk_bitwise_or, -8, 1, -7},
+      {vk_bitwise_xor, 6, 3, 5},
+      {vk_bitwise_xor, -1, 1, -2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.op(vm, vk_num(c.a), vk_num(c.b)).number, c.r) << c.a << ", " << c.b;
+  }
+  EXPECT_EQ(vk_bitwise_not(vm, vk_num(0)).number, -1);
+  EXPECT_EQ(vk_bitwise_not(vm, vk_num(-5.5)).number, 4);
+}
+
+TEST_F(OpsTest, Truth) {
+  vk_obj full_dict = keep(vk_dict_new(vm));
+  _vk_dict_store(vm, full_dict.dict.part, vk_num(1), vk_num(0));
+  vk_obj empty_dict = keep(vk_dict_new(vm));
+  _vk_dict_store(vm, empty_dict.dict.part, vk_num(1), vk_num(0));
+  _vk_dict_del(vm, empty_dict.dict.part, vk_num(1));
+  int word = 0;
+  struct Case {
+    vk_obj v;
+    int truth;
+  };
+  const Case cases[] = {
+      {vk_none, 0},
+      {vk_num(0), 0},
+      {vk_num(-0.0), 0},
+      {vk_num(0.5), 1},
+      {vk_num(NAN), 1},
+      {s(""), 0},
+      {s(std::string(1, '\0')), 1},
+      {list({}), 0},
+      {list({vk_none}), 1},
+      {empty_dict, 0},
+      {full_dict, 1},
+      {keep(vk_fnc_native(vm, nothing)), 1},
+      {keep(vk_data_new(vm, 0, nullptr)), 1},
+      {keep(vk_data_new(vm, 0, &word)), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vk_truth(vm, c.v), c.truth) << text(c.v);
+}
+
+TEST_F(OpsTest, ComparisonOrder) {
+  vk_obj d = keep(vk_dict_new(vm));
+  vk_obj f = keep(vk_fnc_native(vm, nothing));
+  int word = 0;
+  vk_obj data = keep(vk_data_new(vm, 0, &word));
+  struct Case {
+    vk_obj a, b;
+    int sign;
+  };
+  const Case cases[] = {
+      {vk_none, vk_num(0), -1},
+      {vk_num(0), s(""), -1},
+      {s("z"), d, -1},
+      {d, list({}), -1},
+      {list({}), f, -1},
+      {f, data, -1},
+      {vk_none, vk_none, 0},
+      {vk_num(2), vk_num(1), 1},
+      {vk_num(-0.0), vk_num(0), 0},
+      {vk_num(NAN), vk_num(5), 0},
+      {vk_num(INFINITY), vk_num(INFINITY), 0},
+      {s("ab"), s("abc"), -1},
+      {s("abd"), s("abc"), 1},
+      {s(""), s(""), 0},
+      {s("\xff"), s("a"), 1},
+      {s(std::string("a\0", 2)), s("a"), 1},
+      {s(std::string("a\0b", 3)), s(std::string("a\0c", 3)), -1},
+      {list({vk_num(1), vk_num(2)}), list({vk_num(1), vk_num(3)}), -1},
+      {list({vk_num(1)}), list({vk_num(1), vk_num(0)}), -1},
+      {list({vk_num(1), s("x")}), list({vk_num(1), s("x")}), 0},
+      {list({vk_num(1)}), list({s("1")}), -1},
+      {list({d}), list({d}), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sign(vk_cmp(vm, c.a, c.b)), c.sign) << text(c.a) << " vs " << text(c.b);
+    EXPECT_EQ(sign(vk_cmp(vm, c.b, c.a)), -c.sign) << text(c.b) << " vs " << text(c.a);
+  }
+  // Values of different types differ by their tags; differing bytes by
+  // the bytes; prefixes by length.
+  EXPECT_EQ(vk_cmp(vm, vk_none, list({})), VK_NONE - VK_LIST);
+  EXPECT_EQ(vk_cmp(vm, s("ac"), s("aa")), 'c' - 'a');
+  EXPECT_EQ(vk_cmp(vm, s("a"), s("abcd")), -3);
+}
+
+TEST_F(OpsTest, IdentityComparisons) {
+  vk_obj d1 = keep(vk_dict_new(vm));
+  vk_obj d2 = keep(vk_dict_new(vm));
+  vk_obj raw = d1;
+  raw.dict.kind = VK_DICT_RAW;
+  EXPECT_EQ(vk_cmp(vm, d1, raw), 0) << "views of one table are the same dictionary";
+  EXPECT_NE(vk_cmp(vm, d1, d2), 0);
+  EXPECT_EQ(sign(vk_cmp(vm, d1, d2)), -sign(vk_cmp(vm, d2, d1)));
+
+  vk_obj f1 = keep(vk_fnc_native(vm, nothing));
+  vk_obj f2 = keep(vk_fnc_native(vm, nothing));
+  EXPECT_EQ(vk_cmp(vm, f1, f1), 0);
+  EXPECT_NE(vk_cmp(vm, f1, f2), 0) << "same routine, different function values";
+
+  int a = 0, b = 0;
+  vk_obj w1 = keep(vk_data_new(vm, 0, &a));
+  vk_obj w2 = keep(vk_data_new(vm, 0, &a));
+  vk_obj w3 = keep(vk_data_new(vm, 0, &b));
+  EXPECT_EQ(vk_cmp(vm, w1, w2), 0) << "data compare by the wrapped pointer";
+  EXPECT_NE(vk_cmp(vm, w1, w3), 0);
+
+  // Nested lists compare by identity, not content.
+  vk_obj inner = list({vk_num(1)});
+  EXPECT_EQ(vk_cmp(vm, list({inner}), list({inner})), 0);
+  EXPECT_NE(vk_cmp(vm, list({list({vk_num(1)})}), list({list({vk_num(1)})})), 0);
+
+  vk_obj odd{};
+  odd.tag = 9;
+  EXPECT_RAISES(vk_cmp(vm, odd, odd), "(vk_cmp) TypeError: ?");
+}
+
+TEST_F(OpsTest, ListHoldingItselfComparesHashesAndIsFound) {
+  vk_obj l = list({vk_num(1)});
+  _vk_list_push(vm, l.list.part, l);
+  vk_obj copy = keep(_vk_list_clone(vm, l));
+  EXPECT_EQ(vk_cmp(vm, l, l), 0);
+  EXPECT_EQ(vk_cmp(vm, l, copy), 0) << "both hold 1 and the same inner list";
+  EXPECT_EQ(vk_hash(vm, l), vk_hash(vm, copy));
+  EXPECT_EQ(_vk_list_search(vm, l.list.part, l), 1);
+
+  vk_obj d = keep(vk_dict_new(vm));
+  _vk_dict_store(vm, d.dict.part, l, s("found"));
+  EXPECT_EQ(bytes(_vk_dict_get(vm, d.dict.part, copy)), "found");
+}
+
+TEST_F(OpsTest, TruncationsSaturate) {
+  struct Case32 {
+    double d;
+    int32_t r;
+  };
+  for (Case32 c : {Case32{2.9, 2}, Case32{-2.9, -2}, Case32{NAN, 0}, Case32{1e300, INT32_MAX},
+                   Case32{-1e300, INT32_MIN}, Case32{INFINITY, INT32_MAX},
+                   Case32{2147483647.9, INT32_MAX}, Case32{-2147483648.9, INT32_MIN},
+                   Case32{2147483648.0, INT32_MAX}, Case32{-2147483647.5, -2147483647}}) {
+    EXPECT_EQ(vk_to_i32(c.d), c.r) << c.d;
+  }
+  struct Case64 {
+    double d;
+    int64_t r;
+  };
+  for (Case64 c : {Case64{-2.9, -2}, Case64{NAN, 0}, Case64{0x1p63, INT64_MAX},
+                   Case64{-0x1p63, INT64_MIN}, Case64{-1e300, INT64_MIN},
+                   Case64{-INFINITY, INT64_MIN}, Case64{0x1p62, int64_t{1} << 62},
+                   Case64{9007199254740993.0, 9007199254740992}}) {
+    EXPECT_EQ(vk_to_i64(c.d), c.r) << c.d;
+  }
+}
+
+}  // namespace
