@@ -1,0 +1,60 @@
+// Fixture for tests that run hand-assembled images: values they hold stay
+// reachable, errors are caught by a handler armed around the code under test.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "runtime/access.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
+#include "runtime/string.h"
+#include "support/image_asm.h"
+#include "support/vm_fixture.h"
+
+class AsmTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    roots_ = vk_list_new(vm);
+    vk_set(vm, vm->builtins, vk_str_lit("vm test roots"), roots_);
+  }
+
+  vk_obj keep(vk_obj v) {
+    _vk_list_push(vm, roots_.list.part, v);
+    return v;
+  }
+  vk_obj s(const std::string& text) { return keep(str(text)); }
+  vk_obj list(std::initializer_list<vk_obj> items) {
+    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
+  }
+
+  vk_obj run(const ImageAsm& a, vk_obj globals = vk_none) {
+    return keep(run_image(vm, a.bytes(), globals));
+  }
+
+  // Makes a native routine reachable by name (GGET) from any image.
+  void builtin(const char* name, vk_native routine) {
+    vk_set(vm, vm->builtins, vk_str_lit(name), vk_fnc_native(vm, routine));
+  }
+
+  // Runs body (which may use registers 1 to nregs - 1) with a handler armed
+  // around it; returns the text of the raised value, or fails the test when
+  // the body ends normally.
+  std::string error_of(const std::function<void(ImageAsm&)>& body, int nregs = 8) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, nregs).setjmp("handler");
+    body(a);
+    a.string(0, "finished").op(VK_OP_RETURN, 0);
+    a.label("handler").string(0, "caught").op(VK_OP_RETURN, 0);
+    vk_obj r = run(a);
+    if (r.tag != VK_STRING || bytes(r) != "caught") {
+      ADD_FAILURE() << "expected a raise";
+      return "<nothing raised>";
+    }
+    return text(vm->exc);
+  }
+
+  vk_obj roots_{};
+};

@@ -1,0 +1,580 @@
+// The dispatch loop: every instruction run from hand-assembled images,
+// their fast paths against the generic operations, payload sizes and
+// the errors they raise.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "asm_test.h"
+#include "runtime/dict.h"
+#include "runtime/ops.h"
+#include "support/child.h"
+#include "vm/state.h"
+
+namespace {
+
+using Load = std::function<void(ImageAsm&, int)>;
+
+Load num(double d) {
+  return [d](ImageAsm& a, int r) { a.number(r, d); };
+}
+Load text_of(const std::string& s) {
+  return [s](ImageAsm& a, int r) { a.string(r, s); };
+}
+Load none() {
+  return [](ImageAsm& a, int r) { a.op(VK_OP_NONE, r); };
+}
+// A list of numbers, built in the scratch registers 10 and up.
+Load nums(std::vector<double> items) {
+  return [items](ImageAsm& a, int r) {
+    for (size_t i = 0; i < items.size(); i++) a.number(10 + static_cast<int>(i), items[i]);
+    a.op(VK_OP_LIST, r, 10, static_cast<int>(items.size()));
+  };
+}
+
+class DispatchTest : public AsmTest {
+ protected:
+  // R[3] = op R[1] R[2], returned.
+  vk_obj binary(int op, const Load& x, const Load& y) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    x(a, 1);
+    y(a, 2);
+    a.op(op, 3, 1, 2).op(VK_OP_RETURN, 3);
+    return run(a);
+  }
+  std::vector<double> numbers(vk_obj l) {
+    std::vector<double> out;
+    EXPECT_EQ(l.tag, VK_LIST);
+    if (l.tag != VK_LIST) return out;
+    for (int32_t i = 0; i < l.list.part->len; i++) out.push_back(l.list.part->items[i].number);
+    return out;
+  }
+  vk_obj global(vk_obj g, const char* name) { return vk_get(vm, g, vk_str_lit(name)); }
+};
+
+TEST_F(DispatchTest, NumberOperators) {
+  struct Case {
+    int op;
+    double x, y, want;
+  };
+  const Case cases[] = {
+      {VK_OP_ADD, 2, 3, 5},    {VK_OP_SUB, 2, 3, -1},    {VK_OP_MUL, 2, 3, 6},
+      {VK_OP_DIV, 1, 4, 0.25}, {VK_OP_POW, 2, 10, 1024}, {VK_OP_MOD, -7, 3, -1},
+      {VK_OP_LSH, 1, 65, 2},   {VK_OP_RSH, -8, 1, -4},   {VK_OP_BITAND, 5.7, 3, 1},
+      {VK_OP_BITOR, 4, 1, 5},  {VK_OP_BITXOR, 6, 3, 5},
+  };
+  for (const Case& c : cases) {
+    vk_obj r = binary(c.op, num(c.x), num(c.y));
+    EXPECT_EQ(r.tag, VK_NUMBER) << vk_opcode_name(c.op);
+    EXPECT_EQ(r.number, c.want) << vk_opcode_name(c.op);
+  }
+  EXPECT_EQ(binary(VK_OP_DIV, num(1), num(0)).number, std::numeric_limits<double>::infinity());
+
+  ImageAsm a;
+  a.op(VK_OP_REGS, 3).number(1, 0).op(VK_OP_BITNOT, 2, 1).op(VK_OP_RETURN, 2);
+  EXPECT_EQ(run(a).number, -1);
+}
+
+TEST_F(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
+  EXPECT_EQ(bytes(binary(VK_OP_ADD, text_of("ab"), text_of("cd"))), "abcd");
+  EXPECT_EQ(bytes(binary(VK_OP_MUL, text_of("ab"), num(3))), "ababab");
+  EXPECT_EQ(numbers(binary(VK_OP_ADD, nums({1}), nums({2, 3}))), (std::vector<double>{1, 2, 3}));
+
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2); }),
+            "(vk_sub) TypeError: unsupported operand type(s)");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_ADD, 3, 1, 2); }),
+            "(vk_add) TypeError: ?");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.op(VK_OP_NONE, 1).op(VK_OP_BITNOT, 3, 1); }),
+            "(vk_bitwise_not) TypeError: unsupported operand type");
+}
+
+TEST_F(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 4).number(3, 42).setjmp("handler");
+  a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2).op(VK_OP_NONE, 3);
+  a.label("handler").op(VK_OP_RETURN, 3);
+  EXPECT_EQ(run(a).number, 42);
+}
+
+TEST_F(DispatchTest, Comparisons) {
+  const double nan = std::nan("");
+  struct Case {
+    int op;
+    Load x, y;
+    double want;
+  };
+  const Case cases[] = {
+      // CMP keeps vk_cmp's own value: tag difference, byte difference, length difference.
+      {VK_OP_CMP, none(), nums({}), -4},
+      {VK_OP_CMP, text_of("a"), text_of("c"), -2},
+      {VK_OP_CMP, text_of("ab"), text_of("abc"), -1},
+      {VK_OP_CMP, num(1), num(2.5), -1},
+      {VK_OP_CMP, num(7), num(2), 1},
+      {VK_OP_CMP, num(nan), num(5), 0},
+      {VK_OP_EQ, num(nan), num(5), 1},
+      {VK_OP_LT, none(), num(0), 1},
+      {VK_OP_EQ, nums({1, 2}), nums({1, 2}), 1},
+      {VK_OP_NE, nums({1, 2}), nums({1, 3}), 1},
+      {VK_OP_NE, num(1), num(1), 0},
+      {VK_OP_LE, num(2), num(2), 1},
+      {VK_OP_LT, num(2), num(2), 0},
+      {VK_OP_LE, num(3), num(2), 0},
+      {VK_OP_LT, text_of("ab"), text_of("b"), 1},
+      {VK_OP_EQ, text_of("ab"), text_of("ab"), 1},
+  };
+  for (const Case& c : cases) {
+    vk_obj r = binary(c.op, c.x, c.y);
+    EXPECT_EQ(r.tag, VK_NUMBER);
+    EXPECT_EQ(r.number, c.want) << vk_opcode_name(c.op) << " case " << (&c - cases);
+  }
+}
+
+TEST_F(DispatchTest, GetReadsListsDictionariesAndStrings) {
+  vk_obj g = keep(vk_dict_new(vm));
+  vk_obj meta = keep(vk_dict_new(vm));
+  vk_set(vm, meta, vk_str_lit("inherited"), vk_num(8));
+  vk_obj d = keep(vk_dict_new(vm));
+  vk_set(vm, d, vk_str_lit("own"), vk_num(7));
+  d.dict.part->meta = meta;
+  vk_set(vm, g, vk_str_lit("d"), d);
+  vk_obj obj = d;
+  obj.dict.kind = VK_DICT_OBJECT;
+  vk_set(vm, g, vk_str_lit("obj"), obj);
+
+  struct Case {
+    Load container, key;
+    double want;
+  };
+  auto global = [](const char* name) {
+    return [name](ImageAsm& a, int r) { a.string(r, name).op(VK_OP_GGET, r, r); };
+  };
+  const Case cases[] = {
+      {nums({10, 20, 30}), num(0), 10},       {nums({10, 20, 30}), num(-1), 30},
+      {nums({10, 20, 30}), num(2.9), 30},     {global("d"), text_of("own"), 7},
+      {global("d"), text_of("inherited"), 8}, {global("obj"), text_of("own"), 7},
+  };
+  for (const Case& c : cases) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    c.container(a, 1);
+    c.key(a, 2);
+    a.op(VK_OP_GET, 3, 1, 2).op(VK_OP_RETURN, 3);
+    vk_obj r = run(a, g);
+    EXPECT_EQ(r.tag, VK_NUMBER) << "case " << (&c - cases);
+    EXPECT_EQ(r.number, c.want) << "case " << (&c - cases);
+  }
+  EXPECT_EQ(bytes(binary(VK_OP_GET, text_of("abc"), num(1))), "b");
+}
+
+TEST_F(DispatchTest, GetErrors) {
+  auto get = [this](const Load& container, const Load& key) {
+    return error_of(
+        [&](ImageAsm& a) {
+          container(a, 1);
+          key(a, 2);
+          a.op(VK_OP_GET, 3, 1, 2);
+        },
+        16);
+  };
+  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "(_vk_list_set) KeyError");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "(_vk_list_set) KeyError");
+  EXPECT_EQ(get(text_of("abc"), num(3)), "(vk_get) TypeError: ?");
+  EXPECT_EQ(get([](ImageAsm& a, int r) { a.op(VK_OP_DICT, r, 0, 0); }, text_of("nope")),
+            "(_vk_dict_get) KeyError: nope");
+  EXPECT_EQ(get(num(1), num(0)), "(vk_get) TypeError: ?");
+}
+
+TEST_F(DispatchTest, SetStoresIntoContainers) {
+  vk_obj g = keep(vk_dict_new(vm));
+  ImageAsm a;
+  a.op(VK_OP_REGS, 16).op(VK_OP_DICT, 1, 0, 0).string(2, "k").number(3, 5).op(VK_OP_SET, 1, 2, 3);
+  a.string(4, "d").op(VK_OP_GSET, 4, 1);
+  a.number(10, 1).number(11, 2).op(VK_OP_LIST, 5, 10, 2).number(6, 1).op(VK_OP_SET, 5, 6, 3);
+  a.op(VK_OP_RETURN, 5);
+  vk_obj l = run(a, g);
+  EXPECT_EQ(numbers(l), (std::vector<double>{1, 5}));
+  EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).number, 5);
+
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_SET, 1, 1, 1); }),
+            "(vk_set) TypeError: object does not support item assignment");
+  EXPECT_EQ(
+      error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 0).op(VK_OP_SET, 1, 2, 2); }),
+      "(_vk_list_set) KeyError");
+}
+
+TEST_F(DispatchTest, NumberPayloadIsThreeWords) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).number(1, 2.5).op(VK_OP_RETURN, 1);
+  std::string image = a.bytes();
+  ASSERT_EQ(image.size(), 20u);
+  EXPECT_EQ(image.substr(4, 4), std::string("\x0b\x01\x00\x00", 4));
+  vk_obj r = run(a);
+  EXPECT_EQ(r.tag, VK_NUMBER);
+  EXPECT_EQ(r.number, 2.5);
+}
+
+TEST_F(DispatchTest, StringPayloadSizesAndSharedStorage) {
+  struct Case {
+    std::string s;
+    size_t words;
+  };
+  const Case cases[] = {
+      {"", 2}, {"abc", 2}, {"abcd", 3}, {"abcde", 3}, {std::string("a\0b", 3), 2}};
+  for (const Case& c : cases) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 2).string(1, c.s).op(VK_OP_RETURN, 1);
+    std::string image = a.bytes();
+    ASSERT_EQ(image.size(), 4 * (c.words + 2)) << "length " << c.s.size();
+    vk_obj r = run(a);
+    EXPECT_EQ(bytes(r), c.s);
+    // A view of the image: its block holds the whole image, the text starts
+    // after the REGS and STRING words.
+    ASSERT_NE(r.string.block, nullptr);
+    EXPECT_EQ(r.string.block->len, static_cast<int32_t>(image.size()));
+    EXPECT_EQ(r.string.text, vk_block_chars(r.string.block) + 8);
+  }
+}
+
+TEST_F(DispatchTest, GlobalsFallBackToBuiltins) {
+  vk_obj g = keep(vk_dict_new(vm));
+  vk_obj meta = keep(vk_dict_new(vm));
+  vk_set(vm, meta, vk_str_lit("only_in_meta"), vk_num(1));
+  g.dict.part->meta = meta;
+  vk_set(vm, g, vk_str_lit("BUILTINS"), vk_num(3));  // shadows the builtin of that name
+  vk_set(vm, g, vk_num(1), vk_str_lit("one"));       // any key can name a global
+
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8).string(1, "x").number(2, 4).op(VK_OP_GSET, 1, 2);
+  a.op(VK_OP_GGET, 3, 1);                        // from the globals
+  a.string(4, "MODULES").op(VK_OP_GGET, 4, 4);   // from BUILTINS
+  a.string(5, "BUILTINS").op(VK_OP_GGET, 5, 5);  // the global wins
+  a.number(6, 1).op(VK_OP_GGET, 6, 6);
+  a.op(VK_OP_LIST, 0, 3, 4).op(VK_OP_RETURN, 0);
+  vk_obj r = run(a, g);
+  ASSERT_EQ(r.tag, VK_LIST);
+  EXPECT_EQ(r.list.part->items[0].number, 4);
+  EXPECT_EQ(vk_cmp(vm, r.list.part->items[1], vm->modules), 0);
+  EXPECT_EQ(r.list.part->items[2].number, 3);
+  EXPECT_EQ(bytes(r.list.part->items[3]), "one");
+  EXPECT_EQ(global(g, "x").number, 4);
+  EXPECT_EQ(vk_has(vm, vm->builtins, vk_str_lit("x")).number, 0);  // GSET never writes BUILTINS
+
+  // A name only in the globals' meta chain is not a global.
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "only_in_meta").op(VK_OP_GGET, 1, 1); }),
+            "(_vk_dict_get) KeyError: only_in_meta");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "nosuch").op(VK_OP_GGET, 1, 1); }),
+            "(_vk_dict_get) KeyError: nosuch");
+}
+
+TEST_F(DispatchTest, MoveNoneAndPass) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 3).number(1, 4).op(VK_OP_MOVE, 2, 1).op(VK_OP_PASS).op(VK_OP_NONE, 1);
+  a.op(VK_OP_LIST, 0, 1, 2).op(VK_OP_RETURN, 0);
+  vk_obj r = run(a);
+  ASSERT_EQ(r.tag, VK_LIST);
+  ASSERT_EQ(r.list.part->len, 2);
+  EXPECT_EQ(r.list.part->items[0].tag, VK_NONE);
+  EXPECT_EQ(r.list.part->items[1].number, 4);
+}
+
+TEST_F(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
+  vk_obj g = keep(vk_dict_new(vm));
+  ImageAsm a;
+  a.op(VK_OP_REGS, 6).op(VK_OP_DEF, 1, 0, 5);
+  a.op(VK_OP_REGS, 1).op(VK_OP_NONE, 0).op(VK_OP_RETURN, 0).op(VK_OP_EOF);
+  a.number(2, 9);  // runs only if execution resumed right after the body
+  a.number(3, 1).op(VK_OP_PARAMS, 4, 0, 0).op(VK_OP_CALL, 3, 1, 4);
+  a.op(VK_OP_LIST, 0, 1, 3).op(VK_OP_RETURN, 0);
+  vk_obj r = run(a, g);
+  ASSERT_EQ(r.tag, VK_LIST);
+  vk_obj fn = r.list.part->items[0];
+  ASSERT_EQ(fn.tag, VK_FNC);
+  EXPECT_EQ(fn.fnc.flags, VK_FNC_BYTECODE);
+  EXPECT_EQ(fn.fnc.part->code.string.len, 16);
+  EXPECT_EQ(fn.fnc.part->code.string.text[0], VK_OP_REGS);
+  EXPECT_EQ(vk_cmp(vm, fn.fnc.part->globals, g), 0);
+  EXPECT_EQ(r.list.part->items[1].number, 9);
+  EXPECT_EQ(r.list.part->items[2].tag, VK_NONE);  // what the function returned
+}
+
+TEST_F(DispatchTest, JumpForwardAndBack) {
+  // Counts r1 up to 3 with a backward jump of 4 words (bc = 0xFFFC).
+  ImageAsm a;
+  a.op(VK_OP_REGS, 5).number(1, 0).number(2, 1).number(3, 3);
+  a.label("top").op(VK_OP_ADD, 1, 1, 2).op(VK_OP_LT, 4, 1, 3).op(VK_OP_IF, 4).jump("end");
+  a.op(VK_OP_JUMP, 0, 0xFF, 0xFC);
+  a.label("end").op(VK_OP_RETURN, 1);
+  std::string image = a.bytes();
+  EXPECT_EQ(image.substr(4 * 13, 4), std::string("\x12\x00\x00\x02", 4));  // the forward jump
+  EXPECT_EQ(run(a).number, 3);
+}
+
+TEST_F(DispatchTest, ConditionalsFollowTruth) {
+  struct Case {
+    Load value;
+    bool truth;
+  };
+  const Case cases[] = {
+      {num(0), false},      {num(-0.0), false},
+      {num(1), true},       {num(std::nan("")), true},
+      {text_of(""), false}, {text_of("x"), true},
+      {none(), false},      {nums({}), false},
+      {nums({0}), true},    {[](ImageAsm& a, int r) { a.op(VK_OP_DICT, r, 0, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    // r2: IF skipped the jump; r3: IFN skipped the jump; r4: NOT.
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    c.value(a, 1);
+    a.number(2, 0).number(3, 0);
+    a.op(VK_OP_IF, 1).jump("after_if").number(2, 1).label("after_if");
+    a.op(VK_OP_IFN, 1).jump("after_ifn").number(3, 1).label("after_ifn");
+    a.op(VK_OP_NOT, 4, 1).op(VK_OP_LIST, 0, 2, 3).op(VK_OP_RETURN, 0);
+    double t = c.truth ? 1 : 0;
+    EXPECT_EQ(numbers(run(a)), (std::vector<double>{t, 1 - t, 1 - t})) << "case " << (&c - cases);
+  }
+}
+
+TEST_F(DispatchTest, DebugPrintsRegisterNumberAndValue) {
+  ChildResult r = run_in_child([this] {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 4)
+        .string(3, "hi")
+        .op(VK_OP_DEBUG, 3)
+        .number(1, 2.5)
+        .op(VK_OP_DEBUG, 1)
+        .op(VK_OP_EOF);
+    run(a);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "DEBUG: 3 hi\nDEBUG: 1 2.500000\n");
+}
+
+TEST_F(DispatchTest, DictAndListConstructors) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 16).string(1, "a").number(2, 1).string(3, "b").number(4, 2);
+  a.op(VK_OP_DICT, 5, 1, 4).op(VK_OP_DICT, 6, 0, 0).op(VK_OP_DICT, 7, 1, 3);
+  a.op(VK_OP_LIST, 8, 2, 3).op(VK_OP_LIST, 9, 1, 0);
+  a.op(VK_OP_LIST, 0, 5, 5).op(VK_OP_RETURN, 0);
+  vk_obj r = run(a);
+  ASSERT_EQ(r.tag, VK_LIST);
+  vk_obj* items = r.list.part->items;
+  ASSERT_EQ(items[0].tag, VK_DICT);
+  EXPECT_EQ(items[0].dict.kind, VK_DICT_PLAIN);
+  EXPECT_EQ(vk_len(vm, items[0]).number, 2);
+  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("a")).number, 1);
+  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("b")).number, 2);
+  EXPECT_EQ(vk_len(vm, items[1]).number, 0);
+  EXPECT_EQ(vk_len(vm, items[2]).number, 1);  // an odd count drops the last register
+  ASSERT_EQ(items[3].tag, VK_LIST);
+  EXPECT_EQ(items[3].list.part->len, 3);
+  EXPECT_EQ(items[3].list.part->items[0].number, 1);
+  EXPECT_EQ(bytes(items[3].list.part->items[1]), "b");
+  EXPECT_EQ(items[4].list.part->len, 0);
+}
+
+TEST_F(DispatchTest, Len) {
+  auto len = [this](const Load& v) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    v(a, 1);
+    a.op(VK_OP_LEN, 2, 1).op(VK_OP_RETURN, 2);
+    return run(a).number;
+  };
+  EXPECT_EQ(len(nums({1, 2, 3})), 3);
+  EXPECT_EQ(len(nums({})), 0);
+  EXPECT_EQ(len(text_of("abcd")), 4);
+  EXPECT_EQ(len([](ImageAsm& a, int r) { a.number(10, 1).number(11, 2).op(VK_OP_DICT, r, 10, 2); }),
+            1);
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_LEN, 2, 1); }),
+            "(vk_len) TypeError: len() of unsized object");
+}
+
+TEST_F(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8).number(1, 1).number(2, 2).number(3, 3);
+  a.op(VK_OP_PARAMS, 5, 1, 2).op(VK_OP_PARAMS, 6, 3, 1).op(VK_OP_LIST, 0, 5, 2).op(VK_OP_RETURN, 0);
+  vk_obj r = run(a);
+  ASSERT_EQ(r.tag, VK_LIST);
+  vk_obj first = r.list.part->items[0], second = r.list.part->items[1];
+  // The module frame runs at depth 1: both are that depth's one list.
+  vk_obj depth_list = _vk_list_at(vm, vm->param_lists.list.part, 1);
+  EXPECT_EQ(first.list.part, depth_list.list.part);
+  EXPECT_EQ(second.list.part, depth_list.list.part);
+  EXPECT_EQ(numbers(second), (std::vector<double>{3}));
+}
+
+TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
+  vk_obj g = keep(vk_dict_new(vm));
+  vk_obj meta = keep(vk_dict_new(vm));
+  vk_set(vm, meta, vk_str_lit("k"), vk_num(1));
+  vk_obj d = keep(vk_dict_new(vm));
+  d.dict.part->meta = meta;
+  vk_set(vm, g, vk_str_lit("meta_only"), d);
+
+  struct Case {
+    Load container, key;
+    double want;
+  };
+  auto dict_k = [](double v) {
+    return [v](ImageAsm& a, int r) { a.string(10, "k").number(11, v).op(VK_OP_DICT, r, 10, 2); };
+  };
+  const Case cases[] = {
+      {nums({}), none(), -1},     // an exhausted argument list
+      {nums({7, 8}), none(), 7},  // takes the first argument
+      {nums({7, 8}), num(1), 8},  // other keys read like GET
+      {dict_k(5), text_of("k"), 5},
+      {dict_k(5), text_of("other"), -1},
+      {[](ImageAsm& a, int r) { a.string(r, "meta_only").op(VK_OP_GGET, r, r); }, text_of("k"), -1},
+  };
+  for (const Case& c : cases) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    c.container(a, 1);
+    c.key(a, 2);
+    a.number(3, -1).op(VK_OP_IGET, 3, 1, 2).op(VK_OP_RETURN, 3);
+    EXPECT_EQ(run(a, g).number, c.want) << "case " << (&c - cases);
+  }
+
+  // Taking an argument removes it from the list.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 16);
+  nums({7, 8})(a, 1);
+  a.op(VK_OP_NONE, 2).op(VK_OP_IGET, 3, 1, 2).op(VK_OP_RETURN, 1);
+  EXPECT_EQ(numbers(run(a)), (std::vector<double>{8}));
+}
+
+TEST_F(DispatchTest, HasLooksInTheContainerOnly) {
+  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(2)).number, 1);
+  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(3)).number, 0);
+  EXPECT_EQ(binary(VK_OP_HAS, text_of("hello"), text_of("ell")).number, 1);
+  EXPECT_EQ(
+      binary(
+          VK_OP_HAS,
+          [](ImageAsm& a, int r) { a.string(10, "k").number(11, 1).op(VK_OP_DICT, r, 10, 2); },
+          text_of("k"))
+          .number,
+      1);
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_HAS, 2, 1, 1); }),
+            "(vk_has) TypeError: iterable argument required");
+}
+
+TEST_F(DispatchTest, DelRemovesDictionaryKeys) {
+  vk_obj g = keep(vk_dict_new(vm));
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8)
+      .string(1, "a")
+      .number(2, 1)
+      .string(3, "b")
+      .number(4, 2)
+      .op(VK_OP_DICT, 5, 1, 4);
+  a.op(VK_OP_DEL, 5, 1).op(VK_OP_RETURN, 5);
+  vk_obj d = run(a, g);
+  EXPECT_EQ(vk_len(vm, d).number, 1);
+  EXPECT_EQ(vk_has(vm, d, vk_str_lit("a")).number, 0);
+  EXPECT_EQ(vk_has(vm, d, vk_str_lit("b")).number, 1);
+
+  EXPECT_EQ(
+      error_of([](ImageAsm& a) { a.op(VK_OP_DICT, 1, 0, 0).string(2, "zz").op(VK_OP_DEL, 1, 2); }),
+      "(_vk_dict_del) KeyError: zz");
+  EXPECT_EQ(
+      error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 1).op(VK_OP_DEL, 1, 2); }),
+      "(vk_del) TypeError: object does not support item deletion");
+}
+
+TEST_F(DispatchTest, RaiseHandsTheValueToTheHandler) {
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_RAISE, 1); }), "5");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "boom").op(VK_OP_RAISE, 1); }), "boom");
+  EXPECT_EQ(vm->depth, 0);
+}
+
+class IterTest : public DispatchTest {
+ protected:
+  // for item in <seq in r1>: out.append(item), with the counter in r2;
+  // returns [out, counter]. grow: the body also appends item + 2 to the
+  // sequence while item < 3.
+  vk_obj loop(const Load& seq, bool grow = false) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 16);
+    seq(a, 1);
+    a.number(2, 0).op(VK_OP_LIST, 3, 3, 0).op(VK_OP_NONE, 4).number(6, 2).number(7, 3);
+    a.label("top").op(VK_OP_ITER, 5, 1, 2).jump("done");
+    a.op(VK_OP_SET, 3, 4, 5);
+    if (grow) {
+      a.op(VK_OP_LT, 8, 5, 7).op(VK_OP_IF, 8).jump("top");
+      a.op(VK_OP_ADD, 9, 5, 6).op(VK_OP_SET, 1, 4, 9);
+    }
+    a.jump("top");
+    a.label("done").op(VK_OP_LIST, 0, 2, 2).op(VK_OP_RETURN, 0);
+    return run(a);
+  }
+};
+
+TEST_F(IterTest, ListItemsInOrderThenTheWordAfter) {
+  vk_obj r = loop(nums({10, 20}));
+  ASSERT_EQ(r.tag, VK_LIST);
+  EXPECT_EQ(r.list.part->items[0].number, 2);  // the counter
+  EXPECT_EQ(numbers(r.list.part->items[1]), (std::vector<double>{10, 20}));
+}
+
+TEST_F(IterTest, LengthIsReadAgainAtEveryStep) {
+  vk_obj r = loop(nums({1, 2}), true);
+  EXPECT_EQ(r.list.part->items[0].number, 4);
+  EXPECT_EQ(numbers(r.list.part->items[1]), (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST_F(IterTest, StringsAndDictionaries) {
+  vk_obj r = loop(text_of("ab"));
+  vk_obj chars = r.list.part->items[1];
+  ASSERT_EQ(chars.list.part->len, 2);
+  EXPECT_EQ(bytes(chars.list.part->items[0]), "a");
+  EXPECT_EQ(bytes(chars.list.part->items[1]), "b");
+
+  r = loop([](ImageAsm& a, int r) {
+    a.string(10, "x").number(11, 1).string(12, "y").number(13, 2).op(VK_OP_DICT, r, 10, 4);
+  });
+  EXPECT_EQ(r.list.part->items[0].number, 2);
+  vk_obj keys = r.list.part->items[1];
+  ASSERT_EQ(keys.list.part->len, 2);
+  std::string seen = bytes(keys.list.part->items[0]) + bytes(keys.list.part->items[1]);
+  EXPECT_TRUE(seen == "xy" || seen == "yx") << seen;
+}
+
+TEST_F(IterTest, Errors) {
+  EXPECT_EQ(error_of([](ImageAsm& a) {
+              a.number(1, 3).number(2, 0).op(VK_OP_ITER, 3, 1, 2).op(VK_OP_PASS);
+            }),
+            "(vk_len) TypeError: len() of unsized object");
+  // The counter must be a number.
+  EXPECT_EQ(error_of([](ImageAsm& a) {
+              a.number(3, 1)
+                  .op(VK_OP_LIST, 1, 3, 1)
+                  .op(VK_OP_NONE, 2)
+                  .op(VK_OP_ITER, 3, 1, 2)
+                  .op(VK_OP_PASS);
+            }),
+            "(vk_iter) TypeError: iteration over non-sequence");
+}
+
+TEST_F(DispatchTest, InvalidInstructions) {
+  for (int op : {49, 50, 200, 255}) {
+    EXPECT_EQ(error_of([op](ImageAsm& a) { a.op(op, 1, 2, 3); }),
+              "(vk_step) RuntimeError: invalid instruction")
+        << op;
+  }
+  // Register ranges that run past register 255 are refused, not read.
+  for (int op : {VK_OP_LIST, VK_OP_DICT, VK_OP_PARAMS}) {
+    EXPECT_EQ(error_of([op](ImageAsm& a) { a.op(op, 1, 250, 10); }),
+              "(vk_step) RuntimeError: invalid instruction")
+        << vk_opcode_name(op);
+  }
+  // The widest legal range still works.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 255).op(VK_OP_LIST, 0, 0, 255).op(VK_OP_LEN, 0, 0).op(VK_OP_RETURN, 0);
+  EXPECT_EQ(run(a).number, 255);
+}
+
+}  // namespace

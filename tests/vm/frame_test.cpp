@@ -1,0 +1,197 @@
+// Frames: register windows in the register file, frame records, the two
+// overflow limits, results delivered to dest and windows cleared on return.
+#include <string>
+
+#include "asm_test.h"
+#include "runtime/dict.h"
+#include "runtime/ops.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+namespace {
+
+// What the probe builtin saw of the frame that called it (natives run in
+// their caller's frame).
+struct Seen {
+  int32_t depth = -1;
+  long window = -1;  // register-file slot of R[0]
+  int32_t nregs = -1;
+  int32_t line_no = -1;
+  std::string line, file, name;
+  bool above_clear = false;  // the 8 slots after the window hold None
+};
+Seen seen;
+
+std::string as_bytes(vk_vm* vm, vk_obj v) {
+  vk_obj t = vk_text(vm, v);
+  return std::string(t.string.text, static_cast<size_t>(t.string.len));
+}
+
+vk_obj probe(vk_vm* vm) {
+  const vk_callframe& f = vm->frames[vm->depth];
+  seen.depth = vm->depth;
+  seen.window = static_cast<long>(f.regs - vm->regs);
+  seen.nregs = f.nregs;
+  seen.line_no = f.line_no;
+  seen.line = std::string(f.line.string.text, static_cast<size_t>(f.line.string.len));
+  seen.file = as_bytes(vm, f.file);
+  seen.name = as_bytes(vm, f.name);
+  seen.above_clear = true;
+  for (vk_obj* slot = f.regs + f.nregs; slot < f.regs + f.nregs + 8; slot++) {
+    if (slot->tag != VK_NONE) seen.above_clear = false;
+  }
+  return vk_none;
+}
+
+class FrameTest : public AsmTest {
+ protected:
+  void SetUp() override {
+    AsmTest::SetUp();
+    builtin("probe", probe);
+    seen = Seen{};
+  }
+  // Calls probe, using registers r and r + 1.
+  static void call_probe(ImageAsm& a, int r) {
+    a.string(r, "probe")
+        .op(VK_OP_GGET, r, r)
+        .op(VK_OP_PARAMS, r + 1, 0, 0)
+        .op(VK_OP_CALL, r, r, r + 1);
+  }
+  // Pushes a frame over an empty module image and gives it n registers, as
+  // its REGS would.
+  void push(int32_t nregs) {
+    vk_frame(vm, vk_none, code_, nullptr);
+    vm->frames[vm->depth].nregs = nregs;
+  }
+  void pop_all() {
+    while (vm->depth > 0) vk_frame_pop(vm, vk_none);
+  }
+  vk_obj code_ = vk_str_lit("");
+};
+
+TEST_F(FrameTest, FirstFrameWindowFollowsItsHiddenSlots) {
+  vk_obj g = keep(vk_dict_new(vm));
+  ImageAsm a;
+  a.op(VK_OP_REGS, 4);
+  call_probe(a, 1);
+  a.op(VK_OP_EOF);
+  vk_obj code = s(a.bytes());
+  vk_frame(vm, g, code, nullptr);
+  EXPECT_EQ(vm->depth, 1);
+  EXPECT_EQ(vm->frames[1].regs, vm->regs + 2);
+  EXPECT_EQ(vk_cmp(vm, vm->regs[0], g), 0);
+  EXPECT_EQ(vk_cmp(vm, vm->regs[1], code), 0);
+  vk_run(vm, vm->depth);
+  EXPECT_EQ(seen.depth, 1);
+  EXPECT_EQ(seen.window, 2);
+  EXPECT_EQ(seen.nregs, 4);
+  EXPECT_EQ(vm->depth, 0);
+}
+
+TEST_F(FrameTest, NewFrameRecordAndWhatPosFileAndNameChange) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 4);
+  call_probe(a, 1);
+  a.pos(7, "x = 1").string(3, "f.py").op(VK_OP_FILE, 3).string(3, "g").op(VK_OP_NAME, 3);
+  call_probe(a, 1);
+  a.op(VK_OP_EOF);
+  std::string image = a.bytes();
+  // POS with two payload words: the next instruction starts 12 bytes on.
+  EXPECT_EQ(image.substr(28, 12), std::string("\x1e\x02\x00\x07x = 1\0\0\0", 12));
+  EXPECT_EQ(image[40], VK_OP_STRING);
+
+  // Stop after the first probe to see the fresh record.
+  ImageAsm first;
+  first.op(VK_OP_REGS, 4);
+  call_probe(first, 1);
+  first.op(VK_OP_EOF);
+  run(first);
+  EXPECT_EQ(seen.line_no, 0);
+  EXPECT_EQ(seen.line, "");
+  EXPECT_EQ(seen.file, "?");
+  EXPECT_EQ(seen.name, "?");
+
+  run(a);
+  EXPECT_EQ(seen.line_no, 7);
+  EXPECT_EQ(seen.line, std::string("x = 1\0\0", 7));  // the last padding byte is left out
+  EXPECT_EQ(seen.file, "f.py");
+  EXPECT_EQ(seen.name, "g");
+}
+
+TEST_F(FrameTest, CalleeWindowStartsAfterTheCallersRegisters) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 6).def(1, "end");
+  a.op(VK_OP_REGS, 3);
+  call_probe(a, 1);
+  a.op(VK_OP_EOF);
+  a.label("end").op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 3, 1, 2).op(VK_OP_EOF);
+  run(a);
+  EXPECT_EQ(seen.depth, 2);
+  EXPECT_EQ(seen.window, 2 + 6 + 2);
+  EXPECT_EQ(seen.nregs, 3);
+}
+
+TEST_F(FrameTest, WindowIsClearedWhenItsFrameReturns) {
+  // The callee fills its five registers; afterwards the caller sees None in
+  // every slot after its own window, hidden slots included.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 6).def(1, "end");
+  a.op(VK_OP_REGS, 5).number(1, 1).string(2, "x").op(VK_OP_LIST, 3, 1, 2).op(VK_OP_DICT, 4, 0, 0);
+  a.op(VK_OP_RETURN, 3);
+  a.label("end").op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 3, 1, 2);
+  call_probe(a, 4);
+  a.op(VK_OP_RETURN, 3);
+  vk_obj r = run(a);
+  ASSERT_EQ(r.tag, VK_LIST);
+  EXPECT_EQ(r.list.part->len, 2);
+  EXPECT_TRUE(seen.above_clear);
+  for (int i = 0; i < 2 + 6 + 2 + 5; i++) EXPECT_EQ(vm->regs[i].tag, VK_NONE) << "slot " << i;
+}
+
+TEST_F(FrameTest, ResultGoesToDestOrNowhere) {
+  vk_obj code = s(ImageAsm().op(VK_OP_REGS, 1).op(VK_OP_EOF).bytes());
+  vk_obj dest = vk_num(7);
+  vk_frame(vm, vk_none, code, &dest);
+  vk_run(vm, vm->depth);
+  EXPECT_EQ(dest.tag, VK_NONE);  // EOF delivers None
+  EXPECT_EQ(vm->depth, 0);
+
+  vk_obj ret = s(ImageAsm().op(VK_OP_REGS, 1).number(0, 3).op(VK_OP_RETURN, 0).bytes());
+  vk_frame(vm, vk_none, ret, &dest);
+  vk_run(vm, vm->depth);
+  EXPECT_EQ(dest.number, 3);
+
+  vk_frame(vm, vk_none, ret, nullptr);
+  vk_run(vm, vm->depth);
+  EXPECT_EQ(vm->depth, 0);
+  EXPECT_EQ(dest.number, 3);  // untouched
+}
+
+TEST_F(FrameTest, FrameStackHoldsAtMost255Frames) {
+  while (vm->depth < 254) push(0);
+  push(0);
+  EXPECT_EQ(vm->depth, 255);
+  long top_window = static_cast<long>(vm->frames[255].regs - vm->regs);
+  EXPECT_RAISES(push(0), "(vk_frame) RuntimeError: stack overflow");
+  EXPECT_EQ(vm->depth, 255);
+  // A refused push stores nothing above the top window.
+  EXPECT_EQ(vm->regs[top_window].tag, VK_NONE);
+  EXPECT_EQ(vm->regs[top_window + 1].tag, VK_NONE);
+  pop_all();
+}
+
+TEST_F(FrameTest, RegisterFileRunsOutAtThe160thFrameOf100Registers) {
+  for (int i = 1; i <= 159; i++) push(100);
+  EXPECT_EQ(vm->depth, 159);
+  EXPECT_RAISES(push(100), "(vk_frame) RuntimeError: stack overflow");
+  EXPECT_EQ(vm->depth, 159);
+  pop_all();
+}
+
+TEST_F(FrameTest, CodeMustBeAString) {
+  EXPECT_RAISES(vk_frame(vm, vk_none, vk_num(1), nullptr),
+                "(vk_frame) TypeError: code is not a string");
+  EXPECT_EQ(vm->depth, 0);
+}
+
+}  // namespace

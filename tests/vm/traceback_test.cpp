@@ -1,0 +1,167 @@
+// Errors nothing handles: the traceback, the report of a raise before any
+// run loop, and exit status 255 with earlier output kept.
+#include <cstdio>
+#include <string>
+
+#include "asm_test.h"
+#include "runtime/dict.h"
+#include "support/child.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+vk_obj call_back(vk_vm* vm) {
+  vk_obj f = vk_next_param(vm);
+  return vk_call(vm, f, vk_params_of(vm, 0));
+}
+
+size_t count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    n++;
+  return n;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class TracebackTest : public AsmTest {
+ protected:
+  // Runs the image in a child with globals that stay reachable.
+  ChildResult run_child(const ImageAsm& a) {
+    std::string image = a.bytes();
+    return run_in_child([&] { run_image(vm, image, keep(vk_dict_new(vm))); });
+  }
+  // A module that makes global "f" from body and calls it on line 5.
+  static ImageAsm module_calling(const std::function<void(ImageAsm&)>& body) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 4)
+        .pos(1, "def f():")
+        .string(1, "t.py")
+        .op(VK_OP_FILE, 1)
+        .string(1, "?")
+        .op(VK_OP_NAME, 1);
+    a.def(1, "f_end");
+    body(a);
+    a.label("f_end").string(2, "f").op(VK_OP_GSET, 2, 1);
+    a.pos(5, "f()")
+        .string(1, "f")
+        .op(VK_OP_GGET, 1, 1)
+        .op(VK_OP_PARAMS, 2, 0, 0)
+        .op(VK_OP_CALL, 3, 1, 2);
+    a.op(VK_OP_EOF);
+    return a;
+  }
+};
+
+TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
+  ImageAsm a = module_calling([](ImageAsm& f) {
+    f.op(VK_OP_REGS, 3).string(1, "t.py").op(VK_OP_FILE, 1).string(1, "f").op(VK_OP_NAME, 1);
+    f.pos(2, "    x = y + 1").op(VK_OP_NONE, 1).number(2, 1).op(VK_OP_ADD, 1, 1, 2).op(VK_OP_EOF);
+  });
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  // A 13-byte line fills four payload words: two zero bytes follow its text.
+  EXPECT_EQ(r.out,
+            "\n"
+            "File \"t.py\", line 5, in ?\n f()\n"
+            "File \"t.py\", line 2, in f\n     x = y + 1\0\0\n"
+            "\nException:\n(vk_add) TypeError: ?\n"s);
+}
+
+TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
+  ImageAsm a = module_calling(
+      [](ImageAsm& f) { f.op(VK_OP_REGS, 2).string(1, "oops").op(VK_OP_RAISE, 1).op(VK_OP_EOF); });
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\nFile \"t.py\", line 5, in ?\n f()\n\nException:\noops\n");
+}
+
+TEST_F(TracebackTest, OutputWrittenBeforeTheErrorIsKept) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).string(1, "before").op(VK_OP_DEBUG, 1).op(VK_OP_RAISE, 1);
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "DEBUG: 1 before\n\n\nException:\nbefore\n");
+}
+
+TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
+  for (int nregs : {3, 100}) {
+    ImageAsm a = module_calling([nregs](ImageAsm& f) {
+      f.op(VK_OP_REGS, nregs).pos(2, "f()").string(1, "f").op(VK_OP_GGET, 1, 1);
+      f.op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 0, 1, 2).op(VK_OP_EOF);
+    });
+    ChildResult r = run_child(a);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(ends_with(r.out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
+        << nregs;
+    // Small frames fill all 255 frames. Frames of 100 registers fill the
+    // register file: after the module's window (slots 0 to 5) the 160th
+    // frame's R[0] would be slot 8 + 102 * 159, too close to the end.
+    EXPECT_EQ(count(r.out, "File \""), nregs == 3 ? 255u : 160u) << nregs;
+    EXPECT_EQ(count(r.out, "File \"?\", line 2, in ?\n f()\n"), nregs == 3 ? 254u : 159u) << nregs;
+  }
+}
+
+TEST_F(TracebackTest, DisarmedHandlerDoesNotCatch) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).setjmp("handler").setjmp_off().string(1, "after disarm").op(VK_OP_RAISE, 1);
+  a.label("handler").op(VK_OP_EOF);
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\n\nException:\nafter disarm\n");
+}
+
+TEST_F(TracebackTest, HandlerCatchesOnce) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).setjmp("handler").string(1, "first").op(VK_OP_RAISE, 1);
+  a.label("handler").string(1, "second").op(VK_OP_RAISE, 1);
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\n\nException:\nsecond\n");
+}
+
+TEST_F(TracebackTest, BareRaiseShowsTheLastError) {
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).setjmp("handler").string(1, "first").op(VK_OP_RAISE, 1);
+  a.label("handler").op(VK_OP_NONE, 1).op(VK_OP_RAISE, 1);
+  ChildResult r = run_child(a);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\n\nException:\nfirst\n");
+
+  ImageAsm never;
+  never.op(VK_OP_REGS, 2).op(VK_OP_NONE, 1).op(VK_OP_RAISE, 1);
+  r = run_child(never);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\n\nException:\nNone\n");
+}
+
+TEST_F(TracebackTest, UnhandledErrorInsideACallbackEndsTheProcess) {
+  builtin("call_back", call_back);
+  ImageAsm b;
+  b.op(VK_OP_REGS, 4).pos(1, "x").def(1, "f_end");
+  b.op(VK_OP_REGS, 2).pos(9, "raise").string(1, "deep").op(VK_OP_RAISE, 1).op(VK_OP_EOF);
+  b.label("f_end").string(2, "call_back").op(VK_OP_GGET, 2, 2).op(VK_OP_PARAMS, 3, 1, 1);
+  b.op(VK_OP_CALL, 0, 2, 3).op(VK_OP_EOF);
+  ChildResult r = run_child(b);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(
+      r.out,
+      "\nFile \"?\", line 1, in ?\n x\0\0\nFile \"?\", line 9, in ?\n raise\0\0\n\nException:\ndeep\n"s);
+}
+
+TEST_F(TracebackTest, RaiseWithNoRunLoopReportsTheValueAlone) {
+  ChildResult r = run_in_child([this] {
+    std::printf("started\n");
+    vk_raise_msg(vm, "(vk_something) RuntimeError: early");
+  });
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "started\n\nException:\n(vk_something) RuntimeError: early\n");
+}
+
+}  // namespace
