@@ -1,0 +1,87 @@
+// Classes and objects as dictionaries chained through meta-dictionaries: the
+// meta lookup with its method binding, the root class `object`, and the
+// builtins setmeta, getmeta and getraw.
+#include "builtins/builtins.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+// Tables a lookup may examine: the receiver's and seven along its chain.
+constexpr int32_t VK_LOOKUP_DEPTH = 8;
+
+// Walks the chain from self with a budget of depth tables. A function found
+// below an object level is bound to the outermost object level passed on
+// the way down: binding at every object level on the way back up would
+// leave that same self, so one new function value suffices.
+static int vk_lookup_depth(vk_vm* vm, vk_obj self, int32_t hash, vk_obj key, vk_obj* out,
+                           int32_t depth) {
+  vk_obj binder = vk_none;
+  for (vk_obj level = self;;) {
+    _vk_dict* table = level.dict.part;
+    int32_t slot = _vk_dict_probe(vm, table, hash, key);
+    if (slot >= 0) {
+      vk_obj found = table->items[slot].value;
+      *out = (binder.tag == VK_DICT && found.tag == VK_FNC) ? vk_fnc_rebind(vm, found, binder)
+                                                           : found;
+      return 1;
+    }
+    if (--depth == 0) vk_raise_msg(vm, "(vk_lookup) RuntimeError: maximum lookup depth exceeded");
+    if (level.dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
+    if (binder.tag != VK_DICT && level.dict.kind == VK_DICT_OBJECT) binder = level;
+    level = table->meta;
+  }
+}
+
+int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out) {
+  return vk_lookup_depth(vm, self, vk_hash(vm, key), key, out, VK_LOOKUP_DEPTH);
+}
+
+vk_obj vk_object(vk_vm* vm) {
+  vk_obj o = vk_dict_new(vm);
+  o.dict.kind = VK_DICT_OBJECT;
+  return o;
+}
+
+// Meta stores bypass the container barrier, so mark the new meta here: the
+// table may already have been scanned in this cycle.
+static void vk_set_meta(vk_vm* vm, vk_obj d, vk_obj meta) {
+  d.dict.part->meta = meta;
+  vk_gc_mark(vm, meta);
+}
+
+vk_obj vk_object_new(vk_vm* vm) {
+  vk_obj klass = vk_next_typed(vm, VK_DICT);
+  vk_obj self = vk_object(vm);
+  // Only this routine refers to the instance until it returns, and
+  // "__init__" may run any number of collections.
+  vk_pin keep(vm, self);
+  vk_set_meta(vm, self, klass);
+  vk_obj init;
+  if (vk_lookup(vm, self, vk_str_lit("__init__"), &init)) vk_call(vm, init, vm->params);
+  return self;
+}
+
+vk_obj vk_object_call(vk_vm* vm) {
+  if (vm->params.list.part->len == 0) return vk_object(vm);
+  vk_obj d = vk_next_typed(vm, VK_DICT);
+  d.dict.kind = VK_DICT_OBJECT;
+  return d;
+}
+
+vk_obj vk_setmeta(vk_vm* vm) {
+  vk_obj d = vk_next_typed(vm, VK_DICT);
+  vk_obj meta = vk_next_typed(vm, VK_DICT);
+  vk_set_meta(vm, d, meta);
+  return vk_none;
+}
+
+vk_obj vk_getmeta(vk_vm* vm) { return vk_next_typed(vm, VK_DICT).dict.part->meta; }
+
+vk_obj vk_getraw(vk_vm* vm) {
+  vk_obj d = vk_next_typed(vm, VK_DICT);
+  d.dict.kind = VK_DICT_RAW;
+  return d;
+}

@@ -1,0 +1,161 @@
+// Core builtins: printing, ranges, ordering, containers, number conversion,
+// type tests and the number packing the code generator emits.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+vk_obj vk_print(vk_vm* vm) {
+  VK_LOOP(vm, i, v) {
+    if (i > 0) std::fputc(' ', stdout);
+    vk_write_text(vm, v);
+  }
+  std::fputc('\n', stdout);
+  return vk_none;
+}
+
+vk_obj vk_range(vk_vm* vm) {
+  int32_t n = vm->params.list.part->len;
+  if (n == 0 || n > 3) return vk_list_new(vm);
+  double start = 0;
+  double stop;
+  double step = 1;
+  if (n == 1) {
+    stop = vk_next_typed(vm, VK_NUMBER).number;
+  } else {
+    start = vk_next_typed(vm, VK_NUMBER).number;
+    stop = vk_next_typed(vm, VK_NUMBER).number;
+    step = vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(1))).number;
+  }
+  // 64-bit arithmetic: i + step cannot overflow when all three fit 32 bits.
+  int64_t first = vk_to_i32(start);
+  int64_t last = vk_to_i32(stop);
+  int64_t by = vk_to_i32(step);
+  int64_t count = 0;
+  if (by > 0 && first < last) count = (last - first + by - 1) / by;
+  if (by < 0 && first > last) count = (first - last - by - 1) / -by;
+  if (count > INT32_MAX) vk_raise_msg(vm, "(vk_range) RuntimeError: list too long");
+  vk_obj list = vk_list_new(vm);
+  if (count == 0) return list;
+  _vk_list_grow(vm, list.list.part, static_cast<int32_t>(count));
+  for (int64_t k = 0, i = first; k < count; k++, i += by) {
+    _vk_list_push(vm, list.list.part, vk_num(static_cast<double>(i)));
+  }
+  return list;
+}
+
+vk_obj vk_min(vk_vm* vm) {
+  vk_obj result = vk_next_param(vm);
+  VK_LOOP(vm, i, e) {
+    if (vk_cmp(vm, result, e) > 0) result = e;
+  }
+  return result;
+}
+
+vk_obj vk_max(vk_vm* vm) {
+  vk_obj result = vk_next_param(vm);
+  VK_LOOP(vm, i, e) {
+    if (vk_cmp(vm, result, e) < 0) result = e;
+  }
+  return result;
+}
+
+vk_obj vk_len_builtin(vk_vm* vm) { return vk_len(vm, vk_next_param(vm)); }
+
+vk_obj vk_copy(vk_vm* vm) {
+  vk_obj v = vk_next_param(vm);
+  if (v.tag == VK_LIST) return _vk_list_clone(vm, v);
+  if (v.tag == VK_DICT) return _vk_dict_clone(vm, v);
+  vk_raise_msg(vm, "(vk_copy) TypeError: ?");
+}
+
+vk_obj vk_bind(vk_vm* vm) {
+  vk_obj f = vk_next_typed(vm, VK_FNC);
+  vk_obj self = vk_next_param(vm);
+  return vk_fnc_rebind(vm, f, self);
+}
+
+vk_obj vk_assert(vk_vm* vm) {
+  vk_obj x = vk_next_typed(vm, VK_NUMBER);
+  if (vk_to_i32(x.number) == 0) vk_raise_msg(vm, "(vk_assert) AssertionError");
+  return vk_none;
+}
+
+// The conversion shared by float/number, int, abs and round.
+static double vk_number_of(vk_vm* vm) {
+  vk_obj v = vk_next_param(vm);
+  int32_t base = vk_to_i32(vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(0))).number);
+  if (v.tag == VK_NUMBER) return v.number;
+  if (v.tag != VK_STRING || v.string.len > 31) vk_raise_msg(vm, "(vk_float) TypeError: ?");
+  // The text ends at its first zero byte, as the C conversions see it.
+  char buf[32] = {};
+  std::memcpy(buf, v.string.text, static_cast<size_t>(v.string.len));
+  if (std::strchr(buf, '.')) return std::strtod(buf, nullptr);
+  // The C conversion leaves other bases undefined.
+  if (base != 0 && (base < 2 || base > 36)) vk_raise_msg(vm, "(vk_float) ValueError: invalid base");
+  return static_cast<double>(std::strtoll(buf, nullptr, base));
+}
+
+vk_obj vk_float(vk_vm* vm) { return vk_num(vk_number_of(vm)); }
+
+vk_obj vk_int(vk_vm* vm) { return vk_num(static_cast<double>(vk_to_i64(vk_number_of(vm)))); }
+
+vk_obj vk_abs(vk_vm* vm) { return vk_num(std::fabs(vk_number_of(vm))); }
+
+vk_obj vk_round(vk_vm* vm) {
+  double x = vk_number_of(vm);
+  double a = std::fabs(x);
+  double t = static_cast<double>(vk_to_i64(a));
+  // Written as ">= 0.5" so that NaN rounds to its truncation, 0, like int.
+  double r = (a - t >= 0.5) ? t + 1 : t;
+  return vk_num(x < 0 ? -r : r);
+}
+
+vk_obj vk_bool(vk_vm* vm) { return vk_num(vk_truth(vm, vk_next_param(vm))); }
+
+vk_obj vk_is_type(vk_vm* vm) {
+  vk_obj v = vk_next_param(vm);
+  vk_obj name = vk_next_typed(vm, VK_STRING);
+  bool is_fnc = v.tag == VK_FNC;
+  bool bound = is_fnc && (v.fnc.flags & VK_FNC_BOUND) != 0;
+  const struct {
+    const char* name;
+    bool match;
+  } names[] = {
+      {"string", v.tag == VK_STRING}, {"list", v.tag == VK_LIST},   {"dict", v.tag == VK_DICT},
+      {"number", v.tag == VK_NUMBER}, {"fnc", is_fnc && !bound}, {"method", bound},
+  };
+  for (const auto& row : names) {
+    if (vk_cmp(vm, name, vk_str_lit(row.name)) == 0) return vk_num(row.match ? 1 : 0);
+  }
+  vk_raise_msg(vm, "(is_type) TypeError: ?");
+}
+
+vk_obj vk_fpack(vk_vm* vm) {
+  double x = vk_next_typed(vm, VK_NUMBER).number;
+  vk_obj s = vk_str_alloc(vm, sizeof x);
+  std::memcpy(s.string.text, &x, sizeof x);  // the host is little-endian (vm/bytecode.h)
+  return vk_gc_adopt(vm, s);
+}
+
+vk_obj vk_merge(vk_vm* vm) {
+  vk_obj a = vk_next_typed(vm, VK_DICT);
+  vk_obj b = vk_next_typed(vm, VK_DICT);
+  _vk_dict* from = b.dict.part;
+  for (int32_t n = from->len; n > 0; n--) {
+    const _vk_item item = from->items[_vk_dict_next(vm, from)];
+    _vk_dict_store(vm, a.dict.part, item.key, item.value);
+  }
+  return vk_none;
+}

@@ -1,0 +1,410 @@
+// Classes as dictionaries: the meta lookup and its binding, `object`, the
+// class builtins and the hooks that item reads, stores and calls consult.
+// Hooks and methods are small hand-assembled bytecode functions.
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/string.h"
+#include "support/image_asm.h"
+#include "support/vm_fixture.h"
+#include "vm/call.h"
+
+namespace {
+
+constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
+constexpr const char* kDepth = "(vk_lookup) RuntimeError: maximum lookup depth exceeded";
+
+vk_obj key(const char* k) { return vk_str_lit(k); }
+
+class ClassTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    // Everything a test builds is kept reachable from BUILTINS, so that the
+    // collections a test provokes free nothing it still uses.
+    keep_ = vk_list_new(vm);
+    vk_set(vm, vm->builtins, key("keep"), keep_);
+    object_ = vk_object(vm);
+    vk_set(vm, object_, key("__call__"), vk_fnc_native(vm, vk_object_call));
+    vk_set(vm, object_, key("__new__"), vk_fnc_native(vm, vk_object_new));
+    vk_set(vm, vm->builtins, key("object"), object_);
+  }
+
+  vk_obj kept(vk_obj v) {
+    vk_set(vm, keep_, vk_none, v);
+    return v;
+  }
+  vk_obj list(std::initializer_list<vk_obj> items) {
+    vk_obj l = vk_list_new(vm);
+    for (vk_obj v : items) _vk_list_push(vm, l.list.part, v);
+    return l;
+  }
+  vk_obj call(vk_native f, std::initializer_list<vk_obj> args = {}) {
+    return vk_call(vm, vk_fnc_native(vm, f), list(args));
+  }
+  vk_obj dict() { return kept(vk_dict_new(vm)); }
+  // A class: a plain dictionary whose meta is parent (object by default).
+  vk_obj klass(vk_obj parent = vk_none) {
+    vk_obj k = dict();
+    call(vk_setmeta, {k, parent.tag == VK_DICT ? parent : object_});
+    return k;
+  }
+  vk_obj instance(vk_obj k) { return kept(vk_call(vm, k, list({}))); }
+  vk_obj raw(vk_obj d) { return call(vk_getraw, {d}); }
+
+  // A bytecode function whose body the caller assembles.
+  vk_obj function(const std::function<void(ImageAsm&)>& body) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 2).def(1, "end");
+    body(a);
+    a.label("end").op(VK_OP_RETURN, 1);
+    return kept(run_image(vm, a.bytes()));
+  }
+  // Returns its first two arguments as a list.
+  vk_obj pair_fn() {
+    return function([](ImageAsm& a) {
+      a.op(VK_OP_REGS, 5).op(VK_OP_NONE, 1).op(VK_OP_GET, 2, 0, 1).op(VK_OP_GET, 3, 0, 1);
+      a.op(VK_OP_LIST, 4, 2, 2).op(VK_OP_RETURN, 4);
+    });
+  }
+  // Returns how many arguments it received.
+  vk_obj count_fn() {
+    return function([](ImageAsm& a) { a.op(VK_OP_REGS, 2).op(VK_OP_LEN, 1, 0).op(VK_OP_RETURN, 1); });
+  }
+  // Ignores its arguments.
+  vk_obj nothing_fn() {
+    return function([](ImageAsm& a) { a.op(VK_OP_REGS, 1).op(VK_OP_EOF); });
+  }
+
+  // A plain dictionary heading a chain of `metas` further plain tables; the
+  // last one holds "deep".
+  vk_obj chain(int metas) {
+    vk_obj head = dict();
+    vk_obj at = head;
+    for (int i = 0; i < metas; i++) {
+      vk_obj next = dict();
+      call(vk_setmeta, {at, next});
+      at = next;
+    }
+    vk_set(vm, at, key("deep"), vk_num(8));
+    return head;
+  }
+
+  vk_obj keep_;
+  vk_obj object_;
+};
+
+TEST_F(ClassTest, MetaBuiltins) {
+  vk_obj d = dict();
+  EXPECT_EQ(call(vk_getmeta, {d}).tag, VK_NONE);
+  vk_obj m = dict();
+  EXPECT_EQ(call(vk_setmeta, {d, m}).tag, VK_NONE);
+  vk_obj got = call(vk_getmeta, {d});
+  EXPECT_EQ(got.dict.part, m.dict.part);
+  EXPECT_EQ(got.dict.kind, VK_DICT_PLAIN);
+  // The kind the meta had when it was set is what getmeta gives back.
+  call(vk_setmeta, {d, call(vk_object_call, {m})});
+  EXPECT_EQ(call(vk_getmeta, {d}).dict.kind, VK_DICT_OBJECT);
+  // All views of a table share its meta.
+  EXPECT_EQ(call(vk_getmeta, {raw(d)}).dict.part, m.dict.part);
+  vk_obj r = raw(d);
+  EXPECT_EQ(r.dict.part, d.dict.part);
+  EXPECT_EQ(r.dict.kind, VK_DICT_RAW);
+
+  EXPECT_RAISES(call(vk_setmeta, {vk_num(1), m}), kTypeError);
+  EXPECT_RAISES(call(vk_setmeta, {d, list({})}), kTypeError);
+  EXPECT_RAISES(call(vk_getmeta, {str("d")}), kTypeError);
+  EXPECT_RAISES(call(vk_getraw, {vk_none}), kTypeError);
+  EXPECT_RAISES(call(vk_object_call, {vk_num(1)}), kTypeError);
+  EXPECT_RAISES(call(vk_object_new, {vk_num(1)}), kTypeError);
+}
+
+TEST_F(ClassTest, LookupBindsFunctionsFoundBelowAnObject) {
+  vk_obj k = klass();
+  vk_obj f = vk_fnc_native(vm, vk_print);
+  vk_set(vm, k, key("m"), f);
+  vk_set(vm, k, key("v"), vk_num(4));
+  vk_obj x = instance(k);
+  ASSERT_EQ(x.dict.kind, VK_DICT_OBJECT);
+
+  vk_obj out;
+  ASSERT_EQ(vk_lookup(vm, x, key("m"), &out), 1);
+  EXPECT_EQ(out.fnc.flags, VK_FNC_BOUND);
+  EXPECT_EQ(out.fnc.native, f.fnc.native);
+  EXPECT_EQ(out.fnc.part->self.dict.part, x.dict.part);
+  EXPECT_NE(out.fnc.part, f.fnc.part);
+  // The class's function is never changed by binding.
+  EXPECT_EQ(f.fnc.flags, 0);
+  EXPECT_EQ(f.fnc.part->self.tag, VK_NONE);
+  // Binding makes a new value on every read.
+  vk_obj again;
+  vk_lookup(vm, x, key("m"), &again);
+  EXPECT_NE(again.fnc.part, out.fnc.part);
+
+  ASSERT_EQ(vk_lookup(vm, x, key("v"), &out), 1);
+  EXPECT_EQ(out.number, 4);
+  // Through the plain class itself, and from an object's own table: unbound.
+  ASSERT_EQ(vk_lookup(vm, k, key("m"), &out), 1);
+  EXPECT_EQ(out.fnc.part, f.fnc.part);
+  vk_set(vm, raw(x), key("own"), f);
+  ASSERT_EQ(vk_lookup(vm, x, key("own"), &out), 1);
+  EXPECT_EQ(out.fnc.part, f.fnc.part);
+  // A raw view stops at its own table; a missing key is not found.
+  EXPECT_EQ(vk_lookup(vm, raw(x), key("m"), &out), 0);
+  EXPECT_EQ(vk_lookup(vm, x, key("missing"), &out), 0);
+}
+
+TEST_F(ClassTest, LookupBindsToTheOutermostObjectLevel) {
+  vk_obj k = dict();
+  vk_obj f = vk_fnc_native(vm, vk_print);
+  vk_set(vm, k, key("m"), f);
+  // x (object) -> y (recorded as object) -> k.
+  vk_obj y = call(vk_object_call, {dict()});
+  call(vk_setmeta, {y, k});
+  vk_obj x = kept(vk_object(vm));
+  call(vk_setmeta, {x, y});
+  vk_obj out;
+  ASSERT_EQ(vk_lookup(vm, x, key("m"), &out), 1);
+  EXPECT_EQ(out.fnc.part->self.dict.part, x.dict.part);
+  ASSERT_EQ(vk_lookup(vm, y, key("m"), &out), 1);
+  EXPECT_EQ(out.fnc.part->self.dict.part, y.dict.part);
+  // A plain head over an object level gets the object level as self.
+  vk_obj p = dict();
+  call(vk_setmeta, {p, y});
+  ASSERT_EQ(vk_lookup(vm, p, key("m"), &out), 1);
+  EXPECT_EQ(out.fnc.part->self.dict.part, y.dict.part);
+}
+
+TEST_F(ClassTest, LookupExaminesAtMostEightTables) {
+  vk_obj out;
+  // Eight tables: present in the last one is found; missing raises.
+  vk_obj eight = chain(7);
+  ASSERT_EQ(vk_lookup(vm, eight, key("deep"), &out), 1);
+  EXPECT_EQ(out.number, 8);
+  EXPECT_RAISES(vk_lookup(vm, eight, key("nope"), &out), kDepth);
+  EXPECT_RAISES(vk_get(vm, eight, key("nope")), kDepth);
+  // Seven tables: a missing key is simply absent.
+  vk_obj seven = chain(6);
+  EXPECT_EQ(vk_lookup(vm, seven, key("nope"), &out), 0);
+  EXPECT_RAISES(vk_get(vm, seven, key("nope")), "(_vk_dict_get) KeyError: nope");
+  // A table that is its own meta ends in the depth error, not a hang.
+  vk_obj loop = dict();
+  call(vk_setmeta, {loop, loop});
+  vk_set(vm, loop, key("here"), vk_num(1));
+  ASSERT_EQ(vk_lookup(vm, loop, key("here"), &out), 1);
+  EXPECT_RAISES(vk_get(vm, loop, key("missing")), kDepth);
+}
+
+TEST_F(ClassTest, ObjectHookProbesCountAgainstTheDepth) {
+  // instance + classes + object: with six classes that is eight tables, so
+  // even the "__get__"/"__set__" probe of every read and store fails.
+  for (int classes : {5, 6}) {
+    vk_obj k = klass();
+    for (int i = 1; i < classes; i++) k = klass(k);
+    // Made by hand: with eight tables the "__init__" probe of a class
+    // call fails too.
+    vk_obj x = kept(vk_object(vm));
+    call(vk_setmeta, {x, k});
+    vk_set(vm, raw(x), key("a"), vk_num(1));
+    if (classes == 5) {
+      EXPECT_EQ(kept(vk_call(vm, k, list({}))).dict.kind, VK_DICT_OBJECT);
+      EXPECT_EQ(vk_get(vm, x, key("a")).number, 1);
+      vk_set(vm, x, key("b"), vk_num(2));
+      EXPECT_EQ(vk_get(vm, x, key("b")).number, 2);
+    } else {
+      EXPECT_RAISES(vk_call(vm, k, list({})), kDepth);
+      EXPECT_RAISES(vk_get(vm, x, key("a")), kDepth);
+      EXPECT_RAISES(vk_set(vm, x, key("b"), vk_num(2)), kDepth);
+    }
+  }
+}
+
+TEST_F(ClassTest, ObjectCallMakesObjectsAndViews) {
+  vk_obj fresh = vk_call(vm, object_, list({}));
+  ASSERT_EQ(fresh.tag, VK_DICT);
+  EXPECT_EQ(fresh.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(fresh.dict.part->len, 0);
+  EXPECT_EQ(fresh.dict.part->meta.tag, VK_NONE);
+
+  vk_obj t = dict();
+  vk_obj f = vk_fnc_native(vm, vk_print);
+  vk_set(vm, t, key("m"), f);
+  vk_obj view = vk_call(vm, object_, list({t}));
+  EXPECT_EQ(view.dict.part, t.dict.part);
+  EXPECT_EQ(view.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(t.dict.kind, VK_DICT_PLAIN);
+  EXPECT_EQ(vk_get(vm, view, key("m")).fnc.part, f.fnc.part);  // own table: unbound
+  vk_set(vm, view, key("n"), vk_num(3));
+  EXPECT_EQ(vk_get(vm, t, key("n")).number, 3);
+}
+
+TEST_F(ClassTest, CallingAClassMakesAnInstance) {
+  vk_obj k = klass();
+  vk_obj x = kept(vk_call(vm, k, list({vk_num(1), vk_num(2)})));  // no __init__: extras ignored
+  ASSERT_EQ(x.tag, VK_DICT);
+  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict.part->meta.dict.part, k.dict.part);
+  EXPECT_EQ(x.dict.part->len, 0);
+  // Calling an instance with no "__call__" but object's gives it back.
+  vk_obj same = vk_call(vm, x, list({}));
+  EXPECT_EQ(same.dict.part, x.dict.part);
+  EXPECT_EQ(same.dict.kind, VK_DICT_OBJECT);
+}
+
+TEST_F(ClassTest, InitReceivesTheInstanceAndTheArguments) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("__init__"), pair_fn());  // result dropped: the instance is returned
+  vk_obj init_sets = function([](ImageAsm& a) {
+    a.op(VK_OP_REGS, 5).op(VK_OP_NONE, 1).op(VK_OP_GET, 2, 0, 1).op(VK_OP_GET, 3, 0, 1);
+    a.string(4, "v").op(VK_OP_SET, 2, 4, 3).op(VK_OP_EOF);
+  });
+  vk_obj x = kept(vk_call(vm, k, list({vk_num(1), vk_num(2)})));
+  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict.part->len, 0);
+
+  vk_obj child = klass(k);
+  vk_set(vm, child, key("__init__"), init_sets);
+  vk_obj y = kept(vk_call(vm, child, list({vk_num(7)})));
+  EXPECT_EQ(_vk_dict_get(vm, y.dict.part, key("v")).number, 7);
+  EXPECT_EQ(y.dict.part->meta.dict.part, child.dict.part);
+}
+
+// An "__init__" that drops every other reference to the instance, then
+// makes the collector run full cycles before using it.
+vk_obj collecting_init(vk_vm* vm) {
+  vk_obj self = vk_next_param(vm);
+  for (int i = 0; i < 3; i++) vk_gc_full(vm);
+  vk_set(vm, self, key("ok"), vk_num(1));
+  return vk_none;
+}
+
+TEST_F(ClassTest, InstanceSurvivesCollectionsDuringInit) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("__init__"), vk_fnc_native(vm, collecting_init));
+  vk_obj x = vk_call(vm, k, kept(list({})));
+  ASSERT_EQ(x.tag, VK_DICT);
+  EXPECT_EQ(_vk_dict_get(vm, x.dict.part, key("ok")).number, 1);
+}
+
+TEST_F(ClassTest, GetHookInterceptsEveryRead) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("__get__"), pair_fn());
+  vk_set(vm, k, key("m"), vk_fnc_native(vm, vk_print));
+  vk_obj x = instance(k);
+  vk_set(vm, raw(x), key("own"), vk_num(1));
+  for (const char* name : {"zz", "m", "own"}) {
+    vk_obj got = vk_get(vm, x, key(name));
+    ASSERT_EQ(got.tag, VK_LIST) << name;
+    EXPECT_EQ(got.list.part->items[0].dict.part, x.dict.part);
+    EXPECT_EQ(bytes(got.list.part->items[1]), name);
+  }
+  // Real entries stay readable through the raw view.
+  EXPECT_EQ(vk_get(vm, raw(x), key("own")).number, 1);
+  // A hook in the object's own table arrives unbound: it gets only the key.
+  vk_obj view = call(vk_object_call, {dict()});
+  vk_set(vm, raw(view), key("__get__"), count_fn());
+  EXPECT_EQ(vk_get(vm, view, key("q")).number, 1);
+}
+
+TEST_F(ClassTest, SetHookThatIgnoresItsArgumentsMakesInstancesImmutable) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("__set__"), nothing_fn());
+  vk_obj x = instance(k);
+  vk_set(vm, x, key("k"), vk_num(1));
+  EXPECT_EQ(x.dict.part->len, 0);
+  vk_set(vm, raw(x), key("k"), vk_num(2));
+  EXPECT_EQ(vk_get(vm, x, key("k")).number, 2);
+  // merge stores into the table directly, past the hook.
+  vk_obj src = dict();
+  vk_set(vm, src, key("j"), vk_num(3));
+  call(vk_merge, {x, src});
+  EXPECT_EQ(vk_get(vm, x, key("j")).number, 3);
+}
+
+TEST_F(ClassTest, CallAndNewHooks) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("__call__"), count_fn());
+  vk_obj x = instance(k);
+  EXPECT_EQ(vk_call(vm, x, list({vk_num(1), vk_num(2)})).number, 3);  // bound: self first
+  // A class's own "__new__" receives the class first.
+  vk_obj maker = klass();
+  vk_set(vm, maker, key("__new__"), pair_fn());
+  vk_obj got = vk_call(vm, maker, list({vk_num(5)}));
+  ASSERT_EQ(got.tag, VK_LIST);
+  EXPECT_EQ(got.list.part->items[0].dict.part, maker.dict.part);
+  EXPECT_EQ(got.list.part->items[1].number, 5);
+}
+
+TEST_F(ClassTest, MethodsThroughInstancesAndClasses) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("m"), pair_fn());
+  vk_set(vm, k, key("shadowed"), vk_num(1));
+  vk_obj x = instance(k);
+  vk_obj bound = vk_call(vm, vk_get(vm, x, key("m")), list({vk_num(3)}));
+  EXPECT_EQ(bound.list.part->items[0].dict.part, x.dict.part);
+  EXPECT_EQ(bound.list.part->items[1].number, 3);
+  vk_obj plain = vk_get(vm, k, key("m"));
+  EXPECT_EQ(plain.fnc.flags, VK_FNC_BYTECODE);
+  vk_obj explicit_self = vk_call(vm, plain, list({x, vk_num(4)}));
+  EXPECT_EQ(explicit_self.list.part->items[0].dict.part, x.dict.part);
+
+  // Own entries shadow the class; the raw view sees only own entries.
+  vk_obj y = instance(k);
+  vk_set(vm, x, key("shadowed"), vk_num(2));
+  EXPECT_EQ(vk_get(vm, x, key("shadowed")).number, 2);
+  EXPECT_EQ(vk_get(vm, y, key("shadowed")).number, 1);
+  EXPECT_RAISES(vk_get(vm, raw(y), key("shadowed")), "(_vk_dict_get) KeyError: shadowed");
+}
+
+TEST_F(ClassTest, CopyOfAnInstanceIsAPlainDictionaryWithTheSameMeta) {
+  vk_obj k = klass();
+  vk_set(vm, k, key("m"), pair_fn());
+  vk_obj x = instance(k);
+  vk_set(vm, x, key("a"), vk_num(1));
+  vk_obj c = kept(call(vk_copy, {x}));
+  EXPECT_EQ(c.dict.kind, VK_DICT_PLAIN);
+  EXPECT_EQ(c.dict.part->meta.dict.part, k.dict.part);
+  EXPECT_EQ(vk_get(vm, c, key("a")).number, 1);
+  EXPECT_EQ(vk_get(vm, c, key("m")).fnc.flags, VK_FNC_BYTECODE);  // unbound
+}
+
+TEST_F(ClassTest, ModuleBuildsAClassAndAnInstance) {
+  // K = {}; setmeta(K, object); def __init__(self, v): self["v"] = v
+  // K["__init__"] = __init__; x = K(7); return [x["v"], x]
+  ImageAsm a;
+  a.op(VK_OP_REGS, 9);
+  a.op(VK_OP_DICT, 2, 0, 0);
+  a.string(1, "setmeta").op(VK_OP_GGET, 1, 1);
+  a.string(3, "object").op(VK_OP_GGET, 3, 3);
+  a.op(VK_OP_PARAMS, 4, 2, 2).op(VK_OP_CALL, 5, 1, 4);
+  a.def(6, "init_end");
+  a.op(VK_OP_REGS, 5).op(VK_OP_NONE, 1).op(VK_OP_GET, 2, 0, 1).op(VK_OP_GET, 3, 0, 1);
+  a.string(4, "v").op(VK_OP_SET, 2, 4, 3).op(VK_OP_EOF);
+  a.label("init_end");
+  a.string(7, "__init__").op(VK_OP_SET, 2, 7, 6);
+  a.number(3, 7).op(VK_OP_PARAMS, 4, 3, 1).op(VK_OP_CALL, 8, 2, 4);
+  a.string(7, "v").op(VK_OP_GET, 7, 8, 7);
+  a.op(VK_OP_LIST, 6, 7, 2).op(VK_OP_RETURN, 6);
+
+  vk_obj globals = dict();
+  vk_set(vm, globals, key("setmeta"), vk_fnc_native(vm, vk_setmeta));
+  vk_set(vm, globals, key("object"), object_);
+  vk_obj result = run_image(vm, a.bytes(), globals);
+  ASSERT_EQ(result.tag, VK_LIST);
+  ASSERT_EQ(result.list.part->len, 2);
+  EXPECT_EQ(result.list.part->items[0].number, 7);
+  vk_obj x = result.list.part->items[1];
+  ASSERT_EQ(x.tag, VK_DICT);
+  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict.part->meta.tag, VK_DICT);
+  EXPECT_EQ(x.dict.part->meta.dict.kind, VK_DICT_PLAIN);
+}
+
+}  // namespace
