@@ -1,0 +1,267 @@
+// Files, processes and the host system: file objects, whole-file transfer,
+// file tests, shell commands, sleep and input.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+namespace {
+
+constexpr int32_t PATH_BUFFER = 256;
+constexpr int32_t WORD_MAX = 5000;
+
+// A raise is a C++ exception, so every stream a routine opens is closed by
+// a destructor on the way out.
+struct stream_closer {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using file_handle = std::unique_ptr<FILE, stream_closer>;
+
+struct pipe_closer {
+  void operator()(FILE* f) const {
+    if (f) pclose(f);
+  }
+};
+using pipe_handle = std::unique_ptr<FILE, pipe_closer>;
+
+struct line_buffer {
+  char* text = nullptr;
+  size_t cap = 0;
+  ~line_buffer() { std::free(text); }
+};
+
+// The streams `open` opened and `close` has not closed yet, each with the
+// heap part of the data value made for it. A script can put any value under
+// "__file_pointer__"; a method only trusts a data value whose stream is here
+// and whose heap part is the one made with it, so a closed stream, a failed
+// open or a stream address reused by a later open is never touched.
+std::unordered_map<FILE*, const _vk_data*>& open_streams() {
+  static std::unordered_map<FILE*, const _vk_data*> streams;
+  return streams;
+}
+
+// The open stream of the file object self, or the IOError "(<who>) IOError:
+// file not open".
+FILE* stream_of(vk_vm* vm, vk_obj self, const char* not_open) {
+  vk_obj entry = vk_get(vm, self, vk_str_lit("__file_pointer__"));
+  if (entry.tag == VK_DATA && entry.data.subtype == VK_FILE_SUBTYPE) {
+    auto* f = static_cast<FILE*>(entry.data.ptr);
+    auto it = open_streams().find(f);
+    if (it != open_streams().end() && it->second == entry.data.part) return f;
+  }
+  vk_raise_msg(vm, not_open);
+}
+
+// The argument at index i of params, read in place.
+vk_obj param_at(vk_vm* vm, int32_t i) { return _vk_list_at(vm, vm->params.list.part, i); }
+
+// A path, mode or command argument as a zero-terminated text of at most 255
+// bytes.
+void take_path(vk_vm* vm, vk_obj v, char* buf) {
+  vk_cstr(vm, vk_type(vm, VK_STRING, v), buf, PATH_BUFFER);
+}
+
+std::string bytes_of(vk_obj s) { return std::string(s.string.text, static_cast<size_t>(s.string.len)); }
+
+bool is_trim_space(char c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+// The white space of the formatted read: the trimmed set and vertical tab.
+bool is_word_space(int c) { return c == 11 || (c != EOF && is_trim_space(static_cast<char>(c))); }
+
+// Leading and trailing tab, line feed, form feed, carriage return and space
+// removed; vertical tab stays.
+std::string vk_trim_space(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && is_trim_space(s[a])) a++;
+  while (b > a && is_trim_space(s[b - 1])) b--;
+  return s.substr(a, b - a);
+}
+
+// Standard output is flushed before a command starts, so that what the
+// script printed so far comes before the command's own output when stdout
+// is a file or a pipe.
+FILE* start_command(vk_vm* vm, vk_obj cmd, const char* failed) {
+  std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
+  std::fflush(stdout);
+  FILE* p = popen(text.c_str(), "r");
+  if (!p) vk_raise_msg(vm, failed);
+  return p;
+}
+
+}  // namespace
+
+vk_obj vk_open(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  char mode[PATH_BUFFER];
+  take_path(vm, param_at(vm, 0), path);
+  take_path(vm, param_at(vm, 1), mode);
+  vk_obj f = vk_object(vm);
+  vk_set(vm, f, vk_str_lit("read"), vk_fnc_bound(vm, f, vk_file_read));
+  vk_set(vm, f, vk_str_lit("write"), vk_fnc_bound(vm, f, vk_file_write));
+  vk_set(vm, f, vk_str_lit("close"), vk_fnc_bound(vm, f, vk_file_close));
+  FILE* stream = std::fopen(path, mode);
+  vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream);
+  if (stream) open_streams()[stream] = handle.data.part;
+  vk_set(vm, f, vk_str_lit("__file_pointer__"), handle);
+  vk_set(vm, f, vk_str_lit("_data"), vk_str_lit("driftwood"));
+  return f;
+}
+
+vk_obj vk_file_read(vk_vm* vm) {
+  vk_obj self = vk_next_param(vm);
+  FILE* f = stream_of(vm, self, "(vk_file_read) IOError: file not open");
+  std::string out;
+  char chunk[1024];
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, f);
+    if (n == 0) break;
+    out.append(chunk, n);
+  }
+  return vk_str_copy(vm, out.data(), static_cast<int64_t>(out.size()));
+}
+
+vk_obj vk_file_write(vk_vm* vm) {
+  vk_obj self = vk_next_param(vm);
+  vk_obj s = vk_type(vm, VK_STRING, param_at(vm, 0));
+  // Finding the stream may run a "__get__" hook, which refills the
+  // argument list that held s.
+  vk_pin keep(vm, s);
+  FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
+  std::fwrite(s.string.text, 1, static_cast<size_t>(s.string.len), f);
+  return vk_none;
+}
+
+vk_obj vk_file_close(vk_vm* vm) {
+  vk_obj self = vk_next_param(vm);
+  FILE* f = stream_of(vm, self, "(vk_file_close) IOError: file not open");
+  open_streams().erase(f);
+  std::fclose(f);
+  return vk_none;
+}
+
+vk_obj vk_load(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), path);
+  struct stat st;
+  if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  file_handle f(std::fopen(path, "rb"));
+  if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  vk_obj s = vk_str_alloc(vm, st.st_size);
+  size_t got = std::fread(s.string.text, 1, static_cast<size_t>(s.string.len), f.get());
+  // A file that shrank since its status was read gives what it still has,
+  // never trailing zero bytes it does not hold.
+  s.string.len = static_cast<int32_t>(got);
+  vk_gc_adopt(vm, s);
+  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  return s;
+}
+
+vk_obj vk_save(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), path);
+  vk_obj data = vk_next_typed(vm, VK_STRING);
+  FILE* f = std::fopen(path, "wb");
+  if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  size_t n = static_cast<size_t>(data.string.len);
+  bool written = std::fwrite(data.string.text, 1, n, f) == n;
+  if (std::fclose(f) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  return vk_none;
+}
+
+vk_obj vk_exists_readable(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), path);
+  file_handle f(std::fopen(path, "r"));
+  return vk_num(f ? 1 : 0);
+}
+
+vk_obj vk_exists(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), path);
+  struct stat st;
+  return vk_num(stat(path, &st) == 0 ? 1 : 0);
+}
+
+vk_obj vk_mtime(vk_vm* vm) {
+  char path[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), path);
+  struct stat st;
+  if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_mtime) IOError: ?");
+  return vk_num(static_cast<double>(st.st_mtime));
+}
+
+vk_obj vk_system(vk_vm* vm) {
+  char cmd[PATH_BUFFER];
+  take_path(vm, vk_next_param(vm), cmd);
+  std::fflush(stdout);
+  return vk_num(std::system(cmd));
+}
+
+vk_obj vk_run_command(vk_vm* vm) {
+  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run_command) IOError: ?"));
+  std::string out;
+  line_buffer line;
+  for (;;) {
+    ssize_t n = getline(&line.text, &line.cap, p.get());
+    if (n <= 0) break;
+    out.append(line.text, static_cast<size_t>(n));
+  }
+  p.reset();
+  // The output is text: it ends at its first zero byte.
+  out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
+  std::string trimmed = vk_trim_space(out);
+  return vk_str_copy(vm, trimmed.data(), static_cast<int64_t>(trimmed.size()));
+}
+
+vk_obj vk_run_builtin(vk_vm* vm) {
+  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run) IOError: ?"));
+  line_buffer line;
+  for (;;) {
+    ssize_t n = getline(&line.text, &line.cap, p.get());
+    if (n <= 0) break;
+    std::fwrite(line.text, 1, static_cast<size_t>(n), stdout);
+  }
+  return vk_none;
+}
+
+vk_obj vk_sleep(vk_vm* vm) {
+  int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).number);
+  if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
+  return vk_none;
+}
+
+vk_obj vk_input(vk_vm* vm) {
+  vk_obj prompt = vk_next_typed(vm, VK_STRING);
+  std::fwrite(prompt.string.text, 1, static_cast<size_t>(prompt.string.len), stdout);
+  std::fflush(stdout);
+  // One word as the formatted read of a string takes it: white space
+  // skipped, then at most 5000 bytes up to the next white space, which is
+  // left in the stream. End of input before a word gives the empty string.
+  int c = std::getchar();
+  while (is_word_space(c)) c = std::getchar();
+  std::string word;
+  while (c != EOF && !is_word_space(c)) {
+    word.push_back(static_cast<char>(c));
+    if (static_cast<int32_t>(word.size()) == WORD_MAX) break;
+    c = std::getchar();
+  }
+  if (is_word_space(c)) std::ungetc(c, stdin);
+  return vk_str_copy(vm, word.data(), static_cast<int64_t>(word.size()));
+}

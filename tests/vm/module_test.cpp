@@ -1,0 +1,253 @@
+// Modules: import of loaded modules, module images and ".vkc" files, exec,
+// calls into named modules and the compile and eval hooks.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "support/image_asm.h"
+#include "support/vm_fixture.h"
+#include "vm/call.h"
+#include "vm/module.h"
+#include "vm/state.h"
+
+namespace {
+
+// x = 42
+std::string define_x() {
+  return ImageAsm().op(VK_OP_REGS, 2).string(0, "x").number(1, 42).op(VK_OP_GSET, 0, 1).op(VK_OP_EOF).bytes();
+}
+
+// return 5
+std::string return_five() { return ImageAsm().op(VK_OP_REGS, 1).number(0, 5).op(VK_OP_RETURN, 0).op(VK_OP_EOF).bytes(); }
+
+// What the stand-in compiler driver was called with.
+std::string driver_calls;
+
+std::string text_of(vk_vm* vm, vk_obj v) {
+  vk_obj t = vk_text(vm, v);
+  return std::string(t.string.text, static_cast<size_t>(t.string.len));
+}
+
+vk_obj fake_import_fname(vk_vm* vm) {
+  vk_obj fname = vk_next_param(vm);
+  vk_obj name = vk_next_param(vm);
+  driver_calls += "import_fname(" + text_of(vm, fname) + ", " + text_of(vm, name) + ") ";
+  return vk_num(7);
+}
+
+vk_obj fake_compile(vk_vm* vm) {
+  vk_obj text = vk_next_param(vm);
+  vk_obj fname = vk_next_param(vm);
+  driver_calls += "compile(" + text_of(vm, text) + ", " + text_of(vm, fname) + ") ";
+  std::string image = return_five();
+  return vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size()));
+}
+
+class ModuleTest : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    char tmpl[] = "/tmp/vk-module-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    driver_calls.clear();
+    builtin("import", vk_import_builtin);
+    builtin("exec", vk_exec_builtin);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    VmTest::TearDown();
+  }
+
+  void builtin(const char* name, vk_native routine) {
+    vk_set(vm, vm->builtins, vk_str_lit(name), vk_fnc_native(vm, routine));
+  }
+  vk_obj call(vk_native routine, std::initializer_list<vk_obj> args) {
+    vk_obj list = vk_params_from(vm, static_cast<int32_t>(args.size()), args.begin());
+    return vk_call(vm, vk_fnc_native(vm, routine), list);
+  }
+  vk_obj get(vk_obj d, const char* key) { return vk_get(vm, d, vk_str_lit(key)); }
+  bool has(vk_obj d, vk_obj key) { return vk_has(vm, d, key).number != 0; }
+  static bool same(vk_obj a, vk_obj b) { return a.tag == VK_DICT && b.tag == VK_DICT && a.dict.part == b.dict.part; }
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
+
+  // import(name); x = that module's "x"; return x (with a handler that
+  // returns 2 when the import fails).
+  std::string import_and_read_x(const std::string& name) {
+    return ImageAsm()
+        .op(VK_OP_REGS, 6)
+        .setjmp("failed")
+        .string(1, "import")
+        .op(VK_OP_GGET, 1, 1)
+        .string(2, name)
+        .op(VK_OP_PARAMS, 3, 2, 1)
+        .op(VK_OP_CALL, 4, 1, 3)
+        .string(5, "x")
+        .op(VK_OP_GET, 0, 4, 5)
+        .op(VK_OP_RETURN, 0)
+        .label("failed")
+        .number(0, 2)
+        .op(VK_OP_RETURN, 0)
+        .bytes();
+  }
+
+  std::string dir;
+  // Images given to vk_import_image must outlive the interpreter.
+  std::string image;
+};
+
+TEST_F(ModuleTest, ImportReturnsLoadedModulesWithoutRunningAnything) {
+  vk_obj sys = call(vk_import_builtin, {vk_str_lit("sys")});
+  EXPECT_TRUE(same(sys, get(vm->modules, "sys")));
+  EXPECT_EQ(bytes(get(sys, "version")), "velkor 1.2+SVN");
+  EXPECT_TRUE(same(call(vk_import_builtin, {vk_str_lit("BUILTINS")}), vm->builtins));
+  EXPECT_EQ(vm->depth, 0);
+  EXPECT_RAISES(call(vk_import_builtin, {}), "(_vk_list_set) KeyError");
+}
+
+TEST_F(ModuleTest, ImageAtStartUpRunsAtOnce) {
+  image = define_x();
+  vk_obj g = vk_import_image(vm, nullptr, "m", reinterpret_cast<const uint8_t*>(image.data()),
+                             static_cast<int32_t>(image.size()));
+  EXPECT_EQ(vm->depth, 0);
+  EXPECT_TRUE(same(get(vm->modules, "m"), g));
+  EXPECT_EQ(get(g, "x").number, 42);
+  EXPECT_EQ(bytes(get(g, "__name__")), "m");
+  vk_obj code = get(g, "__code__");
+  EXPECT_EQ(bytes(code), image);
+  EXPECT_EQ(code.string.text, image.data()) << "the image is wrapped, not copied";
+  EXPECT_TRUE(same(get(g, "__dict__"), g));
+  EXPECT_EQ(vk_len(vm, g).number, 4);
+}
+
+TEST_F(ModuleTest, ImportFromRunningCodeRunsTheModuleBeforeTheNextInstruction) {
+  write_file("m.vkc", define_x());
+  std::string name = dir + "/m";
+  EXPECT_EQ(run_image(vm, import_and_read_x(name)).number, 42);
+  vk_obj g = vk_get(vm, vm->modules, str(name));
+  EXPECT_EQ(bytes(get(g, "__name__")), name);
+  // A second import finds the module and runs nothing.
+  EXPECT_TRUE(same(call(vk_import_builtin, {str(name)}), g));
+  EXPECT_EQ(vm->depth, 0);
+}
+
+TEST_F(ModuleTest, AModuleBodyErrorIsCaughtByTheImportingFrame) {
+  write_file("bad.vkc", ImageAsm()
+                            .op(VK_OP_REGS, 2)
+                            .string(0, "y")
+                            .number(1, 1)
+                            .op(VK_OP_GSET, 0, 1)
+                            .string(0, "boom")
+                            .op(VK_OP_RAISE, 0)
+                            .bytes());
+  std::string name = dir + "/bad";
+  EXPECT_EQ(run_image(vm, import_and_read_x(name)).number, 2);
+  EXPECT_EQ(text(vm->exc), "boom");
+  // The module keeps what it defined before it failed.
+  EXPECT_EQ(get(vk_get(vm, vm->modules, str(name)), "y").number, 1);
+}
+
+TEST_F(ModuleTest, MissingModuleFileAddsNothing) {
+  vk_obj name = str(dir + "/nope");
+  EXPECT_RAISES(call(vk_import_builtin, {name}), "(vk_load) IOError: ?");
+  EXPECT_FALSE(has(vm->modules, name));
+}
+
+TEST_F(ModuleTest, AnyFileNameContainingVkcIsAModuleImage) {
+  write_file("m.vkc.old", define_x());
+  vk_obj g = vk_import_module(vm, str(dir + "/m.vkc.old"), str("old"), vk_none);
+  EXPECT_EQ(get(g, "x").number, 42);
+  EXPECT_TRUE(same(get(vm->modules, "old"), g));
+}
+
+TEST_F(ModuleTest, OtherFileNamesGoToTheCompilerDriver) {
+  EXPECT_RAISES(vk_import_module(vm, str("m.py"), str("m"), vk_none), "(_vk_dict_get) KeyError: py2bc");
+  vk_obj driver = vk_dict_new(vm);
+  vk_set(vm, driver, vk_str_lit("import_fname"), vk_fnc_native(vm, fake_import_fname));
+  vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
+  EXPECT_EQ(vk_import_module(vm, str("m.py"), str("m"), vk_none).number, 7);
+  EXPECT_EQ(vk_import_image(vm, nullptr, "n", nullptr, 0).number, 7);
+  EXPECT_EQ(driver_calls, "import_fname(m.py, m) import_fname(None, n) ");
+  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
+}
+
+TEST_F(ModuleTest, ExecRunsCodeWithTheGivenGlobals) {
+  vk_obj d = vk_dict_new(vm);
+  std::string define_y =
+      ImageAsm().op(VK_OP_REGS, 2).string(0, "y").number(1, 7).op(VK_OP_GSET, 0, 1).op(VK_OP_EOF).bytes();
+  EXPECT_EQ(call(vk_exec_builtin, {str(define_y), d}).tag, VK_NONE);
+  EXPECT_EQ(get(d, "y").number, 7);
+  EXPECT_EQ(vk_len(vm, d).number, 1);
+  EXPECT_EQ(call(vk_exec_builtin, {str(return_five()), d}).number, 5);
+  EXPECT_EQ(vk_exec_code(vm, str(return_five()), d).number, 5);
+  EXPECT_EQ(vm->depth, 0);
+}
+
+TEST_F(ModuleTest, ExecFromRunningCodeRunsNestedAtOnce) {
+  std::string outer = ImageAsm()
+                          .op(VK_OP_REGS, 5)
+                          .string(1, "exec")
+                          .op(VK_OP_GGET, 1, 1)
+                          .string(2, return_five())
+                          .op(VK_OP_DICT, 3, 0, 0)
+                          .op(VK_OP_PARAMS, 4, 2, 2)
+                          .op(VK_OP_CALL, 0, 1, 4)
+                          .number(1, 1)
+                          .op(VK_OP_ADD, 0, 0, 1)
+                          .op(VK_OP_RETURN, 0)
+                          .bytes();
+  EXPECT_EQ(run_image(vm, outer).number, 6);
+}
+
+TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
+  vk_obj d = vk_dict_new(vm);
+  vk_obj code = str(return_five());
+  const char* bad_code = "(vk_exec) TypeError: code must be a string";
+  const char* bad_globals = "(vk_exec) TypeError: globals must be a dictionary";
+  EXPECT_RAISES(call(vk_exec_builtin, {vk_num(5), d}), bad_code);
+  EXPECT_RAISES(call(vk_exec_builtin, {vk_none, d}), bad_code);
+  EXPECT_RAISES(call(vk_exec_builtin, {vk_list_new(vm), d}), bad_code);
+  EXPECT_RAISES(call(vk_exec_builtin, {code, vk_none}), bad_globals);
+  EXPECT_RAISES(call(vk_exec_builtin, {code, vk_list_new(vm)}), bad_globals);
+  EXPECT_RAISES(call(vk_exec_builtin, {code}), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_exec_code(vm, vk_num(1), d), bad_code);
+  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), vk_num(1)), bad_code);
+  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
+  EXPECT_EQ(vm->depth, 0);
+}
+
+TEST_F(ModuleTest, CallInModuleReportsMissingNames) {
+  EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "(_vk_dict_get) KeyError: nomod");
+  EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "(_vk_dict_get) KeyError: nofn");
+}
+
+TEST_F(ModuleTest, CompileAndEvalGoThroughTheDriversCompile) {
+  EXPECT_RAISES(vk_compile_text(vm, str("t"), str("f.py")), "(_vk_dict_get) KeyError: compile");
+  builtin("compile", fake_compile);
+  EXPECT_EQ(bytes(vk_compile_text(vm, str("t"), str("f.py"))), return_five());
+  vk_obj d = vk_dict_new(vm);
+  EXPECT_EQ(vk_eval_text(vm, str("five"), d).number, 5);
+  EXPECT_EQ(driver_calls, "compile(t, f.py) compile(five, <eval>) ");
+}
+
+TEST_F(ModuleTest, MainImageBecomesTheMainModule) {
+  image = define_x();
+  vk_obj g = vk_run_main_image(vm, "prog.vkc", reinterpret_cast<const uint8_t*>(image.data()),
+                               static_cast<int32_t>(image.size()));
+  EXPECT_TRUE(same(get(vm->modules, "__main__"), g));
+  EXPECT_EQ(bytes(get(g, "__name__")), "__main__");
+  EXPECT_EQ(get(g, "x").number, 42);
+}
+
+}  // namespace

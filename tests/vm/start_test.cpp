@@ -1,0 +1,183 @@
+// Start-up: the state after the builtins and ARGV are set, loading module
+// images in order, errors while they load, and the executable itself.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "support/child.h"
+#include "support/image_asm.h"
+#include "support/vm_fixture.h"
+#include "vm/images.h"
+#include "vm/module.h"
+#include "vm/start.h"
+#include "vm/state.h"
+
+namespace {
+
+class StartTest : public VmTest {
+ protected:
+  vk_obj get(vk_obj d, const char* key) { return vk_get(vm, d, vk_str_lit(key)); }
+  static bool same(vk_obj a, vk_obj b) { return a.tag == VK_DICT && b.tag == VK_DICT && a.dict.part == b.dict.part; }
+  vk_native routine_of(const char* name) {
+    vk_obj f = get(vm->builtins, name);
+    EXPECT_EQ(f.tag, VK_FNC) << name;
+    return f.tag == VK_FNC ? f.fnc.native : nullptr;
+  }
+  vk_image image_of(const char* name, const std::string& bytes) {
+    return {name, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())};
+  }
+};
+
+TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
+  vk_register_builtins(vm);
+  std::set<std::string> names;
+  for (int32_t i = 0; i < vk_builtin_count; i++) names.insert(vk_builtin_table[i].name);
+  for (const std::string& name : names) EXPECT_EQ(get(vm->builtins, name.c_str()).tag, VK_FNC) << name;
+  // The table's names, object, and the two dictionaries the state starts with.
+  EXPECT_EQ(vk_len(vm, vm->builtins).number, static_cast<double>(names.size()) + 3);
+  EXPECT_EQ(routine_of("exists"), vk_exists);
+  EXPECT_EQ(routine_of("import"), vk_import_builtin);
+  EXPECT_EQ(routine_of("exec"), vk_exec_builtin);
+  EXPECT_EQ(routine_of("run"), vk_run_builtin);
+  vk_obj f = get(vm->builtins, "float");
+  vk_obj number = get(vm->builtins, "number");
+  EXPECT_EQ(f.fnc.native, number.fnc.native);
+  EXPECT_NE(f.fnc.part, number.fnc.part);
+  EXPECT_NE(vk_cmp(vm, f, number), 0);
+
+  vk_obj object = get(vm->builtins, "object");
+  ASSERT_EQ(object.tag, VK_DICT);
+  EXPECT_EQ(object.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(vk_len(vm, object).number, 2);
+  EXPECT_EQ(get(object, "__call__").fnc.native, vk_object_call);
+  EXPECT_EQ(get(object, "__new__").fnc.native, vk_object_new);
+
+  EXPECT_TRUE(same(get(vm->builtins, "BUILTINS"), vm->builtins));
+  EXPECT_TRUE(same(get(vm->builtins, "MODULES"), vm->modules));
+  EXPECT_TRUE(same(get(vm->modules, "BUILTINS"), vm->builtins));
+  EXPECT_EQ(bytes(get(get(vm->modules, "sys"), "version")), "velkor 1.2+SVN");
+  EXPECT_EQ(vk_len(vm, vm->modules).number, 2);
+}
+
+TEST_F(StartTest, ArgvHoldsTheWordsAfterTheProgramName) {
+  char prog[] = "velkor", script[] = "t.py", a[] = "a", b[] = "b";
+  char* argv[] = {prog, script, a, b, nullptr};
+  vk_set_argv(vm, 4, argv);
+  vk_obj l = get(vm->builtins, "ARGV");
+  ASSERT_EQ(l.tag, VK_LIST);
+  ASSERT_EQ(l.list.part->len, 3);
+  for (int i = 0; i < 3; i++) {
+    vk_obj w = l.list.part->items[i];
+    EXPECT_EQ(bytes(w), argv[i + 1]);
+    EXPECT_EQ(w.string.text, argv[i + 1]) << "words are wrapped, not copied";
+  }
+  vk_set_argv(vm, 1, argv);
+  EXPECT_EQ(get(vm->builtins, "ARGV").list.part->len, 0);
+}
+
+TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
+  vk_register_builtins(vm);
+  // a: x = 42
+  std::string a = ImageAsm().op(VK_OP_REGS, 2).string(0, "x").number(1, 42).op(VK_OP_GSET, 0, 1).op(VK_OP_EOF).bytes();
+  // b: y = import("a")["x"]
+  std::string b = ImageAsm()
+                      .op(VK_OP_REGS, 5)
+                      .string(0, "import")
+                      .op(VK_OP_GGET, 0, 0)
+                      .string(1, "a")
+                      .op(VK_OP_PARAMS, 2, 1, 1)
+                      .op(VK_OP_CALL, 3, 0, 2)
+                      .string(4, "x")
+                      .op(VK_OP_GET, 3, 3, 4)
+                      .string(4, "y")
+                      .op(VK_OP_GSET, 4, 3)
+                      .op(VK_OP_EOF)
+                      .bytes();
+  vk_image images[] = {image_of("a", a), image_of("b", b)};
+  vk_load_images(vm, images, 2);
+  EXPECT_EQ(vm->depth, 0);
+  EXPECT_EQ(vm->run_depth, 0);
+  EXPECT_EQ(get(get(vm->modules, "b"), "y").number, 42);
+}
+
+TEST_F(StartTest, AnErrorWhileImagesLoadEndsTheProcess) {
+  std::string bad = ImageAsm().op(VK_OP_REGS, 1).string(0, "boom").op(VK_OP_RAISE, 0).bytes();
+  vk_image images[] = {image_of("bad", bad)};
+  ChildResult r = run_in_child([&] {
+    vk_load_images(vm, images, 1);
+    std::printf("survived");
+  });
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\n\nException:\nboom\n");
+}
+
+TEST_F(StartTest, AnErrorBeforeAnyRunLoopEndsTheProcess) {
+  ChildResult r = run_in_child([&] {
+    vk_call_in_module(vm, "py2bc", "velkor", vk_none);
+    std::printf("survived");
+  });
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
+}
+
+// Start-up loads whatever compiler this build carries: without one it stops
+// at the driver's missing "_init".
+TEST_F(StartTest, StartLoadsTheCompiler) {
+  ChildResult r = run_in_child([&] {
+    char prog[] = "velkor", script[] = "t.py";
+    char* argv[] = {prog, script, nullptr};
+    vk_vm* started = vk_start(2, argv);
+    vk_obj modules = started->modules, builtins = started->builtins;
+    for (const char* m : {"tokenize", "parse", "encode", "py2bc"}) {
+      std::printf("%s:%d ", m, vk_has(started, modules, vk_str_lit(m)).number != 0);
+    }
+    vk_obj import = vk_get(started, builtins, vk_str_lit("import"));
+    std::printf("driver import:%d ", import.tag == VK_FNC && import.fnc.native != vk_import_builtin);
+    std::printf("compile:%d", vk_has(started, builtins, vk_str_lit("compile")).number != 0);
+    vk_deinit(started);
+  });
+  if (vk_compiler_image_count == 0) {
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
+  } else {
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "tokenize:1 parse:1 encode:1 py2bc:1 driver import:1 compile:1");
+  }
+}
+
+// The executable runs ARGV[0] with the further words, or, in a build without
+// the compiler, stops at start-up.
+TEST(Executable, RunsTheScriptNamedByItsFirstWord) {
+  char tmpl[] = "/tmp/vk-main-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::ofstream(dir + "/t.py") << "print(ARGV[1], ARGV[2], len(ARGV))\n";
+  std::string cmd = "cd " + dir + " && " VK_EXECUTABLE " t.py a b";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (vk_compiler_image_count == 0) {
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
+  } else {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out, "a b 3\n");
+  }
+}
+
+}  // namespace
