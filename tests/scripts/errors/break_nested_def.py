@@ -1,0 +1,4 @@
+# exit: 255
+while 1:
+    def f():
+        break

@@ -1,0 +1,2 @@
+# exit: 255
+import a.b

@@ -1,0 +1,2 @@
+# exit: 255
+from m import a, b

@@ -1,0 +1,3 @@
+# exit: 255
+try:
+    pass

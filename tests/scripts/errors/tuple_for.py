@@ -1,0 +1,3 @@
+# exit: 255
+for a, b in [[1, 2]]:
+    pass

@@ -1,0 +1,4 @@
+# exit: 255
+def f():
+    for x in x:
+        pass

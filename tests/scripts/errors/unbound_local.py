@@ -1,0 +1,4 @@
+# exit: 255
+def f():
+    print(x)
+    x = 1

@@ -1,0 +1,4 @@
+import b
+va = "A"
+def fa():
+    return b.vb

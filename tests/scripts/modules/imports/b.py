@@ -1,0 +1,4 @@
+import a
+vb = "B"
+def fb():
+    return a.va

@@ -1,0 +1,3 @@
+good = 1
+raise "bad module"
+later = 2
