@@ -146,37 +146,49 @@ TEST_F(StartTest, StartLoadsTheCompiler) {
     std::printf("compile:%d", vk_has(started, builtins, vk_str_lit("compile")).number != 0);
     vk_deinit(started);
   });
-  if (vk_compiler_image_count == 0) {
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
-  } else {
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tokenize:1 parse:1 encode:1 py2bc:1 driver import:1 compile:1");
-  }
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "tokenize:1 parse:1 encode:1 py2bc:1 driver import:1 compile:1");
 }
 
-// The executable runs ARGV[0] with the further words, or, in a build without
-// the compiler, stops at start-up.
-TEST(Executable, RunsTheScriptNamedByItsFirstWord) {
+// Runs the executable with the given words in a fresh folder holding t.py
+// (when source is not null); returns the exit status and standard output.
+ChildResult run_velkor(const std::string& words, const char* source) {
   char tmpl[] = "/tmp/vk-main-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  EXPECT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
-  std::ofstream(dir + "/t.py") << "print(ARGV[1], ARGV[2], len(ARGV))\n";
-  std::string cmd = "cd " + dir + " && " VK_EXECUTABLE " t.py a b";
+  if (source) std::ofstream(dir + "/t.py") << source;
+  std::string cmd = "cd " + dir + " && " VK_EXECUTABLE " " + words;
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p, nullptr);
   std::string out;
   char buf[256];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   int status = pclose(p);
   std::filesystem::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (vk_compiler_image_count == 0) {
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_EQ(out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
-  } else {
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out, "a b 3\n");
+  EXPECT_TRUE(WIFEXITED(status));
+  return {WEXITSTATUS(status), out};
+}
+
+TEST(Executable, RunsTheScriptNamedByItsFirstWord) {
+  ChildResult r = run_velkor("t.py a b", "print(ARGV[0], ARGV[1], ARGV[2], len(ARGV))\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "t.py a b 3\n");
+}
+
+// Start-up failures: the driver's frames carry no line information, so the
+// report is the bare error after the traceback's empty lines.
+TEST(Executable, UnhandledErrorDuringStartUpEndsWithStatus255) {
+  struct Case {
+    const char* words;
+    const char* out;
+  } cases[] = {
+      {"", "\n\nException:\n(_vk_list_set) KeyError\n"},
+      {"missing.py", "\n\nException:\n(vk_load) IOError: ?\n"},
+  };
+  for (const Case& c : cases) {
+    ChildResult r = run_velkor(c.words, nullptr);
+    EXPECT_EQ(r.status, 255) << c.words;
+    EXPECT_EQ(r.out, c.out) << c.words;
   }
 }
 
