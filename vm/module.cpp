@@ -12,6 +12,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
+#include "vm/verify.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     vk_params_of(vm, 1, fname);
     code = vk_load(vm);
   }
+  vk_verify(vm, code);
   vk_obj g = vk_dict_new(vm);
   vk_set(vm, g, vk_str_lit("__name__"), name);
   vk_set(vm, g, vk_str_lit("__code__"), code);
@@ -67,6 +69,7 @@ vk_obj vk_call_in_module(vk_vm* vm, const char* mod, const char* fn, vk_obj args
 vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals) {
   check_code(vm, code);
   check_globals(vm, globals);
+  vk_verify(vm, code);
   vk_obj result = vk_none;
   vk_frame(vm, globals, code, &result);
   vk_run(vm, vm->depth);

@@ -1,0 +1,145 @@
+// The module-image checker.
+//
+// A code region is the whole image or one function body. Each region is
+// walked at its own level, where a DEF is one instruction covering its body;
+// the bodies are checked as regions of their own afterwards. Jump and
+// handler targets must be instruction starts of the same region. Offsets
+// are 16-bit, so the starts a target check can need lie within 32768 words
+// of the walk: they are kept in a fixed ring of bits instead of a map of the
+// whole image, and nothing is allocated.
+#include "vm/verify.h"
+
+#include <climits>
+
+#include "vm/bytecode.h"
+#include "vm/call.h"
+
+namespace {
+
+// Farthest a signed 16-bit word offset reaches back and forward.
+constexpr int32_t REACH_BACK = 32768;
+constexpr int32_t REACH_FORWARD = 32767;
+// The ring holds the starts from REACH_BACK words behind the walk up to the
+// walk, which then moves at most REACH_FORWARD words: fewer than this many.
+constexpr uint32_t RING_BITS = 65536;
+
+// Instruction starts of the region being walked, by word position modulo
+// the ring size. A region clears every bit it set before the next one
+// starts, so the ring holds starts of one region only, and no position that
+// a target can name shares a bit with another start: a target outside the
+// region finds its bit clear.
+class start_ring {
+ public:
+  void set(int32_t p) { bits_[slot(p)] |= mask(p); }
+  void clear(int32_t p) { bits_[slot(p)] &= ~mask(p); }
+  bool test(int32_t p) const { return (bits_[slot(p)] & mask(p)) != 0; }
+
+ private:
+  static uint32_t slot(int32_t p) { return static_cast<uint32_t>(p) % RING_BITS / 64; }
+  static uint64_t mask(int32_t p) { return uint64_t{1} << (static_cast<uint32_t>(p) % 64); }
+
+  uint64_t bits_[RING_BITS / 64] = {};
+};
+
+// Words [begin, end) of an image.
+struct region {
+  const uint8_t* image;
+  int32_t begin;
+  int32_t end;
+
+  const uint8_t* word(int32_t p) const { return image + 4 * static_cast<int64_t>(p); }
+};
+
+// Words the instruction at w covers in its own region: a DEF covers its body.
+int32_t extent(const uint8_t* w) { return w[0] == VK_OP_DEF ? vk_word_sbc(w) : vk_word_size(w); }
+
+// The instructions after which execution never goes on to the next word.
+bool ends_flow(uint8_t op) {
+  return op == VK_OP_EOF || op == VK_OP_RETURN || op == VK_OP_RAISE || op == VK_OP_JUMP;
+}
+
+// Stores in t the position a JUMP or SETJMP at p leads to. SETJMP 0, which
+// disarms, names the SETJMP itself, always a start.
+bool target_of(const region& r, int32_t p, int32_t* t) {
+  const uint8_t* w = r.word(p);
+  if (w[0] != VK_OP_JUMP && w[0] != VK_OP_SETJMP) return false;
+  *t = p + vk_word_sbc(w);
+  return true;
+}
+
+// What can be checked of the instruction at p from the region's bounds.
+bool instruction_ok(const region& r, int32_t p) {
+  const uint8_t* w = r.word(p);
+  if (w[0] >= VK_OPCODE_COUNT) return false;
+  const int32_t room = r.end - p;
+  const int32_t size = extent(w);
+  // A function body is at least one word.
+  if (w[0] == VK_OP_DEF && size < 2) return false;
+  // A skip passes exactly one word, and both ways go on inside.
+  if ((w[0] == VK_OP_IF || w[0] == VK_OP_IFN || w[0] == VK_OP_ITER) &&
+      (room <= 2 || extent(r.word(p + 1)) != 1)) {
+    return false;
+  }
+  // Payloads and bodies end inside; only an instruction that never goes on
+  // to the next word may end at the region's end.
+  return size < room || (size == room && ends_flow(w[0]));
+}
+
+// A target ahead of p, checked once every start it may name is in the ring.
+bool forward_ok(const region& r, int32_t p, const start_ring& starts) {
+  int32_t t;
+  return !target_of(r, p, &t) || t <= p || starts.test(t);
+}
+
+bool region_ok(const region& r, start_ring& starts) {
+  int32_t head = r.begin;   // the instruction being checked
+  int32_t ahead = r.begin;  // forward targets are checked here, REACH_FORWARD behind the head
+  int32_t tail = r.begin;   // starts no target can reach back to any more are cleared here
+  while (head < r.end) {
+    if (!instruction_ok(r, head)) return false;
+    starts.set(head);
+    int32_t t;
+    if (target_of(r, head, &t) && t <= head && !starts.test(t)) return false;
+    for (; ahead <= head - REACH_FORWARD; ahead += extent(r.word(ahead))) {
+      if (!forward_ok(r, ahead, starts)) return false;
+    }
+    for (; tail < head - REACH_BACK; tail += extent(r.word(tail))) starts.clear(tail);
+    head += extent(r.word(head));
+  }
+  for (; ahead < r.end; ahead += extent(r.word(ahead))) {
+    if (!forward_ok(r, ahead, starts)) return false;
+  }
+  for (; tail < r.end; tail += extent(r.word(tail))) starts.clear(tail);
+  return true;
+}
+
+}  // namespace
+
+bool vk_image_valid(const uint8_t* image, int64_t len) {
+  // Longer than any string value can be, so positions fit 32 bits.
+  if (len <= 0 || len % 4 != 0 || len > INT32_MAX) return false;
+  const auto words = static_cast<int32_t>(len / 4);
+  start_ring starts;
+  const region whole{image, 0, words};
+  if (!region_ok(whole, starts)) return false;
+  // Every region checked so far is tiled by its instructions, so stepping
+  // into each body in turn visits every instruction start of every region in
+  // image order, and each DEF met leads to a region that fits its parent.
+  for (int32_t p = 0; p < words;) {
+    const uint8_t* w = whole.word(p);
+    if (w[0] != VK_OP_DEF) {
+      p += vk_word_size(w);
+      continue;
+    }
+    if (!region_ok(region{image, p + 1, p + vk_word_sbc(w)}, starts)) return false;
+    p++;
+  }
+  return true;
+}
+
+void vk_verify(vk_vm* vm, vk_obj code) {
+  if (code.tag != VK_STRING ||
+      !vk_image_valid(reinterpret_cast<const uint8_t*>(code.string.text), code.string.len)) {
+    vk_raise_msg(vm, "(vk_verify) RuntimeError: invalid module image");
+  }
+}
