@@ -6,6 +6,10 @@ exact expected bytes) and the "# exit: N" line at the top of the script
 
 With --python the expected output is not read from a file: it is what
 python3 prints for the same script, which must exit 0 under both.
+
+The script finds the interpreter under test in the environment variable
+VELKOR, so that a table of cases can run each case in a child process and
+compare its exact output and exit status.
 """
 import os
 import re
@@ -15,8 +19,9 @@ import sys
 import tempfile
 
 
-def run(cmd, cwd):
-    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=300)
+def run(cmd, cwd, velkor):
+    env = dict(os.environ, VELKOR=velkor)
+    p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=300)
     return p.returncode, p.stdout
 
 
@@ -35,9 +40,9 @@ def main():
             head = f.readline().decode("latin-1")
         m = re.match(r"# exit: (\d+)", head)
         want_status = int(m.group(1)) if m else 0
-        status, out = run([velkor, script], tmp)
+        status, out = run([velkor, script], tmp, velkor)
         if against_python:
-            want_status, expected = run([sys.executable, script], tmp)
+            want_status, expected = run([sys.executable, script], tmp, velkor)
         else:
             with open(expected_file, "rb") as f:
                 expected = f.read()

@@ -1,0 +1,41 @@
+# conversions: number/float with their text rules and bases, int, abs,
+# round, bool, istype, fpack, str, chr and ord
+def show(items):
+    return " ".join([str(v) for v in items])
+def fails(f, a):
+    try:
+        f(*a)
+    except:
+        return "raises"
+    return "ok"
+
+texts = ["42", "3.5", "0x10", "010", "1e3", "1.5e3", "12abc", "abc", "", "  7", "-5", " -2.5", ".5", "0x1F"]
+print(show([number(t) for t in texts]))
+print(number("ff", 16), number("11", 2), number("z", 36), number("0x1f", 16), number(3), float(-1.25))
+print(number("1" * 31), fails(number, ["1" * 32]), fails(float, [None]), fails(number, [[]]), fails(number, []))
+print(float == number, float("8") == number("8"))
+
+print(int(7.9), int(-2.7), int("3.99"), int("0x20"), int("101", 2))
+print(abs(-3), abs(2.5), abs("-4"), abs(-0.0))
+print(round(2.5), round(-2.5), round(-0.5), round(1.4999), round(0.49), round("2.5"), round(7))
+print(fails(int, ["1" * 40]), fails(abs, [None]), fails(round, [{}]))
+
+print(show([bool(v) for v in [0, 1, -0.0, 0 / 0, "", "0", [], [0], {}, None, print]]))
+
+def f():
+    pass
+names = ["string", "list", "dict", "number", "fnc", "method"]
+values = ["s", [], {}, 1, f, bind(f, 1), None, getraw(object()), print, "a".join]
+for v in values:
+    print(show([istype(v, n) for n in names]))
+print(fails(istype, [1, "none"]), fails(istype, [1, 2]))
+
+def bytes(s):
+    return show([ord(c) for c in s])
+print(bytes(fpack(1)))
+print(bytes(fpack(-2.5)))
+print(bytes(fpack(0)), len(fpack(1 / 0)), fails(fpack, ["1"]))
+
+print(str(3.0), str(None), str("x"), str(-0.25), len(str(2 ** 63)))
+print(chr(65), chr(65.9), chr(321), ord(chr(-1)), ord(chr(256)), ord("A"), ord(chr(200)))
+print(fails(ord, [""]), fails(ord, ["ab"]), fails(ord, [5]), fails(chr, ["a"]), fails(chr, []))

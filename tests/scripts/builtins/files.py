@@ -1,0 +1,50 @@
+# files: file objects with read, write and close; load, save, exists and
+# mtime; binary data and path limits
+def fails(f, a):
+    try:
+        f(*a)
+    except:
+        return "raises"
+    return "ok"
+
+f = open("t.txt", "w")
+f.write("ab")
+f.write("cd,ef".split(",")[1])
+f.write("xyz"[1:2])
+print(f.close())
+r = open("t.txt", "r")
+print(r.read(), "[" + r.read() + "]", r.close())
+a = open("t.txt", "a")
+a.write("+")
+a.close()
+print(load("t.txt"), f["_data"], istype(f["__file_pointer__"], "dict"), bool(f["__file_pointer__"]))
+# reading, writing or closing a closed stream is an error
+print(fails(r.read, []), fails(f.write, ["x"]), fails(f.close, []))
+missing = open("no/such/dir/file", "r")
+print(fails(missing.read, []))
+
+# files around the 1024-byte read size come back whole, zero bytes included
+data = ""
+for i in range(256):
+    data = data + chr(i)
+for n in [1024, 2048, 2500]:
+    blob = (data * 10)[:n]
+    w = open("big.bin", "wb")
+    w.write(blob)
+    w.close()
+    print(n, len(open("big.bin", "rb").read()) == n, open("big.bin", "rb").read() == blob, load("big.bin") == blob)
+save("z.bin", "a" + chr(0) + "b")
+print(len(load("z.bin")), ord(load("z.bin")[1]))
+save("empty.txt", "")
+print(exists("empty.txt"), len(load("empty.txt")))
+save("t.txt", "replaced")
+print(load("t.txt"))
+
+print(exists("t.txt"), exists("missing"), exists("/"), exists("."))
+print(fails(load, ["missing"]), fails(mtime, ["missing"]), fails(save, ["no/such/dir/x", "d"]), fails(load, ["."]))
+system("touch -d @1000000000 t.txt")
+print(mtime("t.txt"))
+# paths are limited to 255 bytes
+long = "d" * 255
+print(exists(long), fails(load, [long + "x"]), fails(save, [long + "x", ""]), fails(exists, [long + "x"]), fails(mtime, [long + "x"]))
+print(fails(load, [5]), fails(exists, [None]))

@@ -1,0 +1,51 @@
+# the tokenizer as scripts reach it: tokenize.tokenize gives the compiler's
+# own Token records. Each line shows a source (with its line ends and tabs
+# made visible) and its tokens as type:value, with @line,column for the
+# cases about positions.
+import tokenize
+
+def visible(s):
+    return s.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").replace(chr(0), "\\0")
+
+def text(t):
+    if t.type == "nl":
+        return "nl"
+    if t.type == "string":
+        return "string:'" + visible(t.val) + "'"
+    return t.type + ":" + str(t.val)
+
+def toks(src):
+    print(visible(src) + "  =>  " + " ".join([text(t) for t in tokenize.tokenize(src)]))
+
+def at(src):
+    out = []
+    for t in tokenize.tokenize(src):
+        out.append(text(t) + "@" + str(t.pos[0]) + "," + str(t.pos[1]))
+    print(visible(src) + "  =>  " + " ".join(out))
+
+toks("")
+toks("x = 1")
+toks("x = 1\n")
+toks("if a:\n    b\nc\n")
+toks("if a:\n  if b:\n    c\nd")
+toks("if a:\n\tb")
+toks("if a:\n    b\n   ")
+toks("f(a,\n  b)")
+toks("a)\nb\n(\nc")
+toks("a<=-b a=-1 x**=2 x%=2 x<<=2 -=+=")
+toks("0x1F .5 1.5e3 12 0x1f 3.25 7. 1e5")
+toks("'a\\tb' '\\q' '\\'' 'a\\'b' '\\\\' '\\n\\r\\0' \"\"\"\"\"\"")
+toks("'''a\\nb''' \"x'y\" 'x\"y'")
+toks("'abc")
+toks("x 'abc")
+toks("x = \"\"\"abc de")
+toks("yield lambda assert as with True None")
+toks("a\\\n  b\n")
+toks("a\r\nb\rc\n")
+toks("# c\n\n  # d\nx\n")
+toks("x = [\n1,\n    2]\ny")
+at("\"\"\"a\nb\"\"\" c\nd")
+at("if a:\n    b\n")
+at("if a:\n    b")
+at("a\\\n  b c")
+at("'a\nb' c")

@@ -1,0 +1,101 @@
+# the parser as scripts reach it: parse.parse gives the compiler's own tree
+# of Token nodes, shown as type:value[items]; @line,column where the
+# position is the point
+import tokenize
+import parse
+
+def visible(s):
+    return s.replace("\n", "\\n").replace("\r", "\\r")
+
+def show(t, pos):
+    if t is None:
+        return "None"
+    if t.type == "string":
+        s = "string:\"" + t.val + "\""
+    else:
+        s = t.type + ":" + str(t.val)
+    if pos:
+        s = s + "@" + str(t.pos[0]) + "," + str(t.pos[1])
+    if t.items is not None:
+        s = s + "[" + ", ".join([show(x, pos) for x in t.items]) + "]"
+    return s
+
+def tree(src):
+    print(visible(src) + "  =>  " + show(parse.parse(src, tokenize.tokenize(src)), 0))
+
+def at(src):
+    print(visible(src) + "  =>  " + show(parse.parse(src, tokenize.tokenize(src)), 1))
+
+tree("a = b = 1")
+tree("a - b - c")
+tree("a ** b ** c")
+tree("x = -3")
+tree("x = -y")
+tree("- -5")
+tree("-(5)")
+tree("2 - -3")
+tree("-2 ** 2")
+tree("x = -0x10")
+tree("x = -2.5")
+tree("x = -3.14159265")
+tree("x = -1234567890123456789012345678901")
+tree("not a in b")
+tree("not a and b")
+tree("a not in b")
+tree("a is not b")
+tree("a in not b")
+tree("1, 2, 3")
+tree("(1, 2), 3")
+tree("x = ',', 1")
+tree("a, b = b, a")
+tree("f(a, b=1, *c, **d)")
+tree("f()")
+tree("f(a,)")
+tree("f((a, b), c)")
+tree("f(a ',')")
+tree("f(a b)")
+tree("f(a)(b)")
+tree("a.b.c")
+tree("a[i]")
+tree("a[1:2]")
+tree("a[:2]")
+tree("a[1:]")
+tree("a[:]")
+tree("a[1:2:3]")
+tree("a[1:2:]")
+tree("a[1, 2]")
+tree("[x for x in y]")
+tree("[1, 2,]")
+tree("{1: 2, 3: 4}")
+tree("{1, 2}")
+tree("for k in d: pass")
+tree("if a:\n    if b:\n        c\nelse:\n    d\n")
+tree("if a:\n    b\nc\n")
+tree("try:\n    a\nexcept:\n    b\nexcept E:\n    c\n")
+tree("class A(B):\n    x = 1\n    def m(self):\n        pass\n")
+tree("class A: pass")
+tree("def f(a, b=1, *c, **d):\n    return a\n")
+tree("return a, b")
+tree("raise")
+tree("from m import x")
+tree("from m import *")
+tree("from m import *; y")
+tree("global a, b")
+tree("del a[1], b[2]")
+tree("a << 1 < b")
+tree("a & b == c")
+tree("a or b and c")
+tree("a | b ^ c & d")
+tree("x = 1;")
+tree("\n\n# c\nx\n\n")
+tree("while a: b; c")
+tree("x += y * 2")
+at("if a: b\nelif c: d\nelif e: f\nelse: g")
+at("import a, b")
+at("import a")
+# a failed parse leaves the parser ready for the next one
+try:
+    tree("x = (")
+except:
+    print("failed parse")
+tree("y")

@@ -1,0 +1,27 @@
+# encoding limits of module images are compile errors, never wrong images;
+# the largest accepted form of each limit still compiles and runs
+def case(name, src):
+    save("case.py", src)
+    status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
+    print("--- " + name + ": exit " + str(status))
+    # quoted source lines can be long: show at most 40 bytes of each
+    print("\n".join([line[:40] for line in load("case.out").split("\n")]))
+
+def repeat(text, n):
+    out = []
+    for i in range(n):
+        out.append(text)
+    return "".join(out)
+
+case("line of 1019 bytes", "x = '" + "a" * 1013 + "'\nprint(len(x))\n")
+case("line of 1020 bytes in a function", "def f():\n    return '" + "a" * 1007 + "'\n")
+case("65535 lines", "\n" * 65534 + "print('last line')\n")
+case("65536 lines", "\n" * 65535 + "x = 1\n")
+block = repeat("a" * 99 + "\n", 655)
+case("string of 65535 bytes", "x = '''" + block + "a" * 35 + "'''\nprint(len(x))\n")
+case("string of 65536 bytes", "x = 1\ny = '''" + block + "a" * 36 + "'''\n")
+# a line of 150 constants takes about 450 words
+body = repeat("    y = [" + repeat("1, ", 149) + "1]\n", 50)
+case("jump of under 32768 words", "x = 1\nwhile x:\n" + body + "    x = 0\nprint('looped')\n")
+case("jump of over 32767 words", "x = 1\nwhile x:\n" + body + body + "    x = 0\n")
+case("function body of over 32767 words", "def f():\n" + body + body + "    return 1\n")

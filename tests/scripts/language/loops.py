@@ -1,0 +1,110 @@
+# loops: while and for over lists, strings and dictionaries; break and
+# continue, nesting, lists that change while they are walked
+def show(items):
+    return " ".join([str(v) for v in items])
+
+def count_down(n):
+    out = []
+    while n:
+        out.append(n)
+        n = n - 1
+    return out
+print(show(count_down(3)), len(count_down(0)))
+
+def skip_odd(n):
+    out = []
+    i = 0
+    while i < n:
+        i = i + 1
+        if i % 2:
+            continue
+        out.append(i)
+    return out
+print(show(skip_odd(7)))
+
+def first_over(items, limit):
+    found = None
+    for x in items:
+        if x > limit:
+            found = x
+            break
+    return [found, x]
+print(show(first_over([1, 5, 9, 12], 4)), show(first_over([1, 2], 4)))
+
+def chars(s):
+    out = []
+    for c in s:
+        out.append(c + c)
+    return "".join(out)
+print(chars("abc"), "[" + chars("") + "]")
+
+def pairs(n):
+    out = []
+    for i in range(n):
+        for j in range(n):
+            if j > i:
+                break
+            if j == 1:
+                continue
+            out.append(str(i) + str(j))
+    return out
+print(show(pairs(4)))
+
+def keep_last():
+    last = "none"
+    for last in []:
+        pass
+    for item in [1, 2, 3]:
+        pass
+    return [last, item]
+print(show(keep_last()))
+
+# the length is read again at every step: items appended are visited,
+# removing items ends the loop early
+def grow():
+    l = [1]
+    for x in l:
+        if x < 5:
+            l.append(x + 1)
+    return l
+def shrink():
+    l = [1, 2, 3, 4, 5, 6]
+    seen = []
+    for x in l:
+        seen.append(x)
+        l.pop()
+    return seen
+print(show(grow()), show(shrink()))
+
+# a dictionary is walked by its keys; a walk left after two keys makes the
+# next complete walk start with the third
+d = {"a": 1, "b": 2, "c": 3, "d": 4, "e": 5}
+keys = []
+total = 0
+for k in d:
+    keys.append(k)
+    total = total + d[k]
+keys.sort()
+print(show(keys), total)
+full = []
+for k in d:
+    full.append(k)
+n = 0
+for k in d:
+    n = n + 1
+    if n == 2:
+        break
+again = []
+for k in d:
+    again.append(k)
+print(again[0] == full[2], again[4] == full[1], len(again))
+e = {}
+for k in e:
+    print("never")
+while 0:
+    print("never")
+try:
+    for x in 5:
+        pass
+except:
+    print("a number cannot be walked")

@@ -1,0 +1,4 @@
+print("a runs as", __name__)
+x = "x from a"
+def name():
+    return __name__

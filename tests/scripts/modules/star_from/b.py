@@ -1,0 +1,2 @@
+y = "y from b"
+z = "z from b"
