@@ -27,36 +27,20 @@ class ClassTest : public VmTest {
  protected:
   void SetUp() override {
     VmTest::SetUp();
-    // Everything a test builds is kept reachable from BUILTINS, so that the
-    // collections a test provokes free nothing it still uses.
-    keep_ = vk_list_new(vm);
-    vk_set(vm, vm->builtins, key("keep"), keep_);
     object_ = vk_object(vm);
     vk_set(vm, object_, key("__call__"), vk_fnc_native(vm, vk_object_call));
     vk_set(vm, object_, key("__new__"), vk_fnc_native(vm, vk_object_new));
     vk_set(vm, vm->builtins, key("object"), object_);
   }
 
-  vk_obj kept(vk_obj v) {
-    vk_set(vm, keep_, vk_none, v);
-    return v;
-  }
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    vk_obj l = vk_list_new(vm);
-    for (vk_obj v : items) _vk_list_push(vm, l.list.part, v);
-    return l;
-  }
-  vk_obj call(vk_native f, std::initializer_list<vk_obj> args = {}) {
-    return vk_call(vm, vk_fnc_native(vm, f), list(args));
-  }
-  vk_obj dict() { return kept(vk_dict_new(vm)); }
+  vk_obj dict() { return keep(vk_dict_new(vm)); }
   // A class: a plain dictionary whose meta is parent (object by default).
   vk_obj klass(vk_obj parent = vk_none) {
     vk_obj k = dict();
     call(vk_setmeta, {k, parent.tag == VK_DICT ? parent : object_});
     return k;
   }
-  vk_obj instance(vk_obj k) { return kept(vk_call(vm, k, list({}))); }
+  vk_obj instance(vk_obj k) { return keep(vk_call(vm, k, list({}))); }
   vk_obj raw(vk_obj d) { return call(vk_getraw, {d}); }
 
   // A bytecode function whose body the caller assembles.
@@ -65,7 +49,7 @@ class ClassTest : public VmTest {
     a.op(VK_OP_REGS, 2).def(1, "end");
     body(a);
     a.label("end").op(VK_OP_RETURN, 1);
-    return kept(run_image(vm, a.bytes()));
+    return keep(run_image(vm, a.bytes()));
   }
   // Returns its first two arguments as a list.
   vk_obj pair_fn() {
@@ -97,7 +81,6 @@ class ClassTest : public VmTest {
     return head;
   }
 
-  vk_obj keep_;
   vk_obj object_;
 };
 
@@ -168,7 +151,7 @@ TEST_F(ClassTest, LookupBindsToTheOutermostObjectLevel) {
   // x (object) -> y (recorded as object) -> k.
   vk_obj y = call(vk_object_call, {dict()});
   call(vk_setmeta, {y, k});
-  vk_obj x = kept(vk_object(vm));
+  vk_obj x = keep(vk_object(vm));
   call(vk_setmeta, {x, y});
   vk_obj out;
   ASSERT_EQ(vk_lookup(vm, x, key("m"), &out), 1);
@@ -210,11 +193,11 @@ TEST_F(ClassTest, ObjectHookProbesCountAgainstTheDepth) {
     for (int i = 1; i < classes; i++) k = klass(k);
     // Made by hand: with eight tables the "__init__" probe of a class
     // call fails too.
-    vk_obj x = kept(vk_object(vm));
+    vk_obj x = keep(vk_object(vm));
     call(vk_setmeta, {x, k});
     vk_set(vm, raw(x), key("a"), vk_num(1));
     if (classes == 5) {
-      EXPECT_EQ(kept(vk_call(vm, k, list({}))).dict.kind, VK_DICT_OBJECT);
+      EXPECT_EQ(keep(vk_call(vm, k, list({}))).dict.kind, VK_DICT_OBJECT);
       EXPECT_EQ(vk_get(vm, x, key("a")).number, 1);
       vk_set(vm, x, key("b"), vk_num(2));
       EXPECT_EQ(vk_get(vm, x, key("b")).number, 2);
@@ -247,7 +230,7 @@ TEST_F(ClassTest, ObjectCallMakesObjectsAndViews) {
 
 TEST_F(ClassTest, CallingAClassMakesAnInstance) {
   vk_obj k = klass();
-  vk_obj x = kept(vk_call(vm, k, list({vk_num(1), vk_num(2)})));  // no __init__: extras ignored
+  vk_obj x = keep(vk_call(vm, k, list({vk_num(1), vk_num(2)})));  // no __init__: extras ignored
   ASSERT_EQ(x.tag, VK_DICT);
   EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
   EXPECT_EQ(x.dict.part->meta.dict.part, k.dict.part);
@@ -265,13 +248,13 @@ TEST_F(ClassTest, InitReceivesTheInstanceAndTheArguments) {
     a.op(VK_OP_REGS, 5).op(VK_OP_NONE, 1).op(VK_OP_GET, 2, 0, 1).op(VK_OP_GET, 3, 0, 1);
     a.string(4, "v").op(VK_OP_SET, 2, 4, 3).op(VK_OP_EOF);
   });
-  vk_obj x = kept(vk_call(vm, k, list({vk_num(1), vk_num(2)})));
+  vk_obj x = keep(vk_call(vm, k, list({vk_num(1), vk_num(2)})));
   EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
   EXPECT_EQ(x.dict.part->len, 0);
 
   vk_obj child = klass(k);
   vk_set(vm, child, key("__init__"), init_sets);
-  vk_obj y = kept(vk_call(vm, child, list({vk_num(7)})));
+  vk_obj y = keep(vk_call(vm, child, list({vk_num(7)})));
   EXPECT_EQ(_vk_dict_get(vm, y.dict.part, key("v")).number, 7);
   EXPECT_EQ(y.dict.part->meta.dict.part, child.dict.part);
 }
@@ -288,7 +271,7 @@ vk_obj collecting_init(vk_vm* vm) {
 TEST_F(ClassTest, InstanceSurvivesCollectionsDuringInit) {
   vk_obj k = klass();
   vk_set(vm, k, key("__init__"), vk_fnc_native(vm, collecting_init));
-  vk_obj x = vk_call(vm, k, kept(list({})));
+  vk_obj x = vk_call(vm, k, keep(list({})));
   ASSERT_EQ(x.tag, VK_DICT);
   EXPECT_EQ(_vk_dict_get(vm, x.dict.part, key("ok")).number, 1);
 }
@@ -368,7 +351,7 @@ TEST_F(ClassTest, CopyOfAnInstanceIsAPlainDictionaryWithTheSameMeta) {
   vk_set(vm, k, key("m"), pair_fn());
   vk_obj x = instance(k);
   vk_set(vm, x, key("a"), vk_num(1));
-  vk_obj c = kept(call(vk_copy, {x}));
+  vk_obj c = keep(call(vk_copy, {x}));
   EXPECT_EQ(c.dict.kind, VK_DICT_PLAIN);
   EXPECT_EQ(c.dict.part->meta.dict.part, k.dict.part);
   EXPECT_EQ(vk_get(vm, c, key("a")).number, 1);

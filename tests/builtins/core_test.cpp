@@ -28,25 +28,6 @@ constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
 
 class CoreTest : public VmTest {
  protected:
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    vk_obj l = vk_list_new(vm);
-    for (vk_obj v : items) _vk_list_push(vm, l.list.part, v);
-    return l;
-  }
-  vk_obj call(vk_native f, std::initializer_list<vk_obj> args = {}) {
-    return vk_call(vm, vk_fnc_native(vm, f), list(args));
-  }
-  std::vector<double> numbers(vk_obj l) {
-    std::vector<double> out;
-    EXPECT_EQ(l.tag, VK_LIST);
-    if (l.tag != VK_LIST) return out;
-    for (int32_t i = 0; i < l.list.part->len; i++) {
-      vk_obj v = l.list.part->items[i];
-      EXPECT_EQ(v.tag, VK_NUMBER) << "item " << i;
-      out.push_back(v.number);
-    }
-    return out;
-  }
   double number(vk_obj v) {
     EXPECT_EQ(v.tag, VK_NUMBER);
     return v.tag == VK_NUMBER ? v.number : kNaN;
@@ -100,7 +81,7 @@ TEST_F(CoreTest, RangeForms) {
     vk_obj args = vk_list_new(vm);
     for (double a : c.args) _vk_list_push(vm, args.list.part, vk_num(a));
     vk_obj got = vk_call(vm, vk_fnc_native(vm, vk_range), args);
-    EXPECT_EQ(numbers(got), c.want) << "range of " << c.args.size() << " arguments, first "
+    EXPECT_EQ(numbers_of(got), c.want) << "range of " << c.args.size() << " arguments, first "
                                     << (c.args.empty() ? 0 : c.args[0]);
   }
 }

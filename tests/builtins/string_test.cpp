@@ -20,14 +20,6 @@ constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
 
 class StringMethodTest : public VmTest {
  protected:
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    vk_obj l = vk_list_new(vm);
-    for (vk_obj v : items) _vk_list_push(vm, l.list.part, v);
-    return l;
-  }
-  vk_obj call(vk_native f, std::initializer_list<vk_obj> args = {}) {
-    return vk_call(vm, vk_fnc_native(vm, f), list(args));
-  }
   std::vector<std::string> strings(vk_obj l) {
     std::vector<std::string> out;
     EXPECT_EQ(l.tag, VK_LIST);

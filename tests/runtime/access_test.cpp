@@ -21,22 +21,6 @@ namespace {
 
 class AccessTest : public VmTest {
  protected:
-  void SetUp() override {
-    VmTest::SetUp();
-    // Values the tests hold stay reachable through BUILTINS, whatever the
-    // collector does while they run.
-    roots_ = vk_list_new(vm);
-    vk_set(vm, vm->builtins, vk_str_lit("access test roots"), roots_);
-  }
-
-  vk_obj keep(vk_obj v) {
-    _vk_list_push(vm, roots_.list.part, v);
-    return v;
-  }
-  vk_obj s(const std::string& text) { return keep(str(text)); }
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
-  }
   vk_obj nums(std::initializer_list<double> items) {
     std::vector<vk_obj> values;
     for (double d : items) values.push_back(vk_num(d));
@@ -50,13 +34,6 @@ class AccessTest : public VmTest {
     obj.dict.part->meta = klass;
     return obj;
   }
-  std::vector<double> numbers_of(vk_obj l) {
-    std::vector<double> out;
-    for (int32_t i = 0; i < l.list.part->len; i++) out.push_back(l.list.part->items[i].number);
-    return out;
-  }
-
-  vk_obj roots_{};
 };
 
 // A hook that answers with the list of the arguments it received.

@@ -20,24 +20,7 @@ namespace {
 
 class OpsTest : public VmTest {
  protected:
-  void SetUp() override {
-    VmTest::SetUp();
-    // Values the tests hold stay reachable through BUILTINS.
-    roots_ = vk_list_new(vm);
-    _vk_dict_store(vm, vm->builtins.dict.part, vk_str_lit("ops test roots"), roots_);
-  }
-
-  vk_obj keep(vk_obj v) {
-    _vk_list_push(vm, roots_.list.part, v);
-    return v;
-  }
-  vk_obj s(const std::string& text) { return keep(str(text)); }
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
-  }
   static int sign(int32_t r) { return (r > 0) - (r < 0); }
-
-  vk_obj roots_{};
 };
 
 using binary_op = vk_obj (*)(vk_vm*, vk_obj, vk_obj);

@@ -1,11 +1,43 @@
 #include "support/vm_fixture.h"
 
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/start.h"
 
-void VmTest::SetUp() { vm = vk_vm_new(); }
+void VmTest::SetUp() {
+  vm = vk_vm_new();
+  roots_ = vk_list_new(vm);
+  _vk_dict_store(vm, vm->builtins.dict.part, vk_str_lit("test roots"), roots_);
+}
+
+vk_obj VmTest::keep(vk_obj v) {
+  _vk_list_push(vm, roots_.list.part, v);
+  return v;
+}
+
+vk_obj VmTest::list(std::initializer_list<vk_obj> items) {
+  return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
+}
+
+vk_obj VmTest::call(vk_native f, std::initializer_list<vk_obj> args) {
+  return vk_call(vm, vk_fnc_native(vm, f), list(args));
+}
+
+std::vector<double> VmTest::numbers_of(vk_obj l) {
+  std::vector<double> out;
+  EXPECT_EQ(l.tag, VK_LIST);
+  if (l.tag != VK_LIST) return out;
+  for (int32_t i = 0; i < l.list.part->len; i++) {
+    vk_obj v = l.list.part->items[i];
+    EXPECT_EQ(v.tag, VK_NUMBER) << "item " << i;
+    out.push_back(v.number);
+  }
+  return out;
+}
 
 void VmTest::TearDown() {
   vk_deinit(vm);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "runtime/value.h"
 #include "vm/state.h"
@@ -15,8 +17,19 @@ class VmTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Keeps v reachable (from BUILTINS) for the rest of the test, whatever
+  // the collector does meanwhile; returns v.
+  vk_obj keep(vk_obj v);
   // A string value over a copy of s (registered).
   vk_obj str(const std::string& s);
+  // The same, kept reachable.
+  vk_obj s(const std::string& text) { return keep(str(text)); }
+  // A new list of the given items, kept reachable.
+  vk_obj list(std::initializer_list<vk_obj> items);
+  // Calls the native routine f with the given arguments.
+  vk_obj call(vk_native f, std::initializer_list<vk_obj> args = {});
+  // The numbers held by a list.
+  static std::vector<double> numbers_of(vk_obj l);
   // The bytes of a string value.
   static std::string bytes(vk_obj s);
   // The text form of any value.
@@ -26,6 +39,9 @@ class VmTest : public ::testing::Test {
   std::string raised(const std::function<void()>& f);
 
   vk_vm* vm = nullptr;
+
+ private:
+  vk_obj roots_{};
 };
 
 // Checks that f raises exactly message.

@@ -15,20 +15,6 @@
 
 class AsmTest : public VmTest {
  protected:
-  void SetUp() override {
-    VmTest::SetUp();
-    roots_ = vk_list_new(vm);
-    vk_set(vm, vm->builtins, vk_str_lit("vm test roots"), roots_);
-  }
-
-  vk_obj keep(vk_obj v) {
-    _vk_list_push(vm, roots_.list.part, v);
-    return v;
-  }
-  vk_obj s(const std::string& text) { return keep(str(text)); }
-  vk_obj list(std::initializer_list<vk_obj> items) {
-    return keep(vk_list_from(vm, static_cast<int32_t>(items.size()), items.begin()));
-  }
 
   vk_obj run(const ImageAsm& a, vk_obj globals = vk_none) {
     return keep(run_image(vm, a.bytes(), globals));
@@ -55,6 +41,4 @@ class AsmTest : public VmTest {
     }
     return text(vm->exc);
   }
-
-  vk_obj roots_{};
 };

@@ -43,8 +43,9 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   std::set<std::string> names;
   for (int32_t i = 0; i < vk_builtin_count; i++) names.insert(vk_builtin_table[i].name);
   for (const std::string& name : names) EXPECT_EQ(get(vm->builtins, name.c_str()).tag, VK_FNC) << name;
-  // The table's names, object, and the two dictionaries the state starts with.
-  EXPECT_EQ(vk_len(vm, vm->builtins).number, static_cast<double>(names.size()) + 3);
+  // The table's names, object, the two dictionaries the state starts with,
+  // and the fixture's list of test roots.
+  EXPECT_EQ(vk_len(vm, vm->builtins).number, static_cast<double>(names.size()) + 4);
   EXPECT_EQ(routine_of("exists"), vk_exists);
   EXPECT_EQ(routine_of("import"), vk_import_builtin);
   EXPECT_EQ(routine_of("exec"), vk_exec_builtin);
