@@ -5,38 +5,49 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/lookup.h"
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
-
-// Tables a lookup may examine: the receiver's and seven along its chain.
-constexpr int32_t VK_LOOKUP_DEPTH = 8;
 
 // Walks the chain from self with a budget of depth tables. A function found
 // below an object level is bound to the outermost object level passed on
 // the way down: binding at every object level on the way back up would
 // leave that same self, so one new function value suffices.
-static int vk_lookup_depth(vk_vm* vm, vk_obj self, int32_t hash, vk_obj key, vk_obj* out,
-                           int32_t depth) {
-  vk_obj binder = vk_none;
-  for (vk_obj level = self;;) {
-    _vk_dict* table = level.dict.part;
+static int vk_lookup_depth(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
+                           vk_obj* out, int32_t depth) {
+  // Levels are followed through pointers (the receiver, then each table's
+  // meta field) rather than copied: nothing allocates until the binding.
+  const vk_obj* binder = nullptr;
+  for (const vk_obj* level = &self;;) {
+    _vk_dict* table = level->dict.part;
     int32_t slot = _vk_dict_probe(vm, table, hash, key);
     if (slot >= 0) {
-      vk_obj found = table->items[slot].value;
-      *out = (binder.tag == VK_DICT && found.tag == VK_FNC) ? vk_fnc_rebind(vm, found, binder)
-                                                           : found;
+      const vk_obj& found = table->items[slot].value;
+      *out = (binder && found.tag == VK_FNC) ? vk_fnc_rebind(vm, found, *binder) : found;
       return 1;
     }
     if (--depth == 0) vk_raise_msg(vm, "(vk_lookup) RuntimeError: maximum lookup depth exceeded");
-    if (level.dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
-    if (binder.tag != VK_DICT && level.dict.kind == VK_DICT_OBJECT) binder = level;
-    level = table->meta;
+    if (level->dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
+    if (!binder && level->dict.kind == VK_DICT_OBJECT) binder = level;
+    level = &table->meta;
   }
 }
 
 int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out) {
   return vk_lookup_depth(vm, self, vk_hash(vm, key), key, out, VK_LOOKUP_DEPTH);
+}
+
+int vk_lookup_hashed(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key, vk_obj* out) {
+  return vk_lookup_depth(vm, self, hash, key, out, VK_LOOKUP_DEPTH);
+}
+
+int vk_lookup_hook(vk_vm* vm, vk_obj self, const vk_hook& hook, vk_obj* out) {
+  // While no table holds the name the probes are skipped; a chain too long
+  // for the lookup still takes the path below, which raises the depth error.
+  if (vk_hook_absent(vm, self, hook)) return 0;
+  return vk_lookup_depth(vm, self, hook.hash, vk_str_span(hook.name, hook.len), out,
+                         VK_LOOKUP_DEPTH);
 }
 
 vk_obj vk_object(vk_vm* vm) {
@@ -60,7 +71,7 @@ vk_obj vk_object_new(vk_vm* vm) {
   vk_pin keep(vm, self);
   vk_set_meta(vm, self, klass);
   vk_obj init;
-  if (vk_lookup(vm, self, vk_str_lit("__init__"), &init)) vk_call(vm, init, vm->params);
+  if (vk_lookup_hook(vm, self, VK_HOOK_INIT, &init)) vk_call(vm, init, vm->params);
   return self;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
@@ -77,8 +78,7 @@ vk_obj slice(vk_vm* vm, vk_obj self, vk_obj key) {
 
 vk_obj dict_get(vk_vm* vm, vk_obj self, vk_obj k) {
   vk_obj found;
-  if (self.dict.kind == VK_DICT_OBJECT &&
-      vk_lookup(vm, self, vk_str_lit("__get__"), &found)) {
+  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_GET, &found)) {
     return vk_call(vm, found, vk_params_of(vm, 1, k));
   }
   if (self.dict.kind != VK_DICT_RAW && vk_lookup(vm, self, k, &found)) return found;
@@ -184,7 +184,7 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
   }
   if (self.tag != VK_DICT) not_storable(vm);
   vk_obj hook;
-  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup(vm, self, vk_str_lit("__set__"), &hook)) {
+  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_SET, &hook)) {
     vk_call(vm, hook, vk_params_of(vm, 2, k, v));
     return;
   }

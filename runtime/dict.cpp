@@ -8,25 +8,12 @@
 
 #include "runtime/access.h"
 #include "runtime/gc.h"
+#include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/pool.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-
-int32_t _vk_hash_bytes(const void* p, int32_t n) {
-  // Signed 32-bit wrap-around arithmetic, done on unsigned words.
-  const auto* bytes = static_cast<const uint8_t*>(p);
-  const int32_t step = (n >> 5) + 1;
-  uint32_t h = static_cast<uint32_t>(n);
-  if (n > 3) {
-    h += static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  }
-  for (int32_t i = n; i >= step; i -= step) {
-    uint32_t shifted = static_cast<uint32_t>(static_cast<int32_t>(h) >> 2);
-    h ^= (h << 5) + shifted + bytes[i - 1];
-  }
-  return static_cast<int32_t>(h);
-}
+#include "vm/state.h"
 
 namespace {
 
@@ -37,7 +24,7 @@ int32_t vk_hash_address(const void* address) {
 
 }  // namespace
 
-int32_t vk_hash(vk_vm* vm, vk_obj v) {
+int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
   switch (v.tag) {
     case VK_NONE: return 0;
     case VK_NUMBER: return _vk_hash_bytes(&v.number, sizeof v.number);
@@ -60,28 +47,13 @@ int32_t vk_hash(vk_vm* vm, vk_obj v) {
   }
 }
 
-int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k) {
-  if (dict->cap == 0) return -1;
-  const int64_t start = h & dict->mask;
-  for (int64_t i = start; i < start + dict->cap; i++) {
-    const _vk_item& item = dict->items[i & dict->mask];
-    if (item.state == 0) return -1;
-    if (item.state < 0 || item.hash != h) continue;
-    if (vk_cmp(vm, item.key, k) == 0) return static_cast<int32_t>(i & dict->mask);
-  }
-  return -1;
-}
-
-int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, vk_obj k) {
-  return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);
-}
-
 void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
   const int64_t start = h & dict->mask;
   for (int64_t i = start; i < start + dict->cap; i++) {
     _vk_item& item = dict->items[i & dict->mask];
     if (item.state == 1) continue;
     if (item.state == 0) dict->filled++;
+    vk_note_hook_key(vm, k);
     item.state = 1;
     item.hash = h;
     item.key = k;
@@ -96,7 +68,7 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   if (n < 8) n = 8;
   _vk_item* old = dict->items;
   const int32_t old_cap = dict->cap;
-  dict->items = static_cast<_vk_item*>(vk_mem_alloc(static_cast<size_t>(n) * sizeof(_vk_item)));
+  dict->items = static_cast<_vk_item*>(vk_part_alloc(static_cast<size_t>(n) * sizeof(_vk_item)));
   dict->cap = n;
   dict->mask = n - 1;
   dict->len = 0;
@@ -105,7 +77,7 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   for (int32_t i = 0; i < old_cap; i++) {
     if (old[i].state == 1) _vk_dict_hash_set(vm, dict, old[i].hash, old[i].key, old[i].value);
   }
-  vk_mem_free(old);
+  vk_part_free(old, static_cast<size_t>(old_cap) * sizeof(_vk_item));
 }
 
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
@@ -129,6 +101,17 @@ void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
   _vk_dict_put(vm, dict, k, v);
   vk_gc_mark(vm, k);
   vk_gc_mark(vm, v);
+}
+
+void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
+  static constexpr const vk_hook* hooks[] = {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW,
+                                             &VK_HOOK_CALL, &VK_HOOK_INIT};
+  for (const vk_hook* hook : hooks) {
+    if (key.string.len == hook->len &&
+        std::memcmp(key.string.text, hook->name, static_cast<size_t>(hook->len)) == 0) {
+      vm->hooks_stored |= hook->bit;
+    }
+  }
 }
 
 namespace {
@@ -160,7 +143,7 @@ int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict) {
   return dict->cursor;
 }
 
-_vk_dict* _vk_dict_alloc(vk_vm*) { return static_cast<_vk_dict*>(vk_mem_alloc(sizeof(_vk_dict))); }
+_vk_dict* _vk_dict_alloc(vk_vm*) { return static_cast<_vk_dict*>(vk_part_alloc(sizeof(_vk_dict))); }
 
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   const _vk_dict* src = vk_type(vm, VK_DICT, value).dict.part;
@@ -170,7 +153,7 @@ vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   copy->items = nullptr;
   if (src->cap > 0) {
     size_t bytes = static_cast<size_t>(src->cap) * sizeof(_vk_item);
-    copy->items = static_cast<_vk_item*>(vk_mem_alloc(bytes));
+    copy->items = static_cast<_vk_item*>(vk_part_alloc(bytes));
     std::memcpy(copy->items, src->items, bytes);
   }
   vk_obj v{};
@@ -181,8 +164,8 @@ vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
 }
 
 void _vk_dict_release(_vk_dict* dict) {
-  vk_mem_free(dict->items);
-  vk_mem_free(dict);
+  vk_part_free(dict->items, static_cast<size_t>(dict->cap) * sizeof(_vk_item));
+  vk_part_free(dict, sizeof(_vk_dict));
 }
 
 vk_obj vk_dict_new(vk_vm* vm) {

@@ -7,11 +7,12 @@
 #include "runtime/access.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/pool.h"
 #include "vm/state.h"
 
 vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
                     vk_obj globals) {
-  auto* part = static_cast<_vk_fnc*>(vk_mem_alloc(sizeof(_vk_fnc)));
+  auto* part = static_cast<_vk_fnc*>(vk_part_alloc(sizeof(_vk_fnc)));
   part->self = self;
   part->globals = globals;
   part->code = code;
@@ -65,7 +66,17 @@ vk_obj vk_params_begin(vk_vm* vm) {
 
 vk_obj vk_params_from(vk_vm* vm, int32_t n, const vk_obj* values) {
   vk_obj list = vk_params_begin(vm);
-  for (int32_t i = 0; i < n; i++) _vk_list_push(vm, list.list.part, values[i]);
+  _vk_list* p = list.list.part;
+  // Every CALL builds its list here: one growth at most, then plain copies
+  // (the same stores and marks as n pushes).
+  if (p->cap < n) _vk_list_grow(vm, p, n);
+  for (int32_t i = 0; i < n; i++) {
+    const vk_obj& v = values[i];
+    if (v.tag >= VK_STRING) p->refs = 1;
+    p->items[i] = v;
+    vk_gc_mark(vm, v);
+  }
+  p->len = n;
   return list;
 }
 
@@ -78,7 +89,11 @@ vk_obj vk_params_of(vk_vm* vm, int32_t n, ...) {
   return list;
 }
 
-vk_obj vk_next_param(vk_vm* vm) { return vk_get(vm, vm->params, vk_none); }
+vk_obj vk_next_param(vk_vm* vm) {
+  // What vk_get of None does to a list, without the generic dispatch.
+  if (vm->params.tag == VK_LIST) return _vk_list_take(vm, vm->params.list.part, 0);
+  return vk_get(vm, vm->params, vk_none);
+}
 
 vk_obj vk_next_typed(vk_vm* vm, int32_t tag) { return vk_type(vm, tag, vk_next_param(vm)); }
 

@@ -2,8 +2,12 @@
 // flipping black into next cycle's white, sweeping unmarked whites.
 #include "runtime/gc.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "runtime/dict.h"
 #include "runtime/list.h"
+#include "runtime/pool.h"
 #include "vm/call.h"
 #include "vm/state.h"
 
@@ -37,32 +41,104 @@ void vk_gc_close(vk_vm* vm) {
   _vk_list_release(vm->grey.list.part);
   _vk_list_release(vm->black.list.part);
   vm->white = vm->grey = vm->black = vk_none;
+  vk_part_release_all();
 }
 
-void vk_gc_mark(vk_vm* vm, vk_obj v) {
-  int32_t* mark = vk_mark_of(v);
-  if (!mark || *mark) return;
-  *mark = 1;
-  // Strings and data have no children: nothing left to scan.
-  bool leaf = v.tag == VK_STRING || v.tag == VK_DATA;
-  _vk_list_push_raw(vm, (leaf ? vm->black : vm->grey).list.part, v);
+namespace {
+
+// The mark word of a value in one of the collector's lists: only values
+// with a heap part are ever queued, so the tag needs no test.
+inline int32_t* queued_mark(const vk_obj& v) {
+  void* part;
+  std::memcpy(&part, reinterpret_cast<const char*>(&v) + offsetof(vk_obj, string.block),
+              sizeof part);
+  return static_cast<int32_t*>(part);
 }
 
-void vk_gc_scan(vk_vm* vm, vk_obj v) {
+// vk_gc_mark of every item; returns 0 when none is a heap value. Long lists
+// are mostly strings, which go straight to black: that list's length and
+// storage stay in locals here (a store of an item could otherwise alias
+// them, forcing a reload per item).
+int32_t mark_items(vk_vm* vm, const vk_obj* items, int32_t len) {
+  _vk_list* black = vm->black.list.part;
+  vk_obj* out = black->items;
+  int32_t n = black->len;
+  int32_t cap = black->cap;
+  int32_t refs = 0;
+  for (int32_t i = 0; i < len; i++) {
+    const vk_obj& item = items[i];
+    if (item.tag < VK_STRING) continue;
+    refs = 1;
+    int32_t* mark = vk_mark_of(item);
+    if (!mark || *mark) continue;
+    *mark = 1;
+    if (item.tag != VK_STRING && item.tag != VK_DATA) {
+      _vk_list_push_raw(vm, vm->grey.list.part, item);
+    } else if (n < cap) {
+      out[n++] = item;
+    } else {
+      black->len = n;
+      _vk_list_push_raw(vm, black, item);
+      out = black->items;
+      n = black->len;
+      cap = black->cap;
+    }
+  }
+  black->len = n;
+  return refs;
+}
+
+// Slots of the register file worth scanning. Every slot at or above
+// vm->reg_top is None: vk_frame raises reg_top to the end of the 256
+// registers the new frame can address before anything is stored, and no
+// instruction reaches past R[255] of its own frame. Slots at or above the
+// top frame's R[256] cannot be read by any running frame (windows stack
+// upwards), so what is left there by popped or abandoned frames is
+// dropped here and reg_top comes down to that point. Registers written
+// after this scan hold values that were marked when they were loaded (GET,
+// GGET, IGET, ITER and CALL mark, constructors register) or copied from
+// marked ones, exactly as with a scan of the whole file.
+int32_t vk_gc_live_registers(vk_vm* vm) {
+  int32_t reach = 0;
+  if (vm->depth > 0) {
+    const vk_callframe& top = vm->frames[vm->depth];
+    reach = static_cast<int32_t>(top.regs - vm->regs) + 256;
+  }
+  for (int32_t i = reach; i < vm->reg_top; i++) vm->regs[i] = vk_none;
+  if (reach < vm->reg_top) vm->reg_top = reach;
+  return vm->reg_top;
+}
+
+}  // namespace
+
+void vk_gc_scan(vk_vm* vm, const vk_obj& v) {
   switch (v.tag) {
     case VK_LIST: {
       _vk_list* list = v.list.part;
-      for (int32_t i = 0; i < list->len; i++) vk_gc_mark(vm, list->items[i]);
+      if (list == vm->reg_list.list.part) {
+        const int32_t n = vk_gc_live_registers(vm);
+        for (int32_t i = 0; i < n; i++) vk_gc_mark(vm, vm->regs[i]);
+        break;
+      }
+      if (list->refs) list->refs = mark_items(vm, list->items, list->len);
       break;
     }
     case VK_DICT: {
-      // One full pass of the cursor leaves it where a script's loop had it.
+      // Visits the live slots in the order len calls of _vk_dict_next
+      // would, and leaves the cursor where they would: where a script's
+      // loop had it when it rested on a live slot.
       _vk_dict* dict = v.dict.part;
-      for (int32_t n = dict->len; n > 0; n--) {
-        const _vk_item& item = dict->items[_vk_dict_next(vm, dict)];
-        vk_gc_mark(vm, item.key);
-        vk_gc_mark(vm, item.value);
+      const _vk_item* items = dict->items;
+      const int32_t mask = dict->mask;
+      int32_t slot = dict->cursor;
+      for (int32_t n = dict->len; n > 0;) {
+        slot = (slot + 1) & mask;
+        if (items[slot].state != 1) continue;
+        vk_gc_mark(vm, items[slot].key);
+        vk_gc_mark(vm, items[slot].value);
+        n--;
       }
+      dict->cursor = slot;
       vk_gc_mark(vm, dict->meta);
       break;
     }
@@ -79,14 +155,14 @@ void _vk_gcinc(vk_vm* vm) {
   _vk_list* grey = vm->grey.list.part;
   if (grey->len == 0) return;
   // The newest grey first: marking goes depth-first without recursion.
-  vk_obj v = _vk_list_take(vm, grey, grey->len - 1);
+  vk_obj v = grey->items[--grey->len];
   vk_gc_scan(vm, v);
   _vk_list_push_raw(vm, vm->black.list.part, v);
 }
 
 void vk_gc_flip(vk_vm* vm) {
   _vk_list* black = vm->black.list.part;
-  for (int32_t i = 0; i < black->len; i++) *vk_mark_of(black->items[i]) = 0;
+  for (int32_t i = 0; i < black->len; i++) *queued_mark(black->items[i]) = 0;
   vk_obj white = vm->white;
   vm->white = vm->black;
   vm->black = white;
@@ -95,7 +171,7 @@ void vk_gc_flip(vk_vm* vm) {
 void vk_gc_sweep(vk_vm* vm) {
   _vk_list* white = vm->white.list.part;
   for (int32_t i = 0; i < white->len; i++) {
-    if (*vk_mark_of(white->items[i]) == 0) vk_delete(vm, white->items[i]);
+    if (*queued_mark(white->items[i]) == 0) vk_delete(vm, white->items[i]);
   }
   white->len = 0;
   vk_gc_flip(vm);
@@ -148,7 +224,7 @@ vk_obj vk_gc_adopt(vk_vm* vm, vk_obj v) {
   return v;
 }
 
-void vk_delete(vk_vm* vm, vk_obj v) {
+void vk_delete(vk_vm* vm, const vk_obj& v) {
   switch (v.tag) {
     case VK_LIST: _vk_list_release(v.list.part); break;
     case VK_DICT: _vk_dict_release(v.dict.part); break;
@@ -157,7 +233,7 @@ void vk_delete(vk_vm* vm, vk_obj v) {
       if (v.data.part->release) v.data.part->release(vm, v);
       vk_mem_free(v.data.part);
       break;
-    case VK_FNC: vk_mem_free(v.fnc.part); break;
+    case VK_FNC: vk_part_free(v.fnc.part, sizeof(_vk_fnc)); break;
     default: vk_raise_msg(vm, "(vk_delete) TypeError: ?");
   }
   vm->gc_live--;

@@ -30,12 +30,9 @@ void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v) {
     std::memmove(list->items + i + 1, list->items + i,
                  static_cast<size_t>(list->len - i) * sizeof(vk_obj));
   }
+  if (v.tag >= VK_STRING) list->refs = 1;
   list->items[i] = v;
   list->len++;
-}
-
-void _vk_list_push_raw(vk_vm* vm, _vk_list* list, vk_obj v) {
-  _vk_list_place(vm, list, list->len, v);
 }
 
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v) {
@@ -49,24 +46,12 @@ void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v) {
 
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v) {
   if (k < 0 || k >= list->len) vk_raise_msg(vm, "(_vk_list_set) KeyError");
+  if (v.tag >= VK_STRING) list->refs = 1;
   list->items[k] = v;
   vk_gc_mark(vm, v);
 }
 
-vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
-  if (k < 0 || k >= list->len) vk_raise_msg(vm, "(_vk_list_set) KeyError");
-  return list->items[k];
-}
-
-vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
-  vk_obj v = _vk_list_at(vm, list, k);
-  if (k != list->len - 1) {
-    std::memmove(list->items + k, list->items + k + 1,
-                 static_cast<size_t>(list->len - k - 1) * sizeof(vk_obj));
-  }
-  list->len--;
-  return v;
-}
+void _vk_list_key_error(vk_vm* vm) { vk_raise_msg(vm, "(_vk_list_set) KeyError"); }
 
 int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
   for (int32_t i = 0; i < list->len; i++) {
@@ -86,6 +71,7 @@ vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   }
   copy->len = src->len;
   copy->cap = src->len;
+  copy->refs = src->refs;
   return vk_gc_adopt(vm, v);
 }
 

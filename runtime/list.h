@@ -1,23 +1,48 @@
 // Lists: growable arrays of values, and the five list methods.
 #pragma once
 
+#include <cstring>
+
 #include "runtime/value.h"
 
 void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n);
 // Inserts v before i without the write barrier (doubling growth).
 void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
-// Append without the barrier: only for the collector's own lists.
-void _vk_list_push_raw(vk_vm* vm, _vk_list* list, vk_obj v);
+// Append without the barrier: only for the collector's own lists. The
+// collector appends to its lists once per marked object, so the common case
+// (room left) is inline.
+inline void _vk_list_push_raw(vk_vm* vm, _vk_list* list, vk_obj v) {
+  if (list->len < list->cap) {
+    if (v.tag >= VK_STRING) list->refs = 1;
+    list->items[list->len++] = v;
+    return;
+  }
+  _vk_list_place(vm, list, list->len, v);
+}
 // Insert before i and mark v grey.
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 // The ordinary append (marks v).
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
 // Replace item k and mark v; "(_vk_list_set) KeyError" outside 0..len-1.
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
+// Raises "(_vk_list_set) KeyError".
+[[noreturn]] void _vk_list_key_error(vk_vm* vm);
 // Item k; "(_vk_list_set) KeyError" outside 0..len-1.
-vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k);
-// Remove and return item k (same failure as _vk_list_at).
-vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k);
+inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
+  if (k < 0 || k >= list->len) _vk_list_key_error(vm);
+  return list->items[k];
+}
+// Remove and return item k (same failure as _vk_list_at). Inline: every
+// positional parameter is taken from the front of its argument list.
+inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
+  vk_obj v = _vk_list_at(vm, list, k);
+  if (k != list->len - 1) {
+    std::memmove(list->items + k, list->items + k + 1,
+                 static_cast<size_t>(list->len - k - 1) * sizeof(vk_obj));
+  }
+  list->len--;
+  return v;
+}
 // First index whose item compares equal to v (vk_cmp), or -1.
 int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v);
 // A new registered list holding a copy of the items of the list value.

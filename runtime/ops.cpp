@@ -79,24 +79,28 @@ vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
   return vk_gc_adopt(vm, r);
 }
 
+// The decimal form "%ld" gives, written without the formatter: str() of a
+// counter is common in loops.
+vk_obj integer_text(vk_vm* vm, int64_t t) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  // Negative values are taken digit by digit as negative numbers, so the
+  // most negative one needs no special case.
+  int64_t rest = t;
+  do {
+    int64_t q = rest / 10;
+    *--p = static_cast<char>('0' + (t < 0 ? q * 10 - rest : rest - q * 10));
+    rest = q;
+  } while (rest != 0);
+  if (t < 0) *--p = '-';
+  return vk_str_copy(vm, p, end - p);
+}
+
 // Addresses print as their low 32 bits.
 unsigned low32(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
-
-int32_t vk_to_i32(double d) {
-  if (std::isnan(d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
-
-int64_t vk_to_i64(double d) {
-  if (std::isnan(d)) return 0;
-  if (d >= 0x1p63) return INT64_MAX;
-  if (d <= -0x1p63) return INT64_MIN;
-  return static_cast<int64_t>(d);
-}
 
 vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
   if (numbers(a, b)) return vk_num(a.number + b.number);
@@ -219,8 +223,9 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       double d = v.number;
       int64_t t = vk_to_i64(d);
       // The integer form only while t is exact: at 2^63 it saturates.
-      if (d >= -0x1p63 && d < 0x1p63 && std::fabs(d) - std::fabs(static_cast<double>(t)) < 0.000001) {
-        return vk_format(vm, "%ld", static_cast<long>(t));
+      if (d >= -0x1p63 && d < 0x1p63 &&
+          std::fabs(d) - std::fabs(static_cast<double>(t)) < 0.000001) {
+        return integer_text(vm, t);
       }
       // Every NaN prints alike, whatever its sign bit.
       if (std::isnan(d)) return vk_str_lit("nan");

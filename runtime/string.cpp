@@ -11,20 +11,6 @@
 #include "vm/call.h"
 #include "vm/state.h"
 
-vk_obj vk_str_lit(const char* text) {
-  return vk_str_span(text, static_cast<int32_t>(std::strlen(text)));
-}
-
-vk_obj vk_str_span(const char* text, int32_t n) {
-  vk_obj v{};
-  v.tag = VK_STRING;
-  v.string.block = nullptr;
-  // Unowned text is never written through the value.
-  v.string.text = const_cast<char*>(text);
-  v.string.len = n;
-  return v;
-}
-
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n) {
   // A negative request is a length that already wrapped around.
   if (n < 0 || n > std::numeric_limits<int32_t>::max())

@@ -3,10 +3,21 @@
 
 #include "runtime/value.h"
 
-// The unowned string over a zero-terminated text (not copied).
-vk_obj vk_str_lit(const char* text);
 // The unowned string (null, text, n) (not copied).
-vk_obj vk_str_span(const char* text, int32_t n);
+inline vk_obj vk_str_span(const char* text, int32_t n) {
+  vk_obj v{};
+  v.tag = VK_STRING;
+  v.string.block = nullptr;
+  // Unowned text is never written through the value.
+  v.string.text = const_cast<char*>(text);
+  v.string.len = n;
+  return v;
+}
+// The unowned string over a zero-terminated text (not copied). Inline so
+// that the length of a literal message is known at compile time.
+inline vk_obj vk_str_lit(const char* text) {
+  return vk_str_span(text, static_cast<int32_t>(__builtin_strlen(text)));
+}
 // A zero-filled block for n characters, not yet registered: the caller writes
 // the characters and then registers the value with vk_gc_adopt. Lengths that
 // do not fit the signed 32-bit length are refused with

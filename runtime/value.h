@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct vk_vm;
 struct _vk_string;
@@ -89,6 +90,12 @@ struct _vk_list {
   vk_obj* items;
   int32_t len;
   int32_t cap;
+  // 0 while no item can be a heap value (None and numbers only), which
+  // lets the collector skip the items. Set by every store of a heap value
+  // (the list primitives are the only writers of items, except for the
+  // register file, which the collector always scans); cleared by a scan
+  // that finds no heap value.
+  int32_t refs;
 };
 
 struct _vk_item {
@@ -131,21 +138,27 @@ inline vk_obj vk_num(double d) {
 }
 
 // Characters of a block allocated by vk_str_alloc follow its header.
-inline char* vk_block_chars(_vk_string* block) {
-  return reinterpret_cast<char*>(block + 1);
-}
+inline char* vk_block_chars(_vk_string* block) { return reinterpret_cast<char*>(block + 1); }
+
+// Every heap tag keeps its heap-part pointer in the first payload word, and
+// every heap part starts with its mark: the collector reads the mark of any
+// value the same way, without a branch per tag.
+static_assert(offsetof(vk_obj, string.block) == offsetof(vk_obj, dict.part) &&
+              offsetof(vk_obj, string.block) == offsetof(vk_obj, list.part) &&
+              offsetof(vk_obj, string.block) == offsetof(vk_obj, fnc.part) &&
+              offsetof(vk_obj, string.block) == offsetof(vk_obj, data.part));
+static_assert(offsetof(_vk_string, mark) == 0 && offsetof(_vk_list, mark) == 0 &&
+              offsetof(_vk_dict, mark) == 0 && offsetof(_vk_fnc, mark) == 0 &&
+              offsetof(_vk_data, mark) == 0);
 
 // The mark word of v's heap part, or null when v has none (None, numbers,
 // unowned strings).
 inline int32_t* vk_mark_of(const vk_obj& v) {
-  switch (v.tag) {
-    case VK_STRING: return v.string.block ? &v.string.block->mark : nullptr;
-    case VK_DICT: return v.dict.part ? &v.dict.part->mark : nullptr;
-    case VK_LIST: return v.list.part ? &v.list.part->mark : nullptr;
-    case VK_FNC: return v.fnc.part ? &v.fnc.part->mark : nullptr;
-    case VK_DATA: return v.data.part ? &v.data.part->mark : nullptr;
-    default: return nullptr;
-  }
+  if (v.tag < VK_STRING || v.tag > VK_DATA) return nullptr;
+  void* part;
+  std::memcpy(&part, reinterpret_cast<const char*>(&v) + offsetof(vk_obj, string.block),
+              sizeof part);
+  return static_cast<int32_t*>(part);
 }
 
 // Returns v when its tag is tag, else raises

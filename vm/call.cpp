@@ -8,6 +8,7 @@
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/state.h"
@@ -21,11 +22,11 @@ constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
-void need_list(vk_vm* vm, vk_obj args) {
+void need_list(vk_vm* vm, const vk_obj& args) {
   if (args.tag != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
 
-vk_obj call_function(vk_vm* vm, vk_obj callee, vk_obj args) {
+vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
   const int32_t flags = callee.fnc.flags;
   if (!(flags & VK_FNC_BYTECODE)) {
     need_list(vm, args);
@@ -44,18 +45,17 @@ vk_obj call_function(vk_vm* vm, vk_obj callee, vk_obj args) {
   return result;
 }
 
-vk_obj call_value(vk_vm* vm, vk_obj callee, vk_obj args) {
+vk_obj call_value(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
   vm->params = args;
   if (callee.tag == VK_FNC) return call_function(vm, callee, args);
   if (callee.tag == VK_DICT) {
     vk_obj hook;
-    if (callee.dict.kind == VK_DICT_PLAIN && vk_lookup(vm, callee, vk_str_lit("__new__"), &hook)) {
+    if (callee.dict.kind == VK_DICT_PLAIN && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook)) {
       need_list(vm, args);
       _vk_list_insert_at(vm, args.list.part, 0, callee);
       return vk_call(vm, hook, args);
     }
-    if (callee.dict.kind == VK_DICT_OBJECT &&
-        vk_lookup(vm, callee, vk_str_lit("__call__"), &hook)) {
+    if (callee.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, callee, VK_HOOK_CALL, &hook)) {
       return vk_call(vm, hook, args);
     }
   }

@@ -1,6 +1,10 @@
 // Frames, the dispatch loop and the run loop.
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "builtins/builtins.h"
 #include "runtime/access.h"
@@ -8,6 +12,7 @@
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
@@ -32,18 +37,65 @@ inline int32_t number_cmp(double x, double y) {
   return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
-inline int32_t compare(vk_vm* vm, vk_obj x, vk_obj y) {
+inline int32_t compare(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
   if (x.tag == VK_NUMBER && y.tag == VK_NUMBER) return number_cmp(x.number, y.number);
   return vk_cmp(vm, x, y);
 }
 
-inline bool truth(vk_vm* vm, vk_obj v) {
+inline bool truth(vk_vm* vm, const vk_obj& v) {
   if (v.tag == VK_NUMBER) return v.number != 0;
   return vk_truth(vm, v) != 0;
 }
 
+// Register stores of new values write the record as two 16-byte halves.
+// Field-by-field stores (or a record built on the stack and copied) leave
+// pieces that a later whole-record copy of the register cannot take from
+// the store buffer, and that stall costs more than the instruction itself.
+inline void put_words(vk_obj& dst, uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
+  static_assert(sizeof(vk_obj) == 32);
+  auto* halves = reinterpret_cast<__m128i*>(&dst);
+  _mm_storeu_si128(halves, _mm_set_epi64x(static_cast<long long>(w1), static_cast<long long>(w0)));
+  _mm_storeu_si128(halves + 1,
+                   _mm_set_epi64x(static_cast<long long>(w3), static_cast<long long>(w2)));
+}
+
+template <typename T>
+inline uint64_t word_of(T v) {
+  static_assert(sizeof(T) == 8);
+  uint64_t w;
+  std::memcpy(&w, &v, sizeof w);
+  return w;
+}
+
+// The code string of the running frame, kept in the dispatch loop's locals:
+// STRING and POS cut views from it at every attribute name and line.
+struct code_span {
+  _vk_string* block;
+  const uint8_t* end;
+
+  // Stores into dst the n bytes from p as a view sharing the code's
+  // storage; clamped to the code string like vk_str_slice, empty for n <= 0.
+  void put(vk_obj& dst, const uint8_t* p, int32_t n) const {
+    if (p > end) p = end;
+    const int64_t room = end - p;
+    const int64_t len = n <= 0 ? 0 : (n < room ? n : room);
+    put_words(dst, VK_STRING, word_of(block), word_of(p), static_cast<uint64_t>(len));
+  }
+};
+
+// The layout put_words assumes: the payload starts at the second word.
+static_assert(offsetof(vk_obj, number) == 8 && offsetof(vk_obj, string.text) == 16 &&
+              offsetof(vk_obj, string.len) == 24);
+
+inline void put_num(vk_obj& dst, double d) { put_words(dst, VK_NUMBER, word_of(d), 0, 0); }
+
+// The unowned string over static text.
+inline void put_static(vk_obj& dst, const char* text, int32_t n) {
+  put_words(dst, VK_STRING, 0, word_of(text), static_cast<uint64_t>(n));
+}
+
 // A string key found in the own table of a dictionary; null when absent.
-inline const vk_obj* own_entry(vk_vm* vm, vk_obj dict, vk_obj key) {
+inline const vk_obj* own_entry(vk_vm* vm, const vk_obj& dict, const vk_obj& key) {
   int32_t slot = _vk_dict_slot(vm, dict.dict.part, key);
   return slot < 0 ? nullptr : &dict.dict.part->items[slot].value;
 }
@@ -63,6 +115,9 @@ void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
   if (first + VK_WINDOW_RESERVE >= VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
   }
+  // The new frame addresses R[0] to R[255]; the collector scans up to there.
+  const int32_t reach = static_cast<int32_t>(first) + 256;
+  if (reach > vm->reg_top) vm->reg_top = reach;
   start[0] = globals;
   start[1] = code;
   vk_callframe& f = vm->frames[vm->depth + 1];
@@ -71,9 +126,9 @@ void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
   f.handler = nullptr;
   f.regs = start + 2;
   f.dest = dest;
-  f.file = vk_str_lit("?");
-  f.name = vk_str_lit("?");
-  f.line = vk_str_lit("");
+  put_static(f.file, "?", 1);
+  put_static(f.name, "?", 1);
+  put_static(f.line, "", 0);
   f.globals = globals;
   f.line_no = 0;
   f.nregs = 0;
@@ -86,7 +141,8 @@ void vk_frame_pop(vk_vm* vm, vk_obj value) {
     *f.dest = value;
     vk_gc_mark(vm, value);
   }
-  for (vk_obj* slot = f.regs - 2; slot < f.regs + f.nregs; slot++) *slot = vk_none;
+  // None is all bits zero.
+  std::memset(static_cast<void*>(f.regs - 2), 0, sizeof(vk_obj) * static_cast<size_t>(f.nregs + 2));
   vm->depth--;
 }
 
@@ -127,10 +183,11 @@ void vk_frame_pop(vk_vm* vm, vk_obj value) {
 // Number fast path, else the generic operation.
 #define ARITH(name, expr, generic)                  \
   CASE(name) {                                      \
-    vk_obj x = RB, y = RC;                          \
+    const vk_obj& x = RB;                           \
+    const vk_obj& y = RC;                           \
     if (x.tag == VK_NUMBER && y.tag == VK_NUMBER) { \
       double a = x.number, b = y.number;            \
-      RA = vk_num(expr);                            \
+      put_num(RA, expr);                            \
     } else {                                        \
       RA = generic(vm, x, y);                       \
     }                                               \
@@ -148,7 +205,7 @@ void vk_frame_pop(vk_vm* vm, vk_obj value) {
 #define COMPARE(name, test)          \
   CASE(name) {                       \
     int32_t d = compare(vm, RB, RC); \
-    RA = vk_num((test) ? 1 : 0);     \
+    put_num(RA, (test) ? 1 : 0);     \
     ip += 4;                         \
   }                                  \
   NEXT();
@@ -157,6 +214,8 @@ int vk_step(vk_vm* vm) {
   vk_callframe* const f = &vm->frames[vm->depth];
   vk_obj* const R = f->regs;
   const uint8_t* ip = f->ip;
+  const auto* code_start = reinterpret_cast<const uint8_t*>(f->code.string.text);
+  const code_span code{f->code.string.block, code_start + f->code.string.len};
 
 #ifndef VK_GC_DEBUG
   // Opcodes first, in number order (vm/bytecode.cpp checks the list);
@@ -195,23 +254,57 @@ int vk_step(vk_vm* vm) {
   BINARY(BITOR, vk_bitwise_or)
 
   CASE(CMP) {
-    RA = vk_num(compare(vm, RB, RC));
+    put_num(RA, compare(vm, RB, RC));
     ip += 4;
   }
   NEXT();
 
   CASE(GET) {
-    vk_obj self = RB, key = RC, result;
-    const vk_obj* entry = nullptr;
-    if (self.tag == VK_LIST && key.tag == VK_NUMBER) {
+    // Fast paths read through references and store straight into R[a]
+    // (which may be R[b] or R[c]) only once the item has been read.
+    const vk_obj& self = RB;
+    const vk_obj& key = RC;
+    if (self.tag == VK_LIST) {
       _vk_list* list = self.list.part;
-      int32_t n = vk_to_i32(key.number);
-      if (n < 0) n += list->len;
-      if (n >= 0 && n < list->len) entry = &list->items[n];
-    } else if (self.tag == VK_DICT && self.dict.kind == VK_DICT_PLAIN && key.tag == VK_STRING) {
-      entry = own_entry(vm, self, key);
+      if (key.tag == VK_NUMBER) {
+        int32_t n = vk_to_i32(key.number);
+        if (n < 0) n += list->len;
+        if (n >= 0 && n < list->len) {
+          RA = list->items[n];
+          vk_gc_mark(vm, RA);
+          ip += 4;
+          NEXT();
+        }
+      } else if (key.tag == VK_NONE && list->len > 0) {
+        // The next positional argument.
+        RA = _vk_list_take(vm, list, 0);
+        vk_gc_mark(vm, RA);
+        ip += 4;
+        NEXT();
+      }
+    } else if (self.tag == VK_DICT && key.tag == VK_STRING &&
+               (self.dict.kind == VK_DICT_PLAIN ||
+                (self.dict.kind == VK_DICT_OBJECT && vk_hook_absent(vm, self, VK_HOOK_GET)))) {
+      // What vk_get does once no "__get__" can be found: the own table,
+      // then the meta chain (which binds methods for objects).
+      _vk_dict* table = self.dict.part;
+      const int32_t hash = vk_hash(vm, key);
+      const int32_t slot = _vk_dict_probe(vm, table, hash, key);
+      if (slot >= 0) {
+        RA = table->items[slot].value;
+        vk_gc_mark(vm, RA);
+        ip += 4;
+        NEXT();
+      }
+      vk_obj found;
+      if (vk_lookup_hashed(vm, self, hash, key, &found)) {
+        RA = found;
+        vk_gc_mark(vm, found);
+        ip += 4;
+        NEXT();
+      }
     }
-    result = entry ? *entry : vk_get(vm, self, key);
+    vk_obj result = vk_get(vm, self, key);
     RA = result;
     vk_gc_mark(vm, result);
     ip += 4;
@@ -219,21 +312,28 @@ int vk_step(vk_vm* vm) {
   NEXT();
 
   CASE(SET) {
-    vk_set(vm, RA, RB, RC);
+    const vk_obj& self = RA;
+    // A dictionary store goes to the own table unless a "__set__" hook
+    // can be found.
+    if (self.tag == VK_DICT &&
+        (self.dict.kind != VK_DICT_OBJECT || vk_hook_absent(vm, self, VK_HOOK_SET))) {
+      _vk_dict_store(vm, self.dict.part, RB, RC);
+    } else {
+      vk_set(vm, RA, RB, RC);
+    }
     ip += 4;
   }
   NEXT();
 
   CASE(NUMBER) {
-    RA = vk_num(vk_word_number(ip));
+    put_num(RA, vk_word_number(ip));
     ip += 12;
   }
   NEXT();
 
   CASE(STRING) {
     int32_t n = vk_word_ubc(ip);
-    int32_t start = code_offset(f, ip) + 4;
-    RA = vk_str_slice(vm, f->code, start, start + n);
+    code.put(RA, ip + 4, n);
     ip += 4 * (2 + n / 4);
   }
   NEXT();
@@ -341,15 +441,18 @@ int vk_step(vk_vm* vm) {
 
   CASE(LEN) {
     vk_obj v = RB;
-    RA = v.tag == VK_LIST ? vk_num(v.list.part->len) : vk_len(vm, v);
+    if (v.tag == VK_LIST) {
+      put_num(RA, v.list.part->len);
+    } else {
+      RA = vk_len(vm, v);
+    }
     ip += 4;
   }
   NEXT();
 
   CASE(POS) {
     int32_t words = OP_A;
-    int32_t start = code_offset(f, ip) + 4;
-    f->line = vk_str_slice(vm, f->code, start, start + 4 * words - 1);
+    code.put(f->line, ip + 4, 4 * words - 1);
     f->line_no = vk_word_ubc(ip);
     ip += 4 * (1 + words);
   }
@@ -401,7 +504,23 @@ int vk_step(vk_vm* vm) {
   }
   NEXT();
 
-  BINARY(MOD, vk_mod)
+  CASE(MOD) {
+    const vk_obj& x = RB;
+    const vk_obj& y = RC;
+    int64_t a = 0, b = 0;
+    if (x.tag == VK_NUMBER && y.tag == VK_NUMBER) {
+      a = vk_to_i64(x.number);
+      b = vk_to_i64(y.number);
+    }
+    // vk_mod raises for the divisors the hardware cannot take.
+    if (b != 0 && !(a == INT64_MIN && b == -1)) {
+      put_num(RA, static_cast<double>(a % b));
+    } else {
+      RA = vk_mod(vm, x, y);
+    }
+    ip += 4;
+  }
+  NEXT();
   BINARY(LSH, vk_lsh)
   BINARY(RSH, vk_rsh)
 
@@ -420,7 +539,7 @@ int vk_step(vk_vm* vm) {
         item = vk_iter(vm, seq, counter);
       }
       // The counter first: when a and c name the same register the item wins.
-      RC = vk_num(k + 1);
+      put_num(RC, k + 1);
       RA = item;
       vk_gc_mark(vm, item);
       ip += 8;
@@ -448,7 +567,7 @@ int vk_step(vk_vm* vm) {
   NEXT();
 
   CASE(NOT) {
-    RA = vk_num(truth(vm, RB) ? 0 : 1);
+    put_num(RA, truth(vm, RB) ? 0 : 1);
     ip += 4;
   }
   NEXT();

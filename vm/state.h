@@ -3,7 +3,7 @@
 
 #include "runtime/value.h"
 
-constexpr int32_t VK_FRAMES = 256;      // frame 0 never runs: at most 255 frames
+constexpr int32_t VK_FRAMES = 256;       // frame 0 never runs: at most 255 frames
 constexpr int32_t VK_REGISTERS = 16384;  // slots of the register file
 constexpr int32_t VK_PARAM_LISTS = 256;  // one argument list per call depth
 
@@ -45,6 +45,12 @@ struct vk_vm {
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)
   int32_t call_depth;  // nested vk_call activations on the native stack
   int64_t gc_live;     // registered heap objects not yet freed
+  // Every register-file slot at or above this index is None, so the
+  // collector scans only the slots below it (zero in a fresh state).
+  int32_t reg_top;
+  // Bits of the hook names (runtime/lookup.h) that some table has held as a
+  // key; never cleared.
+  int32_t hooks_stored;
 };
 
 // Pushes a frame for code with globals; dest receives the result (or null).

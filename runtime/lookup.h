@@ -1,0 +1,64 @@
+// The meta-chain lookup as the runtime's hot paths use it: the hook names
+// that reads, stores and calls of dictionaries look up ("__get__",
+// "__set__", "__new__", "__call__", "__init__"), hashed once at compile
+// time (every read of an object consults its chain for "__get__"), and a
+// lookup for a key whose hash the caller already has.
+#pragma once
+
+#include "runtime/dict.h"
+#include "runtime/value.h"
+#include "vm/state.h"
+
+struct vk_hook {
+  const char* name;
+  int32_t len;
+  int32_t hash;  // vk_hash of the name as a string
+  int32_t bit;   // its bit in vk_vm::hooks_stored
+};
+
+constexpr vk_hook vk_make_hook(const char* name, int32_t len, int32_t bit) {
+  return {name, len, vk_hash_chars(name, len), bit};
+}
+
+inline constexpr vk_hook VK_HOOK_GET = vk_make_hook("__get__", 7, 1);
+inline constexpr vk_hook VK_HOOK_SET = vk_make_hook("__set__", 7, 2);
+inline constexpr vk_hook VK_HOOK_NEW = vk_make_hook("__new__", 7, 4);
+inline constexpr vk_hook VK_HOOK_CALL = vk_make_hook("__call__", 8, 8);
+inline constexpr vk_hook VK_HOOK_INIT = vk_make_hook("__init__", 8, 16);
+
+// Records in vm->hooks_stored that the hook name key has been stored.
+void _vk_note_hook_name(vk_vm* vm, const vk_obj& key);
+// Called for every key that becomes live in a table. Until a hook's bit is
+// set in vm->hooks_stored no table holds its name, so looking it up can only
+// miss. Every hook name is "__" + 3 or 4 letters + "__".
+inline void vk_note_hook_key(vk_vm* vm, const vk_obj& key) {
+  if (key.tag == VK_STRING && (key.string.len == 7 || key.string.len == 8) &&
+      key.string.text[0] == '_') {
+    _vk_note_hook_name(vm, key);
+  }
+}
+
+// Tables vk_lookup examines at most: the receiver's and seven metas.
+constexpr int32_t VK_LOOKUP_DEPTH = 8;
+
+// True when vk_lookup of the hook on the dictionary self is known to miss
+// without raising: no table has ever held the name, and the chain from self
+// ends (a raw level or a meta that is not a dictionary) within the depth.
+inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& hook) {
+  if (vm->hooks_stored & hook.bit) return false;
+  const vk_obj* level = &self;
+  for (int32_t depth = VK_LOOKUP_DEPTH; --depth > 0;) {
+    const vk_obj& meta = level->dict.part->meta;
+    if (level->dict.kind == VK_DICT_RAW || meta.tag != VK_DICT) return true;
+    level = &meta;
+  }
+  return false;
+}
+
+// vk_lookup of key, whose vk_hash the caller has computed.
+int vk_lookup_hashed(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key, vk_obj* out);
+
+// vk_lookup of the hook's name (a dictionary self, same result and errors),
+// without hashing the name again, and without probing any table while no
+// table has ever held the name.
+int vk_lookup_hook(vk_vm* vm, vk_obj self, const vk_hook& hook, vk_obj* out);
