@@ -229,6 +229,9 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       }
       // Every NaN prints alike, whatever its sign bit.
       if (std::isnan(d)) return vk_str_lit("nan");
+      // Doubles this large are whole numbers: print them as such, with all
+      // their digits (the integer form above would have saturated).
+      if (std::isfinite(d) && std::fabs(d) >= 0x1p63) return vk_format(vm, "%.0f", d);
       return vk_format(vm, "%f", d);
     }
     case VK_NONE: return vk_str_lit("None");

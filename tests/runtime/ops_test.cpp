@@ -47,10 +47,12 @@ TEST_F(OpsTest, NumberText) {
       {-INFINITY, "-inf"},
       {std::numeric_limits<double>::quiet_NaN(), "nan"},
       {-std::numeric_limits<double>::quiet_NaN(), "nan"},
-      // At 2^63 the truncation saturates, so the exact digits come from "%f".
-      {0x1p63, "9223372036854775808.000000"},
+      // At 2^63 the truncation saturates; such numbers are whole and print
+      // with all their digits.
+      {0x1p63, "9223372036854775808"},
       {-0x1p63, "-9223372036854775808"},
-      {1e20, "100000000000000000000.000000"},
+      {-0x1p64, "-18446744073709551616"},
+      {1e20, "100000000000000000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(text(vk_num(c.v)), c.text) << c.v;
 }
