@@ -11,20 +11,11 @@
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
+#include "support/tracked.h"
 #include "support/vm_fixture.h"
 #include "vm/state.h"
 
 namespace {
-
-int released = 0;
-
-void count_release(vk_vm*, vk_obj) { released++; }
-
-vk_obj tracked(vk_vm* vm) {
-  vk_obj d = vk_data_new(vm, 1, nullptr);
-  d.data.part->release = count_release;
-  return d;
-}
 
 class CollectorWorkTest : public VmTest {
  protected:

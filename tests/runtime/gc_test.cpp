@@ -9,22 +9,12 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "support/tracked.h"
 #include "support/vm_fixture.h"
 #include "vm/call.h"
 #include "vm/start.h"
 
 namespace {
-
-int released = 0;
-
-void count_release(vk_vm*, vk_obj) { released++; }
-
-// A data value that counts its own release, to see exactly when it is freed.
-vk_obj tracked(vk_vm* vm) {
-  vk_obj d = vk_data_new(vm, 1, nullptr);
-  d.data.part->release = count_release;
-  return d;
-}
 
 class GcTest : public VmTest {
  protected:
