@@ -10,16 +10,15 @@
 #include "vm/call.h"
 #include "vm/state.h"
 
-// Walks the chain from self with a budget of depth tables. A function found
+// Walks the chain from level with a budget of depth tables. A function found
 // below an object level is bound to the outermost object level passed on
-// the way down: binding at every object level on the way back up would
-// leave that same self, so one new function value suffices.
-static int vk_lookup_depth(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
-                           vk_obj* out, int32_t depth) {
+// the way down (binder, once set): binding at every object level on the way
+// back up would leave that same self, so one new function value suffices.
+static int vk_lookup_from(vk_vm* vm, const vk_obj* level, const vk_obj* binder, int32_t hash,
+                          const vk_obj& key, vk_obj* out, int32_t depth) {
   // Levels are followed through pointers (the receiver, then each table's
   // meta field) rather than copied: nothing allocates until the binding.
-  const vk_obj* binder = nullptr;
-  for (const vk_obj* level = &self;;) {
+  for (;;) {
     _vk_dict* table = level->dict.part;
     int32_t slot = _vk_dict_probe(vm, table, hash, key);
     if (slot >= 0) {
@@ -35,19 +34,24 @@ static int vk_lookup_depth(vk_vm* vm, const vk_obj& self, int32_t hash, const vk
 }
 
 int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out) {
-  return vk_lookup_depth(vm, self, vk_hash(vm, key), key, out, VK_LOOKUP_DEPTH);
+  return vk_lookup_from(vm, &self, nullptr, vk_hash(vm, key), key, out, VK_LOOKUP_DEPTH);
 }
 
-int vk_lookup_hashed(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key, vk_obj* out) {
-  return vk_lookup_depth(vm, self, hash, key, out, VK_LOOKUP_DEPTH);
+int vk_lookup_inherited(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
+                        vk_obj* out) {
+  // The step vk_lookup_from takes after a miss in self's own table.
+  const _vk_dict* table = self.dict.part;
+  if (self.dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
+  const vk_obj* binder = self.dict.kind == VK_DICT_OBJECT ? &self : nullptr;
+  return vk_lookup_from(vm, &table->meta, binder, hash, key, out, VK_LOOKUP_DEPTH - 1);
 }
 
 int vk_lookup_hook(vk_vm* vm, vk_obj self, const vk_hook& hook, vk_obj* out) {
   // While no table holds the name the probes are skipped; a chain too long
   // for the lookup still takes the path below, which raises the depth error.
   if (vk_hook_absent(vm, self, hook)) return 0;
-  return vk_lookup_depth(vm, self, hook.hash, vk_str_span(hook.name, hook.len), out,
-                         VK_LOOKUP_DEPTH);
+  return vk_lookup_from(vm, &self, nullptr, hook.hash, vk_str_span(hook.name, hook.len), out,
+                        VK_LOOKUP_DEPTH);
 }
 
 vk_obj vk_object(vk_vm* vm) {

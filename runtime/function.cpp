@@ -12,7 +12,8 @@
 
 vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
                     vk_obj globals) {
-  auto* part = static_cast<_vk_fnc*>(vk_part_alloc(sizeof(_vk_fnc)));
+  auto* part = static_cast<_vk_fnc*>(vk_part_take(sizeof(_vk_fnc)));
+  part->mark = 0;
   part->self = self;
   part->globals = globals;
   part->code = code;
@@ -37,7 +38,8 @@ vk_obj vk_fnc_bound(vk_vm* vm, vk_obj self, vk_native routine) {
 }
 
 vk_obj vk_fnc_rebind(vk_vm* vm, vk_obj f, vk_obj self) {
-  const _vk_fnc* part = vk_type(vm, VK_FNC, f).fnc.part;
+  if (f.tag != VK_FNC) vk_type(vm, VK_FNC, f);
+  const _vk_fnc* part = f.fnc.part;
   return _vk_fnc_make(vm, f.fnc.flags | VK_FNC_BOUND, f.fnc.native, part->code, self,
                       part->globals);
 }

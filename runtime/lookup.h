@@ -2,7 +2,7 @@
 // that reads, stores and calls of dictionaries look up ("__get__",
 // "__set__", "__new__", "__call__", "__init__"), hashed once at compile
 // time (every read of an object consults its chain for "__get__"), and a
-// lookup for a key whose hash the caller already has.
+// lookup that goes on past an own table the caller has already probed.
 #pragma once
 
 #include "runtime/dict.h"
@@ -55,8 +55,11 @@ inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& h
   return false;
 }
 
-// vk_lookup of key, whose vk_hash the caller has computed.
-int vk_lookup_hashed(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key, vk_obj* out);
+// vk_lookup of key on the dictionary self once a probe of self's own table
+// with hash (the key's vk_hash) has missed: the rest of the chain, with the
+// same binding, result and errors, without probing that table again.
+int vk_lookup_inherited(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
+                        vk_obj* out);
 
 // vk_lookup of the hook's name (a dictionary self, same result and errors),
 // without hashing the name again, and without probing any table while no

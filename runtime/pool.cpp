@@ -43,13 +43,24 @@ vk_pool* pool_for(size_t n) {
   return nullptr;
 }
 
+void* pop_block(vk_pool* pool) {
+  void* p = pool->blocks[--pool->count];
+  VK_UNPOISON(p, pool->size);
+  return p;
+}
+
 }  // namespace
+
+void* vk_part_take(size_t n) {
+  vk_pool* pool = pool_for(n);
+  if (!pool || pool->count == 0) return vk_mem_alloc(n);
+  return pop_block(pool);
+}
 
 void* vk_part_alloc(size_t n) {
   vk_pool* pool = pool_for(n);
   if (!pool || pool->count == 0) return vk_mem_alloc(n);
-  void* p = pool->blocks[--pool->count];
-  VK_UNPOISON(p, n);
+  void* p = pop_block(pool);
   std::memset(p, 0, n);
   return p;
 }

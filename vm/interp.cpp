@@ -297,7 +297,7 @@ int vk_step(vk_vm* vm) {
         NEXT();
       }
       vk_obj found;
-      if (vk_lookup_hashed(vm, self, hash, key, &found)) {
+      if (vk_lookup_inherited(vm, self, hash, key, &found)) {
         RA = found;
         vk_gc_mark(vm, found);
         ip += 4;
