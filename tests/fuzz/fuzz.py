@@ -50,20 +50,24 @@ def mutate_chars(s):
         return s[:i] + pick(ALPHABET) + s[i:]
     return s[:i] + chr(rnd(256)) + s[i:]
 
+def edit_parts(parts, i, k):
+    # edits 0 to 2 of a list of parts: delete, duplicate or swap part i
+    if k == 0:
+        return parts[:i] + parts[i + 1:]
+    if k == 1:
+        return parts[:i + 1] + parts[i:]
+    j = rnd(len(parts))
+    t = parts[i]
+    parts[i] = parts[j]
+    parts[j] = t
+    return parts
+
 def mutate_lines(s, corpus):
     lines = s.split("\n")
     i = rnd(len(lines))
     k = rnd(6)
-    if k == 0:
-        return "\n".join(lines[:i] + lines[i + 1:])
-    if k == 1:
-        return "\n".join(lines[:i + 1] + lines[i:])
-    if k == 2:
-        j = rnd(len(lines))
-        t = lines[i]
-        lines[i] = lines[j]
-        lines[j] = t
-        return "\n".join(lines)
+    if k < 3:
+        return "\n".join(edit_parts(lines, i, k))
     if k == 3:
         return "\n".join(lines[:i] + [pick(pick(corpus))] + lines[i:])
     if k == 4:
@@ -77,16 +81,8 @@ def mutate_tokens(s):
     words = s.split(" ")
     i = rnd(len(words))
     k = rnd(4)
-    if k == 0:
-        return " ".join(words[:i] + words[i + 1:])
-    if k == 1:
-        return " ".join(words[:i + 1] + words[i:])
-    if k == 2:
-        j = rnd(len(words))
-        t = words[i]
-        words[i] = words[j]
-        words[j] = t
-        return " ".join(words)
+    if k < 3:
+        return " ".join(edit_parts(words, i, k))
     return " ".join(words[:i] + [pick(SYMBOLS)] + words[i:])
 
 def mutate(s, corpus):
