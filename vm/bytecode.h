@@ -1,5 +1,5 @@
-// Opcode numbers and names, and the layout of module images, derived from
-// the one opcode list in vm/opcodes.h.
+// Opcode numbers, names and properties, and the layout of module images,
+// derived from the one opcode list in vm/opcodes.h.
 #pragma once
 
 #include <bit>
@@ -10,39 +10,70 @@ static_assert(std::endian::native == std::endian::little, "images store numbers 
 
 // EOF collides with the stdio macro, so opcode enumerators carry a prefix.
 enum vk_opcode : uint8_t {
-#define VK_OPCODE(name, number, form) VK_OP_##name = number,
+#define VK_OPCODE(name, number, form, size, flow) VK_OP_##name = number,
 #include "vm/opcodes.h"
 #undef VK_OPCODE
 };
 
 enum vk_operand_form { VK_FORM_N, VK_FORM_A, VK_FORM_AB, VK_FORM_ABC, VK_FORM_ABX, VK_FORM_SBX, VK_FORM_ASBX };
+enum vk_size_rule { VK_SIZE_W1, VK_SIZE_W3, VK_SIZE_WSTR, VK_SIZE_WPOS };
+enum vk_flow { VK_FLOW_NEXT, VK_FLOW_SKIP, VK_FLOW_JUMP, VK_FLOW_ARM, VK_FLOW_BODY, VK_FLOW_END };
 
 constexpr int VK_OPCODE_COUNT = 0
-#define VK_OPCODE(name, number, form) +1
+#define VK_OPCODE(name, number, form, size, flow) +1
 #include "vm/opcodes.h"
 #undef VK_OPCODE
     ;
+
+struct vk_opcode_info {
+  const char* name;
+  vk_operand_form form;
+  vk_size_rule size;
+  vk_flow flow;
+};
+
+// Indexed by opcode number; the list in vm/opcodes.h is in number order
+// (checked in vm/bytecode.cpp).
+inline constexpr vk_opcode_info vk_opcodes[] = {
+#define VK_OPCODE(name, number, form, size, flow) \
+  {#name, VK_FORM_##form, VK_SIZE_##size, VK_FLOW_##flow},
+#include "vm/opcodes.h"
+#undef VK_OPCODE
+};
+static_assert(sizeof vk_opcodes / sizeof vk_opcodes[0] == VK_OPCODE_COUNT);
 
 // Name of opcode op, or null above the last one.
 const char* vk_opcode_name(int op);
 // Operand form of opcode op (op must be below VK_OPCODE_COUNT).
 vk_operand_form vk_opcode_form(int op);
+// Flow of opcode op (op must be below VK_OPCODE_COUNT).
+inline vk_flow vk_opcode_flow(int op) { return vk_opcodes[op].flow; }
 
 // Instruction words are 4 bytes: op, a, b, c; images are 4-byte aligned at
 // best, so payloads are read with memcpy.
-inline int32_t vk_word_sbc(const uint8_t* w) { return static_cast<int16_t>((w[2] << 8) | w[3]); }
-inline int32_t vk_word_ubc(const uint8_t* w) { return (w[2] << 8) | w[3]; }
+constexpr int32_t vk_word_sbc(const uint8_t* w) { return static_cast<int16_t>((w[2] << 8) | w[3]); }
+constexpr int32_t vk_word_ubc(const uint8_t* w) { return (w[2] << 8) | w[3]; }
 inline double vk_word_number(const uint8_t* w) {
   double d;
   std::memcpy(&d, w + 4, sizeof d);  // payload is little-endian, as is the host
   return d;
 }
-// Size in words of the instruction at w, payload included.
-inline int32_t vk_word_size(const uint8_t* w) {
-  switch (w[0]) {
-    case VK_OP_NUMBER: return 3;
-    case VK_OP_STRING: return 2 + vk_word_ubc(w) / 4;
-    case VK_OP_POS: return 1 + w[1];
-    default: return 1;
+// Size in words of an instruction w with the size rule rule, payload included.
+constexpr int32_t vk_size_by_rule(vk_size_rule rule, const uint8_t* w) {
+  switch (rule) {
+    case VK_SIZE_W1: return 1;
+    case VK_SIZE_W3: return 3;
+    case VK_SIZE_WSTR: return 2 + vk_word_ubc(w) / 4;
+    case VK_SIZE_WPOS: return 1 + w[1];
   }
+  return 1;
+}
+// The same for an instruction whose opcode is known where it is used.
+template <int op>
+constexpr int32_t vk_size_of(const uint8_t* w) {
+  return vk_size_by_rule(vk_opcodes[op].size, w);
+}
+// Size in words of the instruction at w; 1 for words that are no opcode.
+inline int32_t vk_word_size(const uint8_t* w) {
+  return w[0] < VK_OPCODE_COUNT ? vk_size_by_rule(vk_opcodes[w[0]].size, w) : 1;
 }

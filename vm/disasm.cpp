@@ -121,7 +121,7 @@ std::string vk_disassemble(const uint8_t* image, int32_t len) {
     append_operands(out, w, at);
     append_payload(out, w);
     out += '\n';
-    if (w[0] == VK_OP_DEF) {
+    if (vk_opcode_flow(w[0]) == VK_FLOW_BODY) {
       int32_t n = vk_word_sbc(w);
       if (n >= 1 && n <= ends.back() - at) {
         ends.push_back(at + n);

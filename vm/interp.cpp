@@ -218,23 +218,15 @@ int vk_step(vk_vm* vm) {
   const code_span code{f->code.string.block, code_start + f->code.string.len};
 
 #ifndef VK_GC_DEBUG
-  // Opcodes first, in number order (vm/bytecode.cpp checks the list);
-  // every other byte is invalid.
-#define INVALID1 &&L_invalid,
-#define INVALID4 INVALID1 INVALID1 INVALID1 INVALID1
-#define INVALID16 INVALID4 INVALID4 INVALID4 INVALID4
-#define INVALID64 INVALID16 INVALID16 INVALID16 INVALID16
-  static const void* const dispatch_table[] = {
-#define VK_OPCODE(name, number, form) &&L_##name,
+  // Every byte that is no opcode leads to the invalid-instruction handler;
+  // the table is filled from the opcode list on the first call.
+  static const void* dispatch_table[256];
+  if (__builtin_expect(dispatch_table[0] == nullptr, 0)) {
+    for (const void*& entry : dispatch_table) entry = &&L_invalid;
+#define VK_OPCODE(name, number, form, size, flow) dispatch_table[number] = &&L_##name;
 #include "vm/opcodes.h"
 #undef VK_OPCODE
-      INVALID64 INVALID64 INVALID64 INVALID4 INVALID4 INVALID4 INVALID1 INVALID1 INVALID1};
-#undef INVALID1
-#undef INVALID4
-#undef INVALID16
-#undef INVALID64
-  static_assert(VK_OPCODE_COUNT == 49, "adjust the invalid entries of the dispatch table");
-  static_assert(sizeof dispatch_table / sizeof dispatch_table[0] == 256);
+  }
 #endif
 
   DISPATCH_BEGIN
@@ -327,14 +319,14 @@ int vk_step(vk_vm* vm) {
 
   CASE(NUMBER) {
     put_num(RA, vk_word_number(ip));
-    ip += 12;
+    ip += 4 * vk_size_of<VK_OP_NUMBER>(ip);
   }
   NEXT();
 
   CASE(STRING) {
     int32_t n = vk_word_ubc(ip);
     code.put(RA, ip + 4, n);
-    ip += 4 * (2 + n / 4);
+    ip += 4 * vk_size_of<VK_OP_STRING>(ip);
   }
   NEXT();
 
@@ -454,7 +446,7 @@ int vk_step(vk_vm* vm) {
     int32_t words = OP_A;
     code.put(f->line, ip + 4, 4 * words - 1);
     f->line_no = vk_word_ubc(ip);
-    ip += 4 * (1 + words);
+    ip += 4 * vk_size_of<VK_OP_POS>(ip);
   }
   NEXT();
 

@@ -1,62 +1,72 @@
 // The instruction set, defined once. Each row: name, number, operand form,
-// meaning in register notation (R[n] is register n of the running frame;
-// sbc is b*256+c read as signed, ubc as unsigned; "+k words" is the size).
+// size, flow, and the meaning in register notation (R[n] is register n of
+// the running frame; sbc is b*256+c read as signed, ubc as unsigned).
 //
 // Operand forms: N none, A a, AB a b, ABC a b c, ABX a and unsigned bc,
 // SBX signed bc, ASBX a and signed bc.
 //
+// Sizes, in 4-byte words with the payload: W1 one word, W3 three words
+// (an 8-byte payload), WSTR 2 + ubc/4 words (ubc bytes and 1 to 4 zero
+// bytes), WPOS 1 + a words (a words of line text).
+//
+// Flows, where execution goes after the instruction: NEXT the next word;
+// SKIP the next word or the one after it (the next word is always a one-word
+// instruction); JUMP only the target sbc words away; ARM the next word, and
+// the target becomes the frame's handler; BODY the word sbc words away, past
+// the function body of the next sbc-1 words; END nowhere in this frame.
+//
 // Include this file wherever a table of opcodes is needed, defining
-// VK_OPCODE(name, number, form) first.
+// VK_OPCODE(name, number, form, size, flow) first.
 #ifndef VK_OPCODE
-#error "define VK_OPCODE(name, number, form) before including vm/opcodes.h"
+#error "define VK_OPCODE(name, number, form, size, flow) before including vm/opcodes.h"
 #endif
 
-VK_OPCODE(EOF, 0, N)         // end the frame with None; end the step
-VK_OPCODE(ADD, 1, ABC)       // R[a] = R[b] + R[c]
-VK_OPCODE(SUB, 2, ABC)       // R[a] = R[b] - R[c]
-VK_OPCODE(MUL, 3, ABC)       // R[a] = R[b] * R[c]
-VK_OPCODE(DIV, 4, ABC)       // R[a] = R[b] / R[c]
-VK_OPCODE(POW, 5, ABC)       // R[a] = R[b] ** R[c]
-VK_OPCODE(BITAND, 6, ABC)    // R[a] = R[b] & R[c]
-VK_OPCODE(BITOR, 7, ABC)     // R[a] = R[b] | R[c]
-VK_OPCODE(CMP, 8, ABC)       // R[a] = cmp(R[b], R[c]) itself
-VK_OPCODE(GET, 9, ABC)       // R[a] = R[b][R[c]]; mark R[a]
-VK_OPCODE(SET, 10, ABC)      // R[a][R[b]] = R[c]
-VK_OPCODE(NUMBER, 11, A)     // R[a] = the 8-byte payload double; 3 words
-VK_OPCODE(STRING, 12, ABX)   // R[a] = the ubc payload bytes; 2 + ubc/4 words
-VK_OPCODE(GGET, 13, AB)      // R[a] = globals[R[b]], else BUILTINS[R[b]]; mark
-VK_OPCODE(GSET, 14, AB)      // globals[R[a]] = R[b]
-VK_OPCODE(MOVE, 15, AB)      // R[a] = R[b]
-VK_OPCODE(DEF, 16, ASBX)     // R[a] = function of the next sbc-1 words; skip them
-VK_OPCODE(PASS, 17, N)       // nothing
-VK_OPCODE(JUMP, 18, SBX)     // continue sbc words from here
-VK_OPCODE(CALL, 19, ABC)     // R[a] = R[b](*R[c]); mark R[a]; end the step
-VK_OPCODE(RETURN, 20, A)     // end the frame with R[a]; end the step
-VK_OPCODE(IF, 21, A)         // if truth(R[a]) skip the next word
-VK_OPCODE(DEBUG, 22, A)      // print "DEBUG:", a, R[a]
-VK_OPCODE(EQ, 23, ABC)       // R[a] = cmp(R[b], R[c]) == 0
-VK_OPCODE(LE, 24, ABC)       // R[a] = cmp(R[b], R[c]) <= 0
-VK_OPCODE(LT, 25, ABC)       // R[a] = cmp(R[b], R[c]) < 0
-VK_OPCODE(DICT, 26, ABC)     // R[a] = {R[b]: R[b+1], ...} of c/2 pairs
-VK_OPCODE(LIST, 27, ABC)     // R[a] = [R[b], ..., R[b+c-1]]
-VK_OPCODE(NONE, 28, A)       // R[a] = None
-VK_OPCODE(LEN, 29, AB)       // R[a] = len(R[b])
-VK_OPCODE(POS, 30, ABX)      // line = the a payload words' text, line_no = ubc; 1 + a words
-VK_OPCODE(PARAMS, 31, ABC)   // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]
-VK_OPCODE(IGET, 32, ABC)     // if R[b] has R[c] (own table; nonempty list) R[a] = R[b][R[c]]
-VK_OPCODE(FILE, 33, A)       // file = R[a]
-VK_OPCODE(NAME, 34, A)       // name = R[a]
-VK_OPCODE(NE, 35, ABC)       // R[a] = cmp(R[b], R[c]) != 0
-VK_OPCODE(HAS, 36, ABC)      // R[a] = R[c] in R[b]
-VK_OPCODE(RAISE, 37, A)      // raise R[a]
-VK_OPCODE(SETJMP, 38, SBX)   // handler = sbc words from here, or none when 0
-VK_OPCODE(MOD, 39, ABC)      // R[a] = R[b] % R[c]
-VK_OPCODE(LSH, 40, ABC)      // R[a] = R[b] << R[c]
-VK_OPCODE(RSH, 41, ABC)      // R[a] = R[b] >> R[c]
-VK_OPCODE(ITER, 42, ABC)     // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip the next word
-VK_OPCODE(DEL, 43, AB)       // del R[a][R[b]]
-VK_OPCODE(REGS, 44, A)       // nregs = a
-VK_OPCODE(BITXOR, 45, ABC)   // R[a] = R[b] ^ R[c]
-VK_OPCODE(IFN, 46, A)        // if not truth(R[a]) skip the next word
-VK_OPCODE(NOT, 47, AB)       // R[a] = not truth(R[b])
-VK_OPCODE(BITNOT, 48, AB)    // R[a] = ~R[b]
+VK_OPCODE(EOF, 0, N, W1, END)          // end the frame with None
+VK_OPCODE(ADD, 1, ABC, W1, NEXT)       // R[a] = R[b] + R[c]
+VK_OPCODE(SUB, 2, ABC, W1, NEXT)       // R[a] = R[b] - R[c]
+VK_OPCODE(MUL, 3, ABC, W1, NEXT)       // R[a] = R[b] * R[c]
+VK_OPCODE(DIV, 4, ABC, W1, NEXT)       // R[a] = R[b] / R[c]
+VK_OPCODE(POW, 5, ABC, W1, NEXT)       // R[a] = R[b] ** R[c]
+VK_OPCODE(BITAND, 6, ABC, W1, NEXT)    // R[a] = R[b] & R[c]
+VK_OPCODE(BITOR, 7, ABC, W1, NEXT)     // R[a] = R[b] | R[c]
+VK_OPCODE(CMP, 8, ABC, W1, NEXT)       // R[a] = cmp(R[b], R[c]) itself
+VK_OPCODE(GET, 9, ABC, W1, NEXT)       // R[a] = R[b][R[c]]
+VK_OPCODE(SET, 10, ABC, W1, NEXT)      // R[a][R[b]] = R[c]
+VK_OPCODE(NUMBER, 11, A, W3, NEXT)     // R[a] = the 8-byte payload double
+VK_OPCODE(STRING, 12, ABX, WSTR, NEXT) // R[a] = the ubc payload bytes
+VK_OPCODE(GGET, 13, AB, W1, NEXT)      // R[a] = globals[R[b]], else BUILTINS[R[b]]
+VK_OPCODE(GSET, 14, AB, W1, NEXT)      // globals[R[a]] = R[b]
+VK_OPCODE(MOVE, 15, AB, W1, NEXT)      // R[a] = R[b]
+VK_OPCODE(DEF, 16, ASBX, W1, BODY)     // R[a] = function of the next sbc-1 words
+VK_OPCODE(PASS, 17, N, W1, NEXT)       // nothing
+VK_OPCODE(JUMP, 18, SBX, W1, JUMP)     // continue sbc words from here
+VK_OPCODE(CALL, 19, ABC, W1, NEXT)     // R[a] = R[b](*R[c])
+VK_OPCODE(RETURN, 20, A, W1, END)      // end the frame with R[a]
+VK_OPCODE(IF, 21, A, W1, SKIP)         // if truth(R[a]) skip the next word
+VK_OPCODE(DEBUG, 22, A, W1, NEXT)      // print "DEBUG:", a, R[a]
+VK_OPCODE(EQ, 23, ABC, W1, NEXT)       // R[a] = cmp(R[b], R[c]) == 0
+VK_OPCODE(LE, 24, ABC, W1, NEXT)       // R[a] = cmp(R[b], R[c]) <= 0
+VK_OPCODE(LT, 25, ABC, W1, NEXT)       // R[a] = cmp(R[b], R[c]) < 0
+VK_OPCODE(DICT, 26, ABC, W1, NEXT)     // R[a] = {R[b]: R[b+1], ...} of c/2 pairs
+VK_OPCODE(LIST, 27, ABC, W1, NEXT)     // R[a] = [R[b], ..., R[b+c-1]]
+VK_OPCODE(NONE, 28, A, W1, NEXT)       // R[a] = None
+VK_OPCODE(LEN, 29, AB, W1, NEXT)       // R[a] = len(R[b])
+VK_OPCODE(POS, 30, ABX, WPOS, NEXT)    // source line ubc, its text in the a payload words
+VK_OPCODE(PARAMS, 31, ABC, W1, NEXT)   // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]
+VK_OPCODE(IGET, 32, ABC, W1, NEXT)     // if R[b] has R[c] (own table; nonempty list) R[a] = R[b][R[c]]
+VK_OPCODE(FILE, 33, A, W1, NEXT)       // file = R[a]
+VK_OPCODE(NAME, 34, A, W1, NEXT)       // name = R[a]
+VK_OPCODE(NE, 35, ABC, W1, NEXT)       // R[a] = cmp(R[b], R[c]) != 0
+VK_OPCODE(HAS, 36, ABC, W1, NEXT)      // R[a] = R[c] in R[b]
+VK_OPCODE(RAISE, 37, A, W1, END)       // raise R[a]
+VK_OPCODE(SETJMP, 38, SBX, W1, ARM)    // handler = sbc words from here, or none when 0
+VK_OPCODE(MOD, 39, ABC, W1, NEXT)      // R[a] = R[b] % R[c]
+VK_OPCODE(LSH, 40, ABC, W1, NEXT)      // R[a] = R[b] << R[c]
+VK_OPCODE(RSH, 41, ABC, W1, NEXT)      // R[a] = R[b] >> R[c]
+VK_OPCODE(ITER, 42, ABC, W1, SKIP)     // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip the next word
+VK_OPCODE(DEL, 43, AB, W1, NEXT)       // del R[a][R[b]]
+VK_OPCODE(REGS, 44, A, W1, NEXT)       // nregs = a
+VK_OPCODE(BITXOR, 45, ABC, W1, NEXT)   // R[a] = R[b] ^ R[c]
+VK_OPCODE(IFN, 46, A, W1, SKIP)        // if not truth(R[a]) skip the next word
+VK_OPCODE(NOT, 47, AB, W1, NEXT)       // R[a] = not truth(R[b])
+VK_OPCODE(BITNOT, 48, AB, W1, NEXT)    // R[a] = ~R[b]

@@ -51,18 +51,22 @@ struct region {
 };
 
 // Words the instruction at w covers in its own region: a DEF covers its body.
-int32_t extent(const uint8_t* w) { return w[0] == VK_OP_DEF ? vk_word_sbc(w) : vk_word_size(w); }
+int32_t extent(const uint8_t* w) {
+  return vk_opcode_flow(w[0]) == VK_FLOW_BODY ? vk_word_sbc(w) : vk_word_size(w);
+}
 
 // The instructions after which execution never goes on to the next word.
 bool ends_flow(uint8_t op) {
-  return op == VK_OP_EOF || op == VK_OP_RETURN || op == VK_OP_RAISE || op == VK_OP_JUMP;
+  const vk_flow flow = vk_opcode_flow(op);
+  return flow == VK_FLOW_END || flow == VK_FLOW_JUMP;
 }
 
-// Stores in t the position a JUMP or SETJMP at p leads to. SETJMP 0, which
-// disarms, names the SETJMP itself, always a start.
+// Stores in t the position a jump or a handler arm at p leads to. SETJMP 0,
+// which disarms, names the SETJMP itself, always a start.
 bool target_of(const region& r, int32_t p, int32_t* t) {
   const uint8_t* w = r.word(p);
-  if (w[0] != VK_OP_JUMP && w[0] != VK_OP_SETJMP) return false;
+  const vk_flow flow = vk_opcode_flow(w[0]);
+  if (flow != VK_FLOW_JUMP && flow != VK_FLOW_ARM) return false;
   *t = p + vk_word_sbc(w);
   return true;
 }
@@ -73,13 +77,11 @@ bool instruction_ok(const region& r, int32_t p) {
   if (w[0] >= VK_OPCODE_COUNT) return false;
   const int32_t room = r.end - p;
   const int32_t size = extent(w);
+  const vk_flow flow = vk_opcode_flow(w[0]);
   // A function body is at least one word.
-  if (w[0] == VK_OP_DEF && size < 2) return false;
+  if (flow == VK_FLOW_BODY && size < 2) return false;
   // A skip passes exactly one word, and both ways go on inside.
-  if ((w[0] == VK_OP_IF || w[0] == VK_OP_IFN || w[0] == VK_OP_ITER) &&
-      (room <= 2 || extent(r.word(p + 1)) != 1)) {
-    return false;
-  }
+  if (flow == VK_FLOW_SKIP && (room <= 2 || extent(r.word(p + 1)) != 1)) return false;
   // Payloads and bodies end inside; only an instruction that never goes on
   // to the next word may end at the region's end.
   return size < room || (size == room && ends_flow(w[0]));
@@ -127,7 +129,7 @@ bool vk_image_valid(const uint8_t* image, int64_t len) {
   // image order, and each DEF met leads to a region that fits its parent.
   for (int32_t p = 0; p < words;) {
     const uint8_t* w = whole.word(p);
-    if (w[0] != VK_OP_DEF) {
+    if (w[0] >= VK_OPCODE_COUNT || vk_opcode_flow(w[0]) != VK_FLOW_BODY) {
       p += vk_word_size(w);
       continue;
     }

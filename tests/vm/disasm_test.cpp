@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "support/child.h"
@@ -22,11 +24,10 @@ std::string listing(const std::string& image) {
 }
 
 TEST(OpcodeTable, NamesAndFormsFollowTheOpcodeList) {
-  EXPECT_EQ(VK_OPCODE_COUNT, 49);
   EXPECT_STREQ(vk_opcode_name(0), "EOF");
   EXPECT_STREQ(vk_opcode_name(VK_OP_GGET), "GGET");
-  EXPECT_STREQ(vk_opcode_name(48), "BITNOT");
-  EXPECT_EQ(vk_opcode_name(49), nullptr);
+  EXPECT_STREQ(vk_opcode_name(VK_OPCODE_COUNT - 1), "BITNOT");
+  EXPECT_EQ(vk_opcode_name(VK_OPCODE_COUNT), nullptr);
   EXPECT_EQ(vk_opcode_name(-1), nullptr);
   EXPECT_EQ(vk_opcode_form(VK_OP_EOF), VK_FORM_N);
   EXPECT_EQ(vk_opcode_form(VK_OP_RETURN), VK_FORM_A);
@@ -35,6 +36,25 @@ TEST(OpcodeTable, NamesAndFormsFollowTheOpcodeList) {
   EXPECT_EQ(vk_opcode_form(VK_OP_POS), VK_FORM_ABX);
   EXPECT_EQ(vk_opcode_form(VK_OP_JUMP), VK_FORM_SBX);
   EXPECT_EQ(vk_opcode_form(VK_OP_DEF), VK_FORM_ASBX);
+}
+
+TEST(OpcodeTable, TheCodeGeneratorBindsTheSameNumbers) {
+  // encode.py names each opcode as a module global "NAME = number"; a
+  // number that drifted from the table would compile wrong images.
+  std::ifstream in(VK_SOURCE_DIR "/compiler/encode.py");
+  ASSERT_TRUE(in) << "cannot read compiler/encode.py";
+  std::map<std::string, int> bound;
+  const std::regex binding("([A-Z]+) = ([0-9]+)");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, binding)) bound[m[1]] = std::stoi(m[2]);
+  }
+  for (int op = 0; op < VK_OPCODE_COUNT; op++) {
+    const char* name = vk_opcode_name(op);
+    ASSERT_TRUE(bound.count(name)) << name << " is not bound in encode.py";
+    EXPECT_EQ(bound[name], op) << name;
+  }
+  EXPECT_EQ(bound.size(), static_cast<size_t>(VK_OPCODE_COUNT));
 }
 
 TEST(Disassembler, ListsEveryFormPayloadAndNestedBody) {

@@ -560,7 +560,7 @@ TEST_F(IterTest, Errors) {
 }
 
 TEST_F(DispatchTest, InvalidInstructions) {
-  for (int op : {49, 50, 200, 255}) {
+  for (int op : {VK_OPCODE_COUNT, VK_OPCODE_COUNT + 1, 200, 255}) {
     EXPECT_EQ(error_of([op](ImageAsm& a) { a.op(op, 1, 2, 3); }),
               "(vk_step) RuntimeError: invalid instruction")
         << op;

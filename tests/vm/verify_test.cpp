@@ -118,7 +118,7 @@ TEST_F(VerifyTest, MalformedImagesAreRefusedBeforeTheyRun) {
       {"length not a multiple of 4", body(kEof) + std::string(2, '\0')},
       {"one stray byte", body(kEof) + std::string(1, '\0')},
       {"empty", ""},
-      {"opcode 49", body(word(49) + kEof)},
+      {"the first number that is no opcode", body(word(VK_OPCODE_COUNT) + kEof)},
       {"opcode 255", body(word(255) + kEof)},
       {"NUMBER payload cut", body(word(VK_OP_NUMBER) + std::string(4, '\0'))},
       {"NUMBER payload over the EOF", body(word(VK_OP_NUMBER) + kEof)},
@@ -164,7 +164,7 @@ TEST_F(VerifyTest, MalformedImagesAreRefusedBeforeTheyRun) {
       {"falling off after a CALL", body(word(VK_OP_CALL))},
       {"falling off after SETJMP 0", body(word(VK_OP_SETJMP))},
       {"bad opcode two bodies deep",
-       body(offset_word(VK_OP_DEF, 0, 5) + offset_word(VK_OP_DEF, 0, 3) + word(49) + kEof + kEof +
+       body(offset_word(VK_OP_DEF, 0, 5) + offset_word(VK_OP_DEF, 0, 3) + word(VK_OPCODE_COUNT) + kEof + kEof +
             kEof)},
       {"jump two bodies deep out of its body",
        body(offset_word(VK_OP_DEF, 0, 5) + offset_word(VK_OP_DEF, 0, 3) +
@@ -346,7 +346,7 @@ TEST_F(VerifyTest, DeeplyNestedBodiesAreAllChecked) {
   const int depth = 16383;
   EXPECT_EQ(exec(nested_defs(depth, kEof)), "returned None");
   expect_refused(nested_defs(depth, word(VK_OP_NONE)), "innermost body falls off its end");
-  expect_refused(nested_defs(depth, word(49)), "opcode 49 in the innermost body");
+  expect_refused(nested_defs(depth, word(VK_OPCODE_COUNT)), "no opcode in the innermost body");
 }
 
 TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
