@@ -66,3 +66,5 @@ vk_obj vk_run_command(vk_vm* vm);
 vk_obj vk_run_builtin(vk_vm* vm);
 vk_obj vk_sleep(vk_vm* vm);
 vk_obj vk_input(vk_vm* vm);
+// Closes the streams scripts left open (at shutdown).
+void vk_close_streams(vk_vm* vm);

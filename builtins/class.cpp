@@ -19,16 +19,16 @@ static int vk_lookup_from(vk_vm* vm, const vk_obj* level, const vk_obj* binder, 
   // Levels are followed through pointers (the receiver, then each table's
   // meta field) rather than copied: nothing allocates until the binding.
   for (;;) {
-    _vk_dict* table = level->dict.part;
-    int32_t slot = _vk_dict_probe(vm, table, hash, key);
-    if (slot >= 0) {
-      const vk_obj& found = table->items[slot].value;
-      *out = (binder && found.tag == VK_FNC) ? vk_fnc_rebind(vm, found, *binder) : found;
+    _vk_dict* table = level->dict();
+    int32_t e = _vk_dict_probe(vm, table, hash, key);
+    if (e >= 0) {
+      const vk_obj& found = table->entries[e].value;
+      *out = (binder && found.is(VK_FNC)) ? vk_fnc_rebind(vm, found, *binder) : found;
       return 1;
     }
     if (--depth == 0) vk_raise_msg(vm, "(vk_lookup) RuntimeError: maximum lookup depth exceeded");
-    if (level->dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
-    if (!binder && level->dict.kind == VK_DICT_OBJECT) binder = level;
+    if (level->kind() == VK_DICT_RAW || !table->meta.is(VK_DICT)) return 0;
+    if (!binder && level->kind() == VK_DICT_OBJECT) binder = level;
     level = &table->meta;
   }
 }
@@ -40,9 +40,9 @@ int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out) {
 int vk_lookup_inherited(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
                         vk_obj* out) {
   // The step vk_lookup_from takes after a miss in self's own table.
-  const _vk_dict* table = self.dict.part;
-  if (self.dict.kind == VK_DICT_RAW || table->meta.tag != VK_DICT) return 0;
-  const vk_obj* binder = self.dict.kind == VK_DICT_OBJECT ? &self : nullptr;
+  const _vk_dict* table = self.dict();
+  if (self.kind() == VK_DICT_RAW || !table->meta.is(VK_DICT)) return 0;
+  const vk_obj* binder = self.kind() == VK_DICT_OBJECT ? &self : nullptr;
   return vk_lookup_from(vm, &table->meta, binder, hash, key, out, VK_LOOKUP_DEPTH - 1);
 }
 
@@ -55,16 +55,16 @@ int vk_lookup_hook(vk_vm* vm, vk_obj self, const vk_hook& hook, vk_obj* out) {
 }
 
 vk_obj vk_object(vk_vm* vm) {
-  vk_obj o = vk_dict_new(vm);
-  o.dict.kind = VK_DICT_OBJECT;
-  return o;
+  return vk_dict_new(vm).with_lo(VK_DICT_OBJECT);
 }
 
 // Meta stores bypass the container barrier, so mark the new meta here: the
 // table may already have been scanned in this cycle.
 static void vk_set_meta(vk_vm* vm, vk_obj d, vk_obj meta) {
-  d.dict.part->meta = meta;
+  d.dict()->meta = meta;
   vk_gc_mark(vm, meta);
+  // Cached verdicts about meta chains are stale now.
+  vm->meta_epoch++;
 }
 
 vk_obj vk_object_new(vk_vm* vm) {
@@ -80,10 +80,8 @@ vk_obj vk_object_new(vk_vm* vm) {
 }
 
 vk_obj vk_object_call(vk_vm* vm) {
-  if (vm->params.list.part->len == 0) return vk_object(vm);
-  vk_obj d = vk_next_typed(vm, VK_DICT);
-  d.dict.kind = VK_DICT_OBJECT;
-  return d;
+  if (vm->params.list()->len == 0) return vk_object(vm);
+  return vk_next_typed(vm, VK_DICT).with_lo(VK_DICT_OBJECT);
 }
 
 vk_obj vk_setmeta(vk_vm* vm) {
@@ -93,10 +91,8 @@ vk_obj vk_setmeta(vk_vm* vm) {
   return vk_none;
 }
 
-vk_obj vk_getmeta(vk_vm* vm) { return vk_next_typed(vm, VK_DICT).dict.part->meta; }
+vk_obj vk_getmeta(vk_vm* vm) { return vk_next_typed(vm, VK_DICT).dict()->meta; }
 
 vk_obj vk_getraw(vk_vm* vm) {
-  vk_obj d = vk_next_typed(vm, VK_DICT);
-  d.dict.kind = VK_DICT_RAW;
-  return d;
+  return vk_next_typed(vm, VK_DICT).with_lo(VK_DICT_RAW);
 }

@@ -26,17 +26,17 @@ vk_obj vk_print(vk_vm* vm) {
 }
 
 vk_obj vk_range(vk_vm* vm) {
-  int32_t n = vm->params.list.part->len;
+  int32_t n = vm->params.list()->len;
   if (n == 0 || n > 3) return vk_list_new(vm);
   double start = 0;
   double stop;
   double step = 1;
   if (n == 1) {
-    stop = vk_next_typed(vm, VK_NUMBER).number;
+    stop = vk_next_typed(vm, VK_NUMBER).num();
   } else {
-    start = vk_next_typed(vm, VK_NUMBER).number;
-    stop = vk_next_typed(vm, VK_NUMBER).number;
-    step = vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(1))).number;
+    start = vk_next_typed(vm, VK_NUMBER).num();
+    stop = vk_next_typed(vm, VK_NUMBER).num();
+    step = vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(1))).num();
   }
   // 64-bit arithmetic: i + step cannot overflow when all three fit 32 bits.
   int64_t first = vk_to_i32(start);
@@ -48,9 +48,9 @@ vk_obj vk_range(vk_vm* vm) {
   if (count > INT32_MAX) vk_raise_msg(vm, "(vk_range) RuntimeError: list too long");
   vk_obj list = vk_list_new(vm);
   if (count == 0) return list;
-  _vk_list_grow(vm, list.list.part, static_cast<int32_t>(count));
+  _vk_list_grow(vm, list.list(), static_cast<int32_t>(count));
   for (int64_t k = 0, i = first; k < count; k++, i += by) {
-    _vk_list_push(vm, list.list.part, vk_num(static_cast<double>(i)));
+    _vk_list_push(vm, list.list(), vk_num(static_cast<double>(i)));
   }
   return list;
 }
@@ -75,8 +75,8 @@ vk_obj vk_len_builtin(vk_vm* vm) { return vk_len(vm, vk_next_param(vm)); }
 
 vk_obj vk_copy(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
-  if (v.tag == VK_LIST) return _vk_list_clone(vm, v);
-  if (v.tag == VK_DICT) return _vk_dict_clone(vm, v);
+  if (v.tag() == VK_LIST) return _vk_list_clone(vm, v);
+  if (v.tag() == VK_DICT) return _vk_dict_clone(vm, v);
   vk_raise_msg(vm, "(vk_copy) TypeError: ?");
 }
 
@@ -88,19 +88,19 @@ vk_obj vk_bind(vk_vm* vm) {
 
 vk_obj vk_assert(vk_vm* vm) {
   vk_obj x = vk_next_typed(vm, VK_NUMBER);
-  if (vk_to_i32(x.number) == 0) vk_raise_msg(vm, "(vk_assert) AssertionError");
+  if (vk_to_i32(x.num()) == 0) vk_raise_msg(vm, "(vk_assert) AssertionError");
   return vk_none;
 }
 
 // The conversion shared by float/number, int, abs and round.
 static double vk_number_of(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
-  int32_t base = vk_to_i32(vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(0))).number);
-  if (v.tag == VK_NUMBER) return v.number;
-  if (v.tag != VK_STRING || v.string.len > 31) vk_raise_msg(vm, "(vk_float) TypeError: ?");
+  int32_t base = vk_to_i32(vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(0))).num());
+  if (v.tag() == VK_NUMBER) return v.num();
+  if (v.tag() != VK_STRING || v.len() > 31) vk_raise_msg(vm, "(vk_float) TypeError: ?");
   // The text ends at its first zero byte, as the C conversions see it.
   char buf[32] = {};
-  std::memcpy(buf, v.string.text, static_cast<size_t>(v.string.len));
+  std::memcpy(buf, v.text(), static_cast<size_t>(v.len()));
   if (std::strchr(buf, '.')) return std::strtod(buf, nullptr);
   // The C conversion leaves other bases undefined.
   if (base != 0 && (base < 2 || base > 36)) vk_raise_msg(vm, "(vk_float) ValueError: invalid base");
@@ -127,14 +127,14 @@ vk_obj vk_bool(vk_vm* vm) { return vk_num(vk_truth(vm, vk_next_param(vm))); }
 vk_obj vk_is_type(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
   vk_obj name = vk_next_typed(vm, VK_STRING);
-  bool is_fnc = v.tag == VK_FNC;
-  bool bound = is_fnc && (v.fnc.flags & VK_FNC_BOUND) != 0;
+  bool is_fnc = v.tag() == VK_FNC;
+  bool bound = is_fnc && (v.flags() & VK_FNC_BOUND) != 0;
   const struct {
     const char* name;
     bool match;
   } names[] = {
-      {"string", v.tag == VK_STRING}, {"list", v.tag == VK_LIST},   {"dict", v.tag == VK_DICT},
-      {"number", v.tag == VK_NUMBER}, {"fnc", is_fnc && !bound}, {"method", bound},
+      {"string", v.tag() == VK_STRING}, {"list", v.tag() == VK_LIST},   {"dict", v.tag() == VK_DICT},
+      {"number", v.tag() == VK_NUMBER}, {"fnc", is_fnc && !bound}, {"method", bound},
   };
   for (const auto& row : names) {
     if (vk_cmp(vm, name, vk_str_lit(row.name)) == 0) return vk_num(row.match ? 1 : 0);
@@ -143,19 +143,19 @@ vk_obj vk_is_type(vk_vm* vm) {
 }
 
 vk_obj vk_fpack(vk_vm* vm) {
-  double x = vk_next_typed(vm, VK_NUMBER).number;
+  double x = vk_next_typed(vm, VK_NUMBER).num();
   vk_obj s = vk_str_alloc(vm, sizeof x);
-  std::memcpy(s.string.text, &x, sizeof x);  // the host is little-endian (vm/bytecode.h)
+  std::memcpy(s.text(), &x, sizeof x);  // the host is little-endian (vm/bytecode.h)
   return vk_gc_adopt(vm, s);
 }
 
 vk_obj vk_merge(vk_vm* vm) {
   vk_obj a = vk_next_typed(vm, VK_DICT);
   vk_obj b = vk_next_typed(vm, VK_DICT);
-  _vk_dict* from = b.dict.part;
+  _vk_dict* from = b.dict();
   for (int32_t n = from->len; n > 0; n--) {
-    const _vk_item item = from->items[_vk_dict_next(vm, from)];
-    _vk_dict_store(vm, a.dict.part, item.key, item.value);
+    const _vk_entry item = from->entries[_vk_dict_next(vm, from)];
+    _vk_dict_store(vm, a.dict(), item.key, item.value);
   }
   return vk_none;
 }

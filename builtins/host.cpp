@@ -52,25 +52,27 @@ struct line_buffer {
 // "__file_pointer__"; a method only trusts a data value whose stream is here
 // and whose heap part is the one made with it, so a closed stream, a failed
 // open or a stream address reused by a later open is never touched.
-std::unordered_map<FILE*, const _vk_data*>& open_streams() {
-  static std::unordered_map<FILE*, const _vk_data*> streams;
-  return streams;
+using stream_table = std::unordered_map<FILE*, const _vk_data*>;
+
+stream_table& open_streams(vk_vm* vm) {
+  if (!vm->open_streams) vm->open_streams = new stream_table;
+  return *static_cast<stream_table*>(vm->open_streams);
 }
 
 // The open stream of the file object self, or the IOError "(<who>) IOError:
 // file not open".
 FILE* stream_of(vk_vm* vm, vk_obj self, const char* not_open) {
   vk_obj entry = vk_get(vm, self, vk_str_lit("__file_pointer__"));
-  if (entry.tag == VK_DATA && entry.data.subtype == VK_FILE_SUBTYPE) {
-    auto* f = static_cast<FILE*>(entry.data.ptr);
-    auto it = open_streams().find(f);
-    if (it != open_streams().end() && it->second == entry.data.part) return f;
+  if (entry.tag() == VK_DATA && entry.subtype() == VK_FILE_SUBTYPE) {
+    auto* f = static_cast<FILE*>(entry.data()->ptr);
+    auto it = open_streams(vm).find(f);
+    if (it != open_streams(vm).end() && it->second == entry.data()) return f;
   }
   vk_raise_msg(vm, not_open);
 }
 
 // The argument at index i of params, read in place.
-vk_obj param_at(vk_vm* vm, int32_t i) { return _vk_list_at(vm, vm->params.list.part, i); }
+vk_obj param_at(vk_vm* vm, int32_t i) { return _vk_list_at(vm, vm->params.list(), i); }
 
 // A path, mode or command argument as a zero-terminated text of at most 255
 // bytes.
@@ -78,7 +80,7 @@ void take_path(vk_vm* vm, vk_obj v, char* buf) {
   vk_cstr(vm, vk_type(vm, VK_STRING, v), buf, PATH_BUFFER);
 }
 
-std::string bytes_of(vk_obj s) { return std::string(s.string.text, static_cast<size_t>(s.string.len)); }
+std::string bytes_of(vk_obj s) { return std::string(s.text(), static_cast<size_t>(s.len())); }
 
 bool is_trim_space(char c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
@@ -107,6 +109,13 @@ FILE* start_command(vk_vm* vm, vk_obj cmd, const char* failed) {
 
 }  // namespace
 
+void vk_close_streams(vk_vm* vm) {
+  if (!vm->open_streams) return;
+  for (const auto& entry : open_streams(vm)) std::fclose(entry.first);
+  delete &open_streams(vm);
+  vm->open_streams = nullptr;
+}
+
 vk_obj vk_open(vk_vm* vm) {
   char path[PATH_BUFFER];
   char mode[PATH_BUFFER];
@@ -118,7 +127,7 @@ vk_obj vk_open(vk_vm* vm) {
   vk_set(vm, f, vk_str_lit("close"), vk_fnc_bound(vm, f, vk_file_close));
   FILE* stream = std::fopen(path, mode);
   vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream);
-  if (stream) open_streams()[stream] = handle.data.part;
+  if (stream) open_streams(vm)[stream] = handle.data();
   vk_set(vm, f, vk_str_lit("__file_pointer__"), handle);
   vk_set(vm, f, vk_str_lit("_data"), vk_str_lit("driftwood"));
   return f;
@@ -144,14 +153,14 @@ vk_obj vk_file_write(vk_vm* vm) {
   // argument list that held s.
   vk_pin keep(vm, s);
   FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
-  std::fwrite(s.string.text, 1, static_cast<size_t>(s.string.len), f);
+  std::fwrite(s.text(), 1, static_cast<size_t>(s.len()), f);
   return vk_none;
 }
 
 vk_obj vk_file_close(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
   FILE* f = stream_of(vm, self, "(vk_file_close) IOError: file not open");
-  open_streams().erase(f);
+  open_streams(vm).erase(f);
   std::fclose(f);
   return vk_none;
 }
@@ -164,10 +173,10 @@ vk_obj vk_load(vk_vm* vm) {
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
   vk_obj s = vk_str_alloc(vm, st.st_size);
-  size_t got = std::fread(s.string.text, 1, static_cast<size_t>(s.string.len), f.get());
+  size_t got = std::fread(s.text(), 1, static_cast<size_t>(s.len()), f.get());
   // A file that shrank since its status was read gives what it still has,
   // never trailing zero bytes it does not hold.
-  s.string.len = static_cast<int32_t>(got);
+  s = vk_str_slice(vm, s, 0, static_cast<int32_t>(got));
   vk_gc_adopt(vm, s);
   if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
   return s;
@@ -179,8 +188,8 @@ vk_obj vk_save(vk_vm* vm) {
   vk_obj data = vk_next_typed(vm, VK_STRING);
   FILE* f = std::fopen(path, "wb");
   if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
-  size_t n = static_cast<size_t>(data.string.len);
-  bool written = std::fwrite(data.string.text, 1, n, f) == n;
+  size_t n = static_cast<size_t>(data.len());
+  bool written = std::fwrite(data.text(), 1, n, f) == n;
   if (std::fclose(f) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
   return vk_none;
 }
@@ -242,14 +251,14 @@ vk_obj vk_run_builtin(vk_vm* vm) {
 }
 
 vk_obj vk_sleep(vk_vm* vm) {
-  int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).number);
+  int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).num());
   if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
   return vk_none;
 }
 
 vk_obj vk_input(vk_vm* vm) {
   vk_obj prompt = vk_next_typed(vm, VK_STRING);
-  std::fwrite(prompt.string.text, 1, static_cast<size_t>(prompt.string.len), stdout);
+  std::fwrite(prompt.text(), 1, static_cast<size_t>(prompt.len()), stdout);
   std::fflush(stdout);
   // One word as the formatted read of a string takes it: white space
   // skipped, then at most 5000 bytes up to the next white space, which is

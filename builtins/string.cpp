@@ -24,19 +24,19 @@ vk_obj vk_str_join(vk_vm* vm) {
   // reachable however many collections that runs.
   vk_pin keep_sep(vm, sep);
   vk_pin keep_items(vm, items);
-  _vk_list* list = items.list.part;
+  _vk_list* list = items.list();
   int64_t total = 0;
   for (int32_t i = 0; i < list->len; i++) {
-    if (i > 0) total += sep.string.len;
-    total += vk_text(vm, list->items[i]).string.len;
+    if (i > 0) total += sep.len();
+    total += vk_text(vm, list->items[i]).len();
   }
   // Registered only once written: the text forms made below cannot free it.
   vk_obj out = vk_str_alloc(vm, total);
-  char* p = out.string.text;
+  char* p = out.text();
   for (int32_t i = 0; i < list->len; i++) {
-    if (i > 0) vk_put(p, sep.string.text, sep.string.len);
+    if (i > 0) vk_put(p, sep.text(), sep.len());
     vk_obj t = vk_text(vm, list->items[i]);
-    vk_put(p, t.string.text, t.string.len);
+    vk_put(p, t.text(), t.len());
   }
   return vk_gc_adopt(vm, out);
 }
@@ -45,14 +45,14 @@ vk_obj vk_str_split(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
   vk_obj sep = vk_next_typed(vm, VK_STRING);
   // An empty separator matches at offset 0 without advancing.
-  if (sep.string.len == 0) vk_raise_msg(vm, "(vk_str_split) ValueError: empty separator");
+  if (sep.len() == 0) vk_raise_msg(vm, "(vk_str_split) ValueError: empty separator");
   vk_obj result = vk_list_new(vm);
   vk_obj rest = s;
   for (int32_t i; (i = _vk_str_search(rest, sep)) >= 0;) {
-    _vk_list_push(vm, result.list.part, vk_str_slice(vm, rest, 0, i));
-    rest = vk_str_slice(vm, rest, i + sep.string.len, rest.string.len);
+    _vk_list_push(vm, result.list(), vk_str_slice(vm, rest, 0, i));
+    rest = vk_str_slice(vm, rest, i + sep.len(), rest.len());
   }
-  _vk_list_push(vm, result.list.part, rest);
+  _vk_list_push(vm, result.list(), rest);
   return result;
 }
 
@@ -68,27 +68,27 @@ static bool vk_is_strip_byte(char c) { return c == ' ' || c == '\n' || c == '\t'
 
 vk_obj vk_str_strip(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
-  int32_t first = s.string.len;
+  int32_t first = s.len();
   int32_t last = 0;
-  for (int32_t p = 0; p < s.string.len; p++) {
-    if (vk_is_strip_byte(s.string.text[p])) continue;
+  for (int32_t p = 0; p < s.len(); p++) {
+    if (vk_is_strip_byte(s.text()[p])) continue;
     if (p < first) first = p;
     last = p + 1;
   }
   if (last <= first) return vk_str_lit("");
-  return vk_str_copy(vm, s.string.text + first, last - first);
+  return vk_str_copy(vm, s.text() + first, last - first);
 }
 
 // An empty pattern matches between every two bytes and at both ends, so new
 // is inserted around every byte.
 static vk_obj vk_str_insert_around(vk_vm* vm, vk_obj s, vk_obj ins) {
-  int64_t n = s.string.len;
-  vk_obj out = vk_str_alloc(vm, n + static_cast<int64_t>(ins.string.len) * (n + 1));
-  char* p = out.string.text;
+  int64_t n = s.len();
+  vk_obj out = vk_str_alloc(vm, n + static_cast<int64_t>(ins.len()) * (n + 1));
+  char* p = out.text();
   for (int32_t i = 0;; i++) {
-    vk_put(p, ins.string.text, ins.string.len);
-    if (i == s.string.len) break;
-    *p++ = s.string.text[i];
+    vk_put(p, ins.text(), ins.len());
+    if (i == s.len()) break;
+    *p++ = s.text()[i];
   }
   return vk_gc_adopt(vm, out);
 }
@@ -97,28 +97,28 @@ vk_obj vk_str_replace(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
   vk_obj old = vk_next_typed(vm, VK_STRING);
   vk_obj ins = vk_next_typed(vm, VK_STRING);
-  if (old.string.len == 0) return vk_str_insert_around(vm, s, ins);
+  if (old.len() == 0) return vk_str_insert_around(vm, s, ins);
   int64_t n = 0;
   for (vk_obj rest = s;;) {
     int32_t i = _vk_str_search(rest, old);
     if (i < 0) break;
     n++;
-    rest = vk_str_slice(vm, rest, i + old.string.len, rest.string.len);
+    rest = vk_str_slice(vm, rest, i + old.len(), rest.len());
   }
-  int64_t delta = static_cast<int64_t>(ins.string.len) - old.string.len;
-  vk_obj out = vk_str_alloc(vm, s.string.len + delta * n);
-  char* p = out.string.text;
-  const char* mark = s.string.text;
+  int64_t delta = static_cast<int64_t>(ins.len()) - old.len();
+  vk_obj out = vk_str_alloc(vm, s.len() + delta * n);
+  char* p = out.text();
+  const char* mark = s.text();
   for (vk_obj rest = s;;) {
     int32_t i = _vk_str_search(rest, old);
     if (i < 0) break;
-    const char* hit = rest.string.text + i;
+    const char* hit = rest.text() + i;
     vk_put(p, mark, hit - mark);
-    vk_put(p, ins.string.text, ins.string.len);
-    rest = vk_str_slice(vm, rest, i + old.string.len, rest.string.len);
-    mark = rest.string.text;
+    vk_put(p, ins.text(), ins.len());
+    rest = vk_str_slice(vm, rest, i + old.len(), rest.len());
+    mark = rest.text();
   }
-  vk_put(p, mark, s.string.text + s.string.len - mark);
+  vk_put(p, mark, s.text() + s.len() - mark);
   return vk_gc_adopt(vm, out);
 }
 
@@ -126,11 +126,11 @@ vk_obj vk_str(vk_vm* vm) { return vk_text(vm, vk_next_param(vm)); }
 
 vk_obj vk_chr(vk_vm* vm) {
   vk_obj n = vk_next_typed(vm, VK_NUMBER);
-  return vk_str_char(vm, static_cast<uint8_t>(vk_to_i32(n.number) & 255));
+  return vk_str_char(vm, static_cast<uint8_t>(vk_to_i32(n.num()) & 255));
 }
 
 vk_obj vk_ord(vk_vm* vm) {
   vk_obj c = vk_next_typed(vm, VK_STRING);
-  if (c.string.len != 1) vk_raise_msg(vm, "(vk_ord) TypeError: ord() expected a character");
-  return vk_num(static_cast<unsigned char>(c.string.text[0]));
+  if (c.len() != 1) vk_raise_msg(vm, "(vk_ord) TypeError: ord() expected a character");
+  return vk_num(static_cast<unsigned char>(c.text()[0]));
 }

@@ -36,7 +36,7 @@ constexpr method_row string_methods[] = {
 
 bool names(vk_obj k, const char* name) {
   size_t n = std::strlen(name);
-  return static_cast<size_t>(k.string.len) == n && std::memcmp(k.string.text, name, n) == 0;
+  return static_cast<size_t>(k.len()) == n && std::memcmp(k.text(), name, n) == 0;
 }
 
 template <size_t N>
@@ -53,14 +53,14 @@ bool bind_method(vk_vm* vm, const method_row (&rows)[N], vk_obj self, vk_obj k, 
 // A slice bound: a number truncated, None for the default.
 int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
   vk_obj b = vk_get(vm, key, vk_num(index));
-  if (b.tag == VK_NUMBER) return vk_to_i32(b.number);
-  if (b.tag == VK_NONE) return def;
+  if (b.tag() == VK_NUMBER) return vk_to_i32(b.num());
+  if (b.tag() == VK_NONE) return def;
   vk_raise_msg(vm, "(vk_get) TypeError: indices must be numbers");
 }
 
 // self[a:b] for a key [a, b]; anything without a length raises from vk_len.
 vk_obj slice(vk_vm* vm, vk_obj self, vk_obj key) {
-  int32_t len = vk_to_i32(vk_len(vm, self).number);
+  int32_t len = vk_to_i32(vk_len(vm, self).num());
   int32_t a = slice_bound(vm, key, 0, 0);
   int32_t b = slice_bound(vm, key, 1, len);
   if (a < 0) a += len;
@@ -70,24 +70,24 @@ vk_obj slice(vk_vm* vm, vk_obj self, vk_obj key) {
   // Normalised once here: vk_str_slice would count a still negative end
   // from the end a second time.
   if (b <= a) a = b = 0;
-  if (self.tag == VK_LIST) {
-    return vk_list_from(vm, b - a, b > a ? self.list.part->items + a : nullptr);
+  if (self.tag() == VK_LIST) {
+    return vk_list_from(vm, b - a, b > a ? self.list()->items + a : nullptr);
   }
   return vk_str_slice(vm, self, a, b);
 }
 
 vk_obj dict_get(vk_vm* vm, vk_obj self, vk_obj k) {
   vk_obj found;
-  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_GET, &found)) {
+  if (self.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_GET, &found)) {
     return vk_call(vm, found, vk_params_of(vm, 1, k));
   }
-  if (self.dict.kind != VK_DICT_RAW && vk_lookup(vm, self, k, &found)) return found;
-  return _vk_dict_get(vm, self.dict.part, k);
+  if (self.kind() != VK_DICT_RAW && vk_lookup(vm, self, k, &found)) return found;
+  return _vk_dict_get(vm, self.dict(), k);
 }
 
 vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
-  _vk_list* list = self.list.part;
-  switch (k.tag) {
+  _vk_list* list = self.list();
+  switch (k.tag()) {
     case VK_STRING: {
       vk_obj method;
       if (bind_method(vm, list_methods, self, k, &method)) return method;
@@ -107,12 +107,12 @@ vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
 }
 
 vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
-  switch (k.tag) {
+  switch (k.tag()) {
     case VK_NUMBER: {
-      int32_t n = vk_to_i32(k.number);
-      if (n < 0) n += self.string.len;
-      if (n >= 0 && n < self.string.len) {
-        return vk_str_char(vm, static_cast<uint8_t>(self.string.text[n]));
+      int32_t n = vk_to_i32(k.num());
+      if (n < 0) n += self.len();
+      if (n >= 0 && n < self.len()) {
+        return vk_str_char(vm, static_cast<uint8_t>(self.text()[n]));
       }
       break;
     }
@@ -134,30 +134,30 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
 }  // namespace
 
 vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
-  if (self.tag == VK_LIST && k.tag == VK_NUMBER) {
-    _vk_list* list = self.list.part;
-    int32_t n = vk_to_i32(k.number);
+  if (self.tag() == VK_LIST && k.tag() == VK_NUMBER) {
+    _vk_list* list = self.list();
+    int32_t n = vk_to_i32(k.num());
     if (n < 0) n += list->len;
     return _vk_list_at(vm, list, n);
   }
-  switch (self.tag) {
+  switch (self.tag()) {
     case VK_DICT: return dict_get(vm, self, k);
     case VK_LIST: return list_get(vm, self, k);
     case VK_STRING: return string_get(vm, self, k);
     default: break;
   }
-  if (k.tag == VK_LIST) return slice(vm, self, k);
+  if (k.tag() == VK_LIST) return slice(vm, self, k);
   vk_raise_msg(vm, "(vk_get) TypeError: ?");
 }
 
 int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
-  if (self.tag == VK_DICT) {
-    _vk_dict* dict = self.dict.part;
-    int32_t slot = _vk_dict_slot(vm, dict, k);
-    if (slot < 0) return 0;
-    *out = dict->items[slot].value;
+  if (self.tag() == VK_DICT) {
+    _vk_dict* dict = self.dict();
+    int32_t e = _vk_dict_slot(vm, dict, k);
+    if (e < 0) return 0;
+    *out = dict->entries[e].value;
   } else {
-    if (self.tag == VK_LIST && self.list.part->len == 0) return 0;
+    if (self.tag() == VK_LIST && self.list()->len == 0) return 0;
     *out = vk_get(vm, self, k);
   }
   vk_gc_mark(vm, *out);
@@ -165,15 +165,15 @@ int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
 }
 
 void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
-  if (self.tag == VK_LIST) {
-    _vk_list* list = self.list.part;
-    switch (k.tag) {
-      case VK_NUMBER: _vk_list_set(vm, list, vk_to_i32(k.number), v); return;
+  if (self.tag() == VK_LIST) {
+    _vk_list* list = self.list();
+    switch (k.tag()) {
+      case VK_NUMBER: _vk_list_set(vm, list, vk_to_i32(k.num()), v); return;
       case VK_NONE: _vk_list_push(vm, list, v); return;
       case VK_STRING:
         // The target is often the argument list being filled, so extend it
         // in place rather than through a call, which would empty it first.
-        if (names(k, "*") && v.tag == VK_LIST) {
+        if (names(k, "*") && v.tag() == VK_LIST) {
           _vk_list_extend(vm, list, v);
           return;
         }
@@ -182,28 +182,28 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
     }
     not_storable(vm);
   }
-  if (self.tag != VK_DICT) not_storable(vm);
+  if (self.tag() != VK_DICT) not_storable(vm);
   vk_obj hook;
-  if (self.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_SET, &hook)) {
+  if (self.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_SET, &hook)) {
     vk_call(vm, hook, vk_params_of(vm, 2, k, v));
     return;
   }
-  _vk_dict_store(vm, self.dict.part, k, v);
+  _vk_dict_store(vm, self.dict(), k, v);
 }
 
 void vk_del(vk_vm* vm, vk_obj self, vk_obj k) {
-  if (self.tag != VK_DICT) {
+  if (self.tag() != VK_DICT) {
     vk_raise_msg(vm, "(vk_del) TypeError: object does not support item deletion");
   }
-  _vk_dict_del(vm, self.dict.part, k);
+  _vk_dict_del(vm, self.dict(), k);
 }
 
 vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
-  switch (self.tag) {
-    case VK_DICT: return vk_num(_vk_dict_slot(vm, self.dict.part, k) != -1);
-    case VK_LIST: return vk_num(_vk_list_search(vm, self.list.part, k) != -1);
+  switch (self.tag()) {
+    case VK_DICT: return vk_num(_vk_dict_slot(vm, self.dict(), k) != -1);
+    case VK_LIST: return vk_num(_vk_list_search(vm, self.list(), k) != -1);
     case VK_STRING:
-      if (k.tag == VK_STRING) return vk_num(_vk_str_search(self, k) != -1);
+      if (k.tag() == VK_STRING) return vk_num(_vk_str_search(self, k) != -1);
       break;
     default: break;
   }
@@ -211,15 +211,14 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
 }
 
 vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k) {
-  switch (self.tag) {
+  switch (self.tag()) {
     case VK_LIST:
     case VK_STRING: return vk_get(vm, self, k);
     case VK_DICT:
       // The counter only bounds the loop; the table's cursor walks it.
-      if (k.tag == VK_NUMBER) {
-        _vk_dict* dict = self.dict.part;
-        int32_t slot = _vk_dict_next(vm, dict);
-        return dict->items[slot].key;
+      if (k.tag() == VK_NUMBER) {
+        _vk_dict* dict = self.dict();
+        return dict->entries[_vk_dict_next(vm, dict)].key;
       }
       break;
     default: break;
@@ -228,10 +227,10 @@ vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k) {
 }
 
 vk_obj vk_len(vk_vm* vm, vk_obj v) {
-  switch (v.tag) {
-    case VK_STRING: return vk_num(v.string.len);
-    case VK_DICT: return vk_num(v.dict.part->len);
-    case VK_LIST: return vk_num(v.list.part->len);
+  switch (v.tag()) {
+    case VK_STRING: return vk_num(v.len());
+    case VK_DICT: return vk_num(v.dict()->len);
+    case VK_LIST: return vk_num(v.list()->len);
     default: break;
   }
   vk_raise_msg(vm, "(vk_len) TypeError: len() of unsized object");

@@ -10,7 +10,6 @@
 #include "runtime/gc.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
-#include "runtime/pool.h"
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
@@ -22,23 +21,61 @@ int32_t vk_hash_address(const void* address) {
   return _vk_hash_bytes(&bits, sizeof bits);
 }
 
+uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
+
+size_t block_bytes(int32_t cap, int32_t ecap) {
+  return static_cast<size_t>(cap) * sizeof(int32_t) + static_cast<size_t>(ecap) * sizeof(_vk_entry);
+}
+
+// A table of cap slots, all empty, with room for ecap entries.
+void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
+  auto* block = static_cast<char*>(vk_mem_alloc(vm, block_bytes(cap, ecap)));
+  dict->slots = reinterpret_cast<int32_t*>(block);
+  dict->entries = reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(cap) * sizeof(int32_t));
+  std::memset(dict->slots, 0xff, static_cast<size_t>(cap) * sizeof(int32_t));
+  dict->cap = cap;
+  dict->ecap = ecap;
+  dict->mask = cap - 1;
+}
+
+void free_table(vk_vm* vm, _vk_dict* dict) {
+  vk_mem_free(vm, dict->slots, block_bytes(dict->cap, dict->ecap));
+}
+
+// Room for more entries. Entries are one per slot in use, so the cleaning
+// rule keeps them to three quarters of the slots: a table made for half
+// its slots grows once by half, never past its slot count.
+void grow_entries(vk_vm* vm, _vk_dict* dict) {
+  const int32_t grown = dict->ecap + (dict->ecap > 1 ? dict->ecap / 2 : 1);
+  const int32_t ecap = grown < dict->cap ? grown : dict->cap;
+  char* block = static_cast<char*>(vk_mem_realloc(vm, dict->slots, block_bytes(dict->cap, dict->ecap),
+                                                  block_bytes(dict->cap, ecap)));
+  dict->slots = reinterpret_cast<int32_t*>(block);
+  dict->entries =
+      reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(dict->cap) * sizeof(int32_t));
+  dict->ecap = ecap;
+}
+
 }  // namespace
 
 int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
-  switch (v.tag) {
+  switch (v.tag()) {
     case VK_NONE: return 0;
-    case VK_NUMBER: return _vk_hash_bytes(&v.number, sizeof v.number);
-    case VK_STRING: return _vk_hash_bytes(v.string.text, v.string.len);
-    case VK_DICT: return vk_hash_address(v.dict.part);
-    case VK_FNC: return vk_hash_address(v.fnc.part);
-    case VK_DATA: return vk_hash_address(v.data.ptr);
+    case VK_NUMBER: {
+      const double d = v.num();
+      return _vk_hash_bytes(&d, sizeof d);
+    }
+    case VK_STRING: return vk_hash_string(v);
+    case VK_DICT: return vk_hash_address(v.dict());
+    case VK_FNC: return vk_hash_address(v.fnc());
+    case VK_DATA: return vk_hash_address(vk_data_ptr(v));
     case VK_LIST: {
       // Nested lists count by identity, so a list holding itself hashes.
-      _vk_list* list = v.list.part;
+      _vk_list* list = v.list();
       uint32_t h = static_cast<uint32_t>(list->len);
       for (int32_t i = 0; i < list->len; i++) {
         vk_obj item = list->items[i];
-        int32_t part = item.tag == VK_LIST ? vk_hash_address(item.list.part) : vk_hash(vm, item);
+        int32_t part = item.is(VK_LIST) ? vk_hash_address(item.list()) : vk_hash(vm, item);
         h += static_cast<uint32_t>(part);
       }
       return static_cast<int32_t>(h);
@@ -50,15 +87,23 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
 void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
   const int64_t start = h & dict->mask;
   for (int64_t i = start; i < start + dict->cap; i++) {
-    _vk_item& item = dict->items[i & dict->mask];
-    if (item.state == 1) continue;
-    if (item.state == 0) dict->filled++;
+    const int64_t slot = i & dict->mask;
+    int32_t e = dict->slots[slot];
+    if (e != VK_SLOT_EMPTY && dict->entries[e].live) continue;
+    if (e == VK_SLOT_EMPTY) {
+      // A slot never used: the next free entry becomes its own.
+      if (dict->filled == dict->ecap) grow_entries(vm, dict);
+      e = dict->filled++;
+      dict->slots[slot] = e;
+    }
     vk_note_hook_key(vm, k);
-    item.state = 1;
-    item.hash = h;
-    item.key = k;
-    item.value = v;
+    _vk_entry& entry = dict->entries[e];
+    entry.key = k;
+    entry.value = v;
+    entry.hash = h;
+    entry.live = 1;
     dict->len++;
+    dict->stamp = new_stamp(vm);
     return;
   }
   vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
@@ -66,25 +111,26 @@ void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v)
 
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   if (n < 8) n = 8;
-  _vk_item* old = dict->items;
-  const int32_t old_cap = dict->cap;
-  dict->items = static_cast<_vk_item*>(vk_part_alloc(static_cast<size_t>(n) * sizeof(_vk_item)));
-  dict->cap = n;
-  dict->mask = n - 1;
+  _vk_dict old = *dict;
+  make_table(vm, dict, n, n / 2);
   dict->len = 0;
   dict->filled = 0;
   // Old slot order and stored hashes: keys are not hashed again.
-  for (int32_t i = 0; i < old_cap; i++) {
-    if (old[i].state == 1) _vk_dict_hash_set(vm, dict, old[i].hash, old[i].key, old[i].value);
+  for (int32_t i = 0; i < old.cap; i++) {
+    const int32_t e = old.slots[i];
+    if (e == VK_SLOT_EMPTY || !old.entries[e].live) continue;
+    const _vk_entry& entry = old.entries[e];
+    _vk_dict_hash_set(vm, dict, entry.hash, entry.key, entry.value);
   }
-  vk_part_free(old, static_cast<size_t>(old_cap) * sizeof(_vk_item));
+  if (old.cap > 0) free_table(vm, &old);
+  dict->stamp = new_stamp(vm);
 }
 
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
   const int32_t h = vk_hash(vm, k);
-  const int32_t slot = _vk_dict_probe(vm, dict, h, k);
-  if (slot >= 0) {
-    dict->items[slot].value = v;
+  const int32_t e = _vk_dict_probe(vm, dict, h, k);
+  if (e >= 0) {
+    dict->entries[e].value = v;
     return;
   }
   const int64_t cap = dict->cap;
@@ -107,9 +153,10 @@ void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
   static constexpr const vk_hook* hooks[] = {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW,
                                              &VK_HOOK_CALL, &VK_HOOK_INIT};
   for (const vk_hook* hook : hooks) {
-    if (key.string.len == hook->len &&
-        std::memcmp(key.string.text, hook->name, static_cast<size_t>(hook->len)) == 0) {
+    if (key.len() == hook->len &&
+        std::memcmp(key.text(), hook->name, static_cast<size_t>(hook->len)) == 0) {
       vm->hooks_stored |= hook->bit;
+      vm->meta_epoch++;
     }
   }
 }
@@ -123,57 +170,62 @@ namespace {
 }  // namespace
 
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k) {
-  const int32_t slot = _vk_dict_slot(vm, dict, k);
-  if (slot < 0) vk_key_error(vm, "(_vk_dict_get) KeyError: ", k);
-  return dict->items[slot].value;
+  const int32_t e = _vk_dict_slot(vm, dict, k);
+  if (e < 0) vk_key_error(vm, "(_vk_dict_get) KeyError: ", k);
+  return dict->entries[e].value;
 }
 
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k) {
-  const int32_t slot = _vk_dict_slot(vm, dict, k);
-  if (slot < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
-  dict->items[slot].state = -1;
+  const int32_t e = _vk_dict_slot(vm, dict, k);
+  if (e < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
+  // The slot keeps its entry: it is a deletion mark now, and the entry is
+  // reused if a later key lands on the slot.
+  dict->entries[e].live = 0;
   dict->len--;
+  dict->stamp = new_stamp(vm);
 }
 
 int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict) {
   if (dict->len == 0) vk_raise_msg(vm, "(_vk_dict_next) RuntimeError");
-  do {
+  for (;;) {
     dict->cursor = (dict->cursor + 1) & dict->mask;
-  } while (dict->items[dict->cursor].state != 1);
-  return dict->cursor;
+    const int32_t e = dict->slots[dict->cursor];
+    if (e != VK_SLOT_EMPTY && dict->entries[e].live) return e;
+  }
 }
 
-_vk_dict* _vk_dict_alloc(vk_vm*) { return static_cast<_vk_dict*>(vk_part_alloc(sizeof(_vk_dict))); }
+_vk_dict* _vk_dict_alloc(vk_vm* vm) {
+  auto* dict = static_cast<_vk_dict*>(vk_mem_alloc(vm, sizeof(_vk_dict)));
+  dict->h.type = VK_DICT;
+  dict->stamp = new_stamp(vm);
+  return dict;
+}
 
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
-  const _vk_dict* src = vk_type(vm, VK_DICT, value).dict.part;
+  const _vk_dict* src = vk_type(vm, VK_DICT, value).dict();
   _vk_dict* copy = _vk_dict_alloc(vm);
+  const vk_gcobj header = copy->h;
   *copy = *src;
-  copy->mark = 0;
-  copy->items = nullptr;
+  copy->h = header;
+  copy->slots = nullptr;
+  copy->entries = nullptr;
+  copy->stamp = new_stamp(vm);
   if (src->cap > 0) {
-    size_t bytes = static_cast<size_t>(src->cap) * sizeof(_vk_item);
-    copy->items = static_cast<_vk_item*>(vk_part_alloc(bytes));
-    std::memcpy(copy->items, src->items, bytes);
+    make_table(vm, copy, src->cap, src->ecap);
+    std::memcpy(copy->slots, src->slots, block_bytes(src->cap, src->ecap));
   }
-  vk_obj v{};
-  v.tag = VK_DICT;
-  v.dict.part = copy;
-  v.dict.kind = VK_DICT_PLAIN;
-  return vk_gc_adopt(vm, v);
+  // Registered with its entries in place: the new dictionary waits grey,
+  // so they are marked when it is scanned.
+  return vk_gc_adopt(vm, vk_dict_value(copy, VK_DICT_PLAIN));
 }
 
-void _vk_dict_release(_vk_dict* dict) {
-  vk_part_free(dict->items, static_cast<size_t>(dict->cap) * sizeof(_vk_item));
-  vk_part_free(dict, sizeof(_vk_dict));
+void _vk_dict_release(vk_vm* vm, _vk_dict* dict) {
+  if (dict->cap > 0) free_table(vm, dict);
+  vk_mem_free(vm, dict, sizeof(_vk_dict));
 }
 
 vk_obj vk_dict_new(vk_vm* vm) {
-  vk_obj v{};
-  v.tag = VK_DICT;
-  v.dict.part = _vk_dict_alloc(vm);
-  v.dict.kind = VK_DICT_PLAIN;
-  return vk_gc_adopt(vm, v);
+  return vk_gc_adopt(vm, vk_dict_value(_vk_dict_alloc(vm), VK_DICT_PLAIN));
 }
 
 vk_obj vk_dict_from(vk_vm* vm, int32_t n, const vk_obj* values) {

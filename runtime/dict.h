@@ -1,11 +1,16 @@
 // Dictionaries: an open-addressing hash table with deletion marks and an
-// iteration cursor. Iteration order is the table order these rules give.
+// iteration cursor. Iteration order is the slot order these rules give.
 #pragma once
 
 #include <cstring>
 
 #include "runtime/ops.h"
+#include "runtime/string.h"
 #include "runtime/value.h"
+
+inline vk_obj vk_dict_value(_vk_dict* part, int32_t kind) {
+  return vk_heap_value(VK_DICT, part, static_cast<uint32_t>(kind));
+}
 
 // The hash of n bytes: signed 32-bit wrap-around arithmetic done on
 // unsigned words. Usable at compile time, so that names the runtime looks
@@ -31,65 +36,67 @@ inline int32_t _vk_hash_bytes(const void* p, int32_t n) {
 }
 // vk_hash of a value of any tag but string.
 int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v);
+// The hash of a string; a string covering its whole block keeps it there.
+inline int32_t vk_hash_string(const vk_obj& s) {
+  if (vk_str_whole(s)) {
+    _vk_string* b = s.block();
+    if (!(b->h.bits & VK_STR_HASHED)) {
+      b->hash = _vk_hash_bytes(s.text(), s.len());
+      b->h.bits |= VK_STR_HASHED;
+    }
+    return b->hash;
+  }
+  return _vk_hash_bytes(s.text(), s.len());
+}
 // "(vk_hash) TypeError: value unhashable" for an unrecognised tag. String
 // keys, by far the most common, are hashed inline.
 inline int32_t vk_hash(vk_vm* vm, const vk_obj& v) {
-  if (v.tag == VK_STRING) return _vk_hash_bytes(v.string.text, v.string.len);
+  if (v.is(VK_STRING)) return vk_hash_string(v);
   return _vk_hash_value(vm, v);
 }
 
 // Key equality as vk_cmp decides it; string keys, by far the most common,
 // are compared by length and bytes without the generic comparison.
 inline bool _vk_same_key(vk_vm* vm, const vk_obj& a, const vk_obj& b) {
-  if (a.tag == VK_STRING && b.tag == VK_STRING) {
-    const int32_t n = a.string.len;
-    if (n != b.string.len) return false;
-    const char* x = a.string.text;
-    const char* y = b.string.text;
-    if (x == y) return true;
-    // Attribute and global names are short: compare them in place.
-    if (n <= 16) {
-      for (int32_t i = 0; i < n; i++) {
-        if (x[i] != y[i]) return false;
-      }
-      return true;
-    }
-    return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
-  }
+  if (a.is(VK_STRING) && b.is(VK_STRING)) return vk_str_equal(a, b);
   return vk_cmp(vm, a, b) == 0;
 }
 
-// Inline: every global read, attribute read and meta-chain level probes.
+// The entry holding key k with hash h, or -1. Inline: every global read,
+// attribute read and meta-chain level probes.
 inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj& k) {
   const int32_t mask = dict->mask;
-  const _vk_item* items = dict->items;
+  const int32_t* slots = dict->slots;
+  const _vk_entry* entries = dict->entries;
   int32_t i = h & mask;
   for (int32_t n = dict->cap; n > 0; n--, i = (i + 1) & mask) {
-    const _vk_item& item = items[i];
-    if (item.state == 0) return -1;
-    if (item.state < 0 || item.hash != h) continue;
-    if (_vk_same_key(vm, item.key, k)) return i;
+    const int32_t e = slots[i];
+    if (e == VK_SLOT_EMPTY) return -1;
+    const _vk_entry& entry = entries[e];
+    if (!entry.live || entry.hash != h) continue;
+    if (_vk_same_key(vm, entry.key, k)) return e;
   }
   return -1;
 }
+// The entry holding key k, or -1.
 inline int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, const vk_obj& k) {
   return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);
 }
 void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n);
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
-// The ordinary store: put, then mark k and v grey.
+// The ordinary store: put, then mark k and v.
 void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
-// "(_vk_dict_get) KeyError: <key text>" when absent.
+// The value of key k; "(_vk_dict_get) KeyError: <key text>" when absent.
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k);
 // "(_vk_dict_del) KeyError: <key text>" when absent.
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k);
-// Advances the cursor to the next live slot and returns its index;
+// Advances the cursor to the next live slot and returns its entry;
 // "(_vk_dict_next) RuntimeError" when the dictionary is empty.
 int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict);
 _vk_dict* _vk_dict_alloc(vk_vm* vm);
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value);
-void _vk_dict_release(_vk_dict* dict);
+void _vk_dict_release(vk_vm* vm, _vk_dict* dict);
 
 vk_obj vk_dict_new(vk_vm* vm);
 // A new dictionary filled from n key/value pairs values[2i], values[2i+1].

@@ -4,6 +4,10 @@
 
 #include "runtime/value.h"
 
+inline vk_obj vk_fnc_value(_vk_fnc* part, int32_t flags) {
+  return vk_heap_value(VK_FNC, part, static_cast<uint32_t>(flags));
+}
+
 vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
                     vk_obj globals);
 vk_obj vk_fnc_code(vk_vm* vm, vk_obj code, vk_obj globals);
@@ -32,7 +36,7 @@ vk_obj vk_next_or(vk_vm* vm, vk_obj def);
 
 // Visits the arguments in place, from 0 to the length params had when the
 // loop started, without removing them: VK_LOOP(vm, i, v) { ... }.
-#define VK_LOOP(vm, i, v)                                                        \
-  for (int32_t i = 0, vk_loop_n_ = (vm)->params.list.part->len; i < vk_loop_n_; \
-       i++)                                                                      \
-    if (vk_obj v = _vk_list_at((vm), (vm)->params.list.part, i); true)
+#define VK_LOOP(vm, i, v)                                                   \
+  for (int32_t i = 0, vk_loop_n_ = (vm)->params.list()->len; i < vk_loop_n_; \
+       i++)                                                                 \
+    if (vk_obj v = _vk_list_at((vm), (vm)->params.list(), i); true)

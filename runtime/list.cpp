@@ -2,7 +2,6 @@
 // list methods.
 #include "runtime/list.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -12,10 +11,11 @@
 #include "vm/call.h"
 #include "vm/state.h"
 
-void _vk_list_grow(vk_vm*, _vk_list* list, int32_t n) {
+void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n) {
   if (n < 1) n = 1;
-  list->items =
-      static_cast<vk_obj*>(vk_mem_realloc(list->items, static_cast<size_t>(n) * sizeof(vk_obj)));
+  list->items = static_cast<vk_obj*>(vk_mem_realloc(vm, list->items,
+                                                    static_cast<size_t>(list->cap) * sizeof(vk_obj),
+                                                    static_cast<size_t>(n) * sizeof(vk_obj)));
   list->cap = n;
   if (list->len > n) list->len = n;
 }
@@ -27,10 +27,10 @@ void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v) {
     _vk_list_grow(vm, list, list->cap > most / 2 ? most : list->cap * 2);
   }
   if (i < list->len) {
-    std::memmove(list->items + i + 1, list->items + i,
+    std::memmove(static_cast<void*>(list->items + i + 1), list->items + i,
                  static_cast<size_t>(list->len - i) * sizeof(vk_obj));
   }
-  if (v.tag >= VK_STRING) list->refs = 1;
+  if (v.hi & VK_HEAP) list->refs = 1;
   list->items[i] = v;
   list->len++;
 }
@@ -41,12 +41,20 @@ void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v) {
 }
 
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v) {
+  if (list->len < list->cap) {
+    if (v.hi & VK_HEAP) {
+      list->refs = 1;
+      vk_gc_mark(vm, v);
+    }
+    list->items[list->len++] = v;
+    return;
+  }
   _vk_list_insert_at(vm, list, list->len, v);
 }
 
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v) {
   if (k < 0 || k >= list->len) vk_raise_msg(vm, "(_vk_list_set) KeyError");
-  if (v.tag >= VK_STRING) list->refs = 1;
+  if (v.hi & VK_HEAP) list->refs = 1;
   list->items[k] = v;
   vk_gc_mark(vm, v);
 }
@@ -61,22 +69,24 @@ int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
 }
 
 vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
-  _vk_list* src = vk_type(vm, VK_LIST, value).list.part;
+  _vk_list* src = vk_type(vm, VK_LIST, value).list();
   vk_obj v = vk_list_raw(vm);
-  _vk_list* copy = v.list.part;
+  _vk_list* copy = v.list();
   if (src->len > 0) {
     size_t bytes = static_cast<size_t>(src->len) * sizeof(vk_obj);
-    copy->items = static_cast<vk_obj*>(vk_mem_alloc(bytes));
-    std::memcpy(copy->items, src->items, bytes);
+    copy->items = static_cast<vk_obj*>(vk_mem_alloc(vm, bytes));
+    std::memcpy(static_cast<void*>(copy->items), src->items, bytes);
   }
   copy->len = src->len;
   copy->cap = src->len;
   copy->refs = src->refs;
+  // Registered with its items in place: the new list waits grey, so they
+  // are marked when it is scanned.
   return vk_gc_adopt(vm, v);
 }
 
 void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src) {
-  _vk_list* from = vk_type(vm, VK_LIST, src).list.part;
+  _vk_list* from = vk_type(vm, VK_LIST, src).list();
   // Only the items present now: extending a list by itself doubles it.
   int32_t n = from->len;
   for (int32_t i = 0; i < n; i++) {
@@ -85,63 +95,104 @@ void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src) {
   }
 }
 
-void _vk_list_release(_vk_list* list) {
-  vk_mem_free(list->items);
-  vk_mem_free(list);
+void _vk_list_release(vk_vm* vm, _vk_list* list) {
+  vk_mem_free(vm, list->items, static_cast<size_t>(list->cap) * sizeof(vk_obj));
+  vk_mem_free(vm, list, sizeof(_vk_list));
 }
 
-vk_obj vk_list_raw(vk_vm*) {
-  vk_obj v{};
-  v.tag = VK_LIST;
-  v.list.part = static_cast<_vk_list*>(vk_mem_alloc(sizeof(_vk_list)));
-  return v;
+vk_obj vk_list_raw(vk_vm* vm) {
+  auto* part = static_cast<_vk_list*>(vk_mem_alloc(vm, sizeof(_vk_list)));
+  part->h.type = VK_LIST;
+  return vk_list_value(part);
 }
 
 vk_obj vk_list_new(vk_vm* vm) { return vk_gc_adopt(vm, vk_list_raw(vm)); }
 
 vk_obj vk_list_from(vk_vm* vm, int32_t n, const vk_obj* values) {
   vk_obj v = vk_list_new(vm);
-  _vk_list_grow(vm, v.list.part, n);
-  for (int32_t i = 0; i < n; i++) _vk_list_push(vm, v.list.part, values[i]);
+  _vk_list* list = v.list();
+  _vk_list_grow(vm, list, n);
+  // The new list is grey until scanned, so its items need no mark here.
+  uint64_t heap = 0;
+  for (int32_t i = 0; i < n; i++) {
+    list->items[i] = values[i];
+    heap |= values[i].hi;
+  }
+  list->len = n;
+  list->refs = (heap & VK_HEAP) ? 1 : 0;
   return v;
 }
 
 vk_obj vk_append(vk_vm* vm) {
   vk_obj self = vk_next_typed(vm, VK_LIST);
   vk_obj v = vk_next_param(vm);
-  _vk_list_push(vm, self.list.part, v);
+  _vk_list_push(vm, self.list(), v);
   return vk_none;
 }
 
 vk_obj vk_pop(vk_vm* vm) {
-  _vk_list* list = vk_next_typed(vm, VK_LIST).list.part;
+  _vk_list* list = vk_next_typed(vm, VK_LIST).list();
   return _vk_list_take(vm, list, list->len - 1);
 }
 
 vk_obj vk_index(vk_vm* vm) {
   vk_obj self = vk_next_typed(vm, VK_LIST);
   vk_obj v = vk_next_param(vm);
-  int32_t i = _vk_list_search(vm, self.list.part, v);
+  int32_t i = _vk_list_search(vm, self.list(), v);
   if (i < 0) vk_raise_msg(vm, "(vk_index) ValueError: list.index(x): x not in list");
   return vk_num(i);
 }
 
 namespace {
 
-// qsort's callback has no room for the state; vk_sort sets it first.
-vk_vm* vk_sort_vm = nullptr;
+// The order vk_cmp gives, with numbers compared in place.
+inline bool sorts_after(vk_vm* vm, const vk_obj& a, const vk_obj& b) {
+  if (a.is(VK_NUMBER) && b.is(VK_NUMBER)) return a.num() - b.num() > 0;
+  return vk_cmp(vm, a, b) > 0;
+}
 
-int _vk_sort_order(const void* a, const void* b) {
-  return vk_cmp(vk_sort_vm, *static_cast<const vk_obj*>(a), *static_cast<const vk_obj*>(b));
+// The top-down merge sort of the platform's array sort, step for step:
+// halves of n / 2 and n - n / 2 items, and a merge that takes from the left
+// half unless its item sorts after the right one. Stable; and because the
+// comparisons are the very ones that sort makes, items that vk_cmp cannot
+// order consistently (a NaN equals every number) end where they always did.
+void merge_sort(vk_vm* vm, vk_obj* b, size_t n, vk_obj* tmp) {
+  if (n <= 1) return;
+  const size_t n1 = n / 2;
+  const size_t n2 = n - n1;
+  vk_obj* b1 = b;
+  vk_obj* b2 = b + n1;
+  merge_sort(vm, b1, n1, tmp);
+  merge_sort(vm, b2, n2, tmp);
+  vk_obj* out = tmp;
+  size_t left = n1, right = n2;
+  while (left > 0 && right > 0) {
+    if (!sorts_after(vm, *b1, *b2)) {
+      *out++ = *b1++;
+      left--;
+    } else {
+      *out++ = *b2++;
+      right--;
+    }
+  }
+  if (left > 0) std::memcpy(static_cast<void*>(out), b1, left * sizeof(vk_obj));
+  std::memcpy(static_cast<void*>(b), tmp, (n - right) * sizeof(vk_obj));
 }
 
 }  // namespace
 
 vk_obj vk_sort(vk_vm* vm) {
-  _vk_list* list = vk_next_typed(vm, VK_LIST).list.part;
+  _vk_list* list = vk_next_typed(vm, VK_LIST).list();
   if (list->len > 1) {
-    vk_sort_vm = vm;
-    std::qsort(list->items, static_cast<size_t>(list->len), sizeof(vk_obj), _vk_sort_order);
+    const size_t n = static_cast<size_t>(list->len);
+    // Freed on the way out whether or not a comparison raises.
+    struct buffer {
+      vk_vm* vm;
+      size_t bytes;
+      vk_obj* items;
+      ~buffer() { vk_mem_free(vm, items, bytes); }
+    } tmp{vm, n * sizeof(vk_obj), static_cast<vk_obj*>(vk_mem_alloc(vm, n * sizeof(vk_obj)))};
+    merge_sort(vm, list->items, n, tmp.items);
   }
   return vk_none;
 }
@@ -149,7 +200,7 @@ vk_obj vk_sort(vk_vm* vm) {
 vk_obj vk_extend(vk_vm* vm) {
   vk_obj self = vk_next_typed(vm, VK_LIST);
   vk_obj other = vk_next_param(vm);
-  if (other.tag != VK_LIST) vk_raise_msg(vm, "(vk_extend) TypeError: unexpected type");
-  _vk_list_extend(vm, self.list.part, other);
+  if (!other.is(VK_LIST)) vk_raise_msg(vm, "(vk_extend) TypeError: unexpected type");
+  _vk_list_extend(vm, self.list(), other);
   return vk_none;
 }

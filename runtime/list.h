@@ -5,23 +5,14 @@
 
 #include "runtime/value.h"
 
+inline vk_obj vk_list_value(_vk_list* part) { return vk_heap_value(VK_LIST, part, 0); }
+
 void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n);
 // Inserts v before i without the write barrier (doubling growth).
 void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
-// Append without the barrier: only for the collector's own lists. The
-// collector appends to its lists once per marked object, so the common case
-// (room left) is inline.
-inline void _vk_list_push_raw(vk_vm* vm, _vk_list* list, vk_obj v) {
-  if (list->len < list->cap) {
-    if (v.tag >= VK_STRING) list->refs = 1;
-    list->items[list->len++] = v;
-    return;
-  }
-  _vk_list_place(vm, list, list->len, v);
-}
-// Insert before i and mark v grey.
+// Insert before i and mark v.
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
-// The ordinary append (marks v).
+// The ordinary append (marks v). The common case, room left, is inline.
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
 // Replace item k and mark v; "(_vk_list_set) KeyError" outside 0..len-1.
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
@@ -37,7 +28,7 @@ inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
 inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
   vk_obj v = _vk_list_at(vm, list, k);
   if (k != list->len - 1) {
-    std::memmove(list->items + k, list->items + k + 1,
+    std::memmove(static_cast<void*>(list->items + k), list->items + k + 1,
                  static_cast<size_t>(list->len - k - 1) * sizeof(vk_obj));
   }
   list->len--;
@@ -51,9 +42,9 @@ vk_obj _vk_list_clone(vk_vm* vm, vk_obj value);
 // held when the call began, so extending a list by itself terminates.
 void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src);
 // Frees the slots and the heap part (collector only).
-void _vk_list_release(_vk_list* list);
+void _vk_list_release(vk_vm* vm, _vk_list* list);
 
-// An empty list that is never registered (the collector's root).
+// An empty list that is never registered (freed by its owner).
 vk_obj vk_list_raw(vk_vm* vm);
 vk_obj vk_list_new(vk_vm* vm);
 vk_obj vk_list_from(vk_vm* vm, int32_t n, const vk_obj* values);

@@ -32,8 +32,7 @@ void _vk_note_hook_name(vk_vm* vm, const vk_obj& key);
 // set in vm->hooks_stored no table holds its name, so looking it up can only
 // miss. Every hook name is "__" + 3 or 4 letters + "__".
 inline void vk_note_hook_key(vk_vm* vm, const vk_obj& key) {
-  if (key.tag == VK_STRING && (key.string.len == 7 || key.string.len == 8) &&
-      key.string.text[0] == '_') {
+  if (key.is(VK_STRING) && (key.len() == 7 || key.len() == 8) && key.text()[0] == '_') {
     _vk_note_hook_name(vm, key);
   }
 }
@@ -48,8 +47,8 @@ inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& h
   if (vm->hooks_stored & hook.bit) return false;
   const vk_obj* level = &self;
   for (int32_t depth = VK_LOOKUP_DEPTH; --depth > 0;) {
-    const vk_obj& meta = level->dict.part->meta;
-    if (level->dict.kind == VK_DICT_RAW || meta.tag != VK_DICT) return true;
+    const vk_obj& meta = level->dict()->meta;
+    if (level->kind() == VK_DICT_RAW || !meta.is(VK_DICT)) return true;
     level = &meta;
   }
   return false;

@@ -13,9 +13,9 @@
 
 namespace {
 
-bool numbers(vk_obj a, vk_obj b) { return a.tag == VK_NUMBER && b.tag == VK_NUMBER; }
+bool numbers(vk_obj a, vk_obj b) { return a.tag() == VK_NUMBER && b.tag() == VK_NUMBER; }
 
-int64_t i64(vk_obj v) { return vk_to_i64(v.number); }
+int64_t i64(vk_obj v) { return vk_to_i64(v.num()); }
 
 // Objects without a content order compare by address: 0 only for the same
 // one, otherwise the sign of the address difference (never overflows).
@@ -26,15 +26,15 @@ int32_t by_address(const void* a, const void* b) {
 }
 
 int32_t compare_bytes(vk_obj a, vk_obj b) {
-  int32_t n = a.string.len < b.string.len ? a.string.len : b.string.len;
-  if (n > 0 && std::memcmp(a.string.text, b.string.text, static_cast<size_t>(n)) != 0) {
-    auto pa = reinterpret_cast<const uint8_t*>(a.string.text);
-    auto pb = reinterpret_cast<const uint8_t*>(b.string.text);
+  int32_t n = a.len() < b.len() ? a.len() : b.len();
+  if (n > 0 && std::memcmp(a.text(), b.text(), static_cast<size_t>(n)) != 0) {
+    auto pa = reinterpret_cast<const uint8_t*>(a.text());
+    auto pb = reinterpret_cast<const uint8_t*>(b.text());
     int32_t i = 0;
     while (pa[i] == pb[i]) i++;
     return pa[i] - pb[i];
   }
-  return a.string.len - b.string.len;
+  return a.len() - b.len();
 }
 
 // A nested list compares by identity only, so a list holding itself
@@ -45,7 +45,7 @@ int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
   for (int32_t i = 0; i < n; i++) {
     vk_obj x = a->items[i];
     vk_obj y = b->items[i];
-    int32_t r = x.tag == VK_LIST && y.tag == VK_LIST ? by_address(x.list.part, y.list.part)
+    int32_t r = x.tag() == VK_LIST && y.tag() == VK_LIST ? by_address(x.list(), y.list())
                                                      : vk_cmp(vm, x, y);
     if (r != 0) return r;
   }
@@ -53,26 +53,26 @@ int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
 }
 
 vk_obj concat(vk_vm* vm, vk_obj a, vk_obj b) {
-  int32_t la = a.string.len;
-  int32_t lb = b.string.len;
+  int32_t la = a.len();
+  int32_t lb = b.len();
   vk_obj r = vk_str_alloc(vm, static_cast<int64_t>(la) + lb);
-  if (la > 0) std::memcpy(r.string.text, a.string.text, static_cast<size_t>(la));
-  if (lb > 0) std::memcpy(r.string.text + la, b.string.text, static_cast<size_t>(lb));
+  if (la > 0) std::memcpy(r.text(), a.text(), static_cast<size_t>(la));
+  if (lb > 0) std::memcpy(r.text() + la, b.text(), static_cast<size_t>(lb));
   return vk_gc_adopt(vm, r);
 }
 
 vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
   int64_t n = vk_to_i32(count);
   if (n < 0) n = 0;
-  int64_t total = n * s.string.len;
+  int64_t total = n * s.len();
   vk_obj r = vk_str_alloc(vm, total);
   if (total > 0) {
     // Copy once, then keep doubling what is already there.
-    std::memcpy(r.string.text, s.string.text, static_cast<size_t>(s.string.len));
-    int64_t done = s.string.len;
+    std::memcpy(r.text(), s.text(), static_cast<size_t>(s.len()));
+    int64_t done = s.len();
     while (done < total) {
       int64_t chunk = done < total - done ? done : total - done;
-      std::memcpy(r.string.text + done, r.string.text, static_cast<size_t>(chunk));
+      std::memcpy(r.text() + done, r.text(), static_cast<size_t>(chunk));
       done += chunk;
     }
   }
@@ -103,11 +103,11 @@ unsigned low32(const void* p) { return static_cast<unsigned>(reinterpret_cast<ui
 }  // namespace
 
 vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (numbers(a, b)) return vk_num(a.number + b.number);
-  if (a.tag == VK_STRING && b.tag == VK_STRING) return concat(vm, a, b);
-  if (a.tag == VK_LIST && b.tag == VK_LIST) {
+  if (numbers(a, b)) return vk_num(a.num() + b.num());
+  if (a.tag() == VK_STRING && b.tag() == VK_STRING) return concat(vm, a, b);
+  if (a.tag() == VK_LIST && b.tag() == VK_LIST) {
     vk_obj r = _vk_list_clone(vm, a);
-    _vk_list_extend(vm, r.list.part, b);
+    _vk_list_extend(vm, r.list(), b);
     return r;
   }
   vk_raise_msg(vm, "(vk_add) TypeError: ?");
@@ -115,24 +115,24 @@ vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
 
 vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) vk_raise_msg(vm, "(vk_sub) TypeError: unsupported operand type(s)");
-  return vk_num(a.number - b.number);
+  return vk_num(a.num() - b.num());
 }
 
 vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (numbers(a, b)) return vk_num(a.number * b.number);
-  if (a.tag == VK_STRING && b.tag == VK_NUMBER) return repeat(vm, a, b.number);
-  if (a.tag == VK_NUMBER && b.tag == VK_STRING) return repeat(vm, b, a.number);
+  if (numbers(a, b)) return vk_num(a.num() * b.num());
+  if (a.tag() == VK_STRING && b.tag() == VK_NUMBER) return repeat(vm, a, b.num());
+  if (a.tag() == VK_NUMBER && b.tag() == VK_STRING) return repeat(vm, b, a.num());
   vk_raise_msg(vm, "(vk_mul) TypeError: ?");
 }
 
 vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) vk_raise_msg(vm, "(vk_div) TypeError: unsupported operand type(s)");
-  return vk_num(a.number / b.number);
+  return vk_num(a.num() / b.num());
 }
 
 vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) vk_raise_msg(vm, "(vk_pow) TypeError: unsupported operand type(s)");
-  return vk_num(std::pow(a.number, b.number));
+  return vk_num(std::pow(a.num(), b.num()));
 }
 
 vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
@@ -180,47 +180,47 @@ vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
 }
 
 vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
-  if (a.tag != VK_NUMBER) vk_raise_msg(vm, "(vk_bitwise_not) TypeError: unsupported operand type");
+  if (a.tag() != VK_NUMBER) vk_raise_msg(vm, "(vk_bitwise_not) TypeError: unsupported operand type");
   return vk_num(static_cast<double>(~i64(a)));
 }
 
 int vk_truth(vk_vm*, vk_obj v) {
-  switch (v.tag) {
+  switch (v.tag()) {
     case VK_NONE: return 0;
-    case VK_NUMBER: return v.number != 0;
-    case VK_STRING: return v.string.len != 0;
-    case VK_DICT: return v.dict.part->len != 0;
-    case VK_LIST: return v.list.part->len != 0;
+    case VK_NUMBER: return v.num() != 0;
+    case VK_STRING: return v.len() != 0;
+    case VK_DICT: return v.dict()->len != 0;
+    case VK_LIST: return v.list()->len != 0;
     default: return 1;
   }
 }
 
 int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (a.tag != b.tag) {
+  if (a.tag() != b.tag()) {
     // Tags of real values are 0 to 6; wider ones only saturate.
-    int64_t d = static_cast<int64_t>(a.tag) - b.tag;
+    int64_t d = static_cast<int64_t>(a.tag()) - b.tag();
     return d < INT32_MIN ? INT32_MIN : (d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d));
   }
-  switch (a.tag) {
+  switch (a.tag()) {
     case VK_NONE: return 0;
     case VK_NUMBER: {
-      double d = a.number - b.number;
+      double d = a.num() - b.num();
       return d < 0 ? -1 : (d > 0 ? 1 : 0);
     }
     case VK_STRING: return compare_bytes(a, b);
-    case VK_DICT: return by_address(a.dict.part, b.dict.part);
-    case VK_LIST: return compare_lists(vm, a.list.part, b.list.part);
-    case VK_FNC: return by_address(a.fnc.part, b.fnc.part);
-    case VK_DATA: return by_address(a.data.ptr, b.data.ptr);
+    case VK_DICT: return by_address(a.dict(), b.dict());
+    case VK_LIST: return compare_lists(vm, a.list(), b.list());
+    case VK_FNC: return by_address(a.fnc(), b.fnc());
+    case VK_DATA: return by_address(vk_data_ptr(a), vk_data_ptr(b));
     default: vk_raise_msg(vm, "(vk_cmp) TypeError: ?");
   }
 }
 
 vk_obj vk_text(vk_vm* vm, vk_obj v) {
-  switch (v.tag) {
+  switch (v.tag()) {
     case VK_STRING: return v;
     case VK_NUMBER: {
-      double d = v.number;
+      double d = v.num();
       int64_t t = vk_to_i64(d);
       // The integer form only while t is exact: at 2^63 it saturates.
       if (d >= -0x1p63 && d < 0x1p63 &&
@@ -235,15 +235,15 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       return vk_format(vm, "%f", d);
     }
     case VK_NONE: return vk_str_lit("None");
-    case VK_DICT: return vk_format(vm, "<dict 0x%x>", low32(v.dict.part));
-    case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list.part));
-    case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc.part));
-    case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(v.data.ptr));
+    case VK_DICT: return vk_format(vm, "<dict 0x%x>", low32(v.dict()));
+    case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list()));
+    case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc()));
+    case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(vk_data_ptr(v)));
     default: return vk_str_lit("<?>");
   }
 }
 
 void vk_write_text(vk_vm* vm, vk_obj v) {
   vk_obj t = vk_text(vm, v);
-  if (t.string.len > 0) std::fwrite(t.string.text, 1, static_cast<size_t>(t.string.len), stdout);
+  if (t.len() > 0) std::fwrite(t.text(), 1, static_cast<size_t>(t.len()), stdout);
 }

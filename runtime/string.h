@@ -3,20 +3,25 @@
 
 #include "runtime/value.h"
 
-// The unowned string (null, text, n) (not copied).
+// The unowned string (text, n) (not copied).
 inline vk_obj vk_str_span(const char* text, int32_t n) {
-  vk_obj v{};
-  v.tag = VK_STRING;
-  v.string.block = nullptr;
-  // Unowned text is never written through the value.
-  v.string.text = const_cast<char*>(text);
-  v.string.len = n;
-  return v;
+  return vk_obj{static_cast<uint32_t>(n),
+                (reinterpret_cast<uint64_t>(text) << VK_POINTER_SHIFT) | VK_STRING};
 }
 // The unowned string over a zero-terminated text (not copied). Inline so
 // that the length of a literal message is known at compile time.
 inline vk_obj vk_str_lit(const char* text) {
   return vk_str_span(text, static_cast<int32_t>(__builtin_strlen(text)));
+}
+// The owned string of n characters starting off bytes into block's characters.
+inline vk_obj vk_str_in(const _vk_string* block, int64_t off, int32_t n) {
+  return vk_heap_value(VK_STRING, block,
+                       static_cast<uint32_t>(n) | (VK_STR_HEADER + static_cast<uint64_t>(off)) << 32);
+}
+// Whether s covers its whole block (and so may keep its hash there).
+inline bool vk_str_whole(const vk_obj& s) {
+  const _vk_string* b = s.block();
+  return b && (s.lo >> 32) == VK_STR_HEADER && s.len() == b->len;
 }
 // A zero-filled block for n characters, not yet registered: the caller writes
 // the characters and then registers the value with vk_gc_adopt. Lengths that
@@ -34,6 +39,22 @@ vk_obj vk_str_char(vk_vm* vm, uint8_t c);
 vk_obj vk_format(vk_vm* vm, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Smallest offset of k in s, or -1; an empty k is found at 0.
 int32_t _vk_str_search(vk_obj s, vk_obj k);
+// Whether two strings hold the same bytes.
+inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
+  const int32_t n = a.len();
+  if (n != b.len()) return false;
+  const char* x = a.text();
+  const char* y = b.text();
+  if (x == y || n == 0) return true;
+  // Attribute and global names are short: compare them in place.
+  if (n <= 16) {
+    for (int32_t i = 0; i < n; i++) {
+      if (x[i] != y[i]) return false;
+    }
+    return true;
+  }
+  return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
+}
 // Copies s into buf (size bytes, zero-filled) as a zero-terminated text.
 // Raises "(vk_cstr) TypeError: value not a string" or
 // "(vk_cstr) TypeError: value too long" (len >= size).

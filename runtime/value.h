@@ -1,10 +1,20 @@
 // The value record and the heap parts behind it.
 //
-// A vk_obj is passed, returned and stored by value. None and numbers live in
-// the record; every other tag points at a heap part owned by the collector
-// (or, for unowned strings, at storage that outlives the value).
+// A vk_obj is two machine words, passed, returned and stored by value. None
+// and numbers live in the record; every other tag points at a heap part
+// owned by the collector (or, for unowned strings, at storage that outlives
+// the value).
+//
+// Layout. `hi` holds the tag in its low byte, the VK_HEAP bit when the value
+// refers to a collector part, and a pointer in its upper 48 bits: the heap
+// part, or for an unowned string its first byte. `lo` holds the payload that
+// is not a pointer: a number's bits; a string's length in its low half and,
+// in its high half, the offset of the first byte from the pointer; a
+// dictionary's kind, a function's flags or a data value's subtype. None is
+// all bits zero.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +25,7 @@ struct _vk_list;
 struct _vk_dict;
 struct _vk_fnc;
 struct _vk_data;
+struct vk_gcobj;
 struct vk_obj;
 
 // Type tags. Their numbers are observable: values of different types order
@@ -48,125 +59,148 @@ constexpr int32_t VK_FILE_SUBTYPE = 8;
 // A native routine: takes its arguments from vm->params, returns one value.
 using vk_native = vk_obj (*)(vk_vm* vm);
 
+constexpr uint64_t VK_TAG_MASK = 0xff;
+constexpr uint64_t VK_HEAP = 0x100;  // the pointer is a collector part
+constexpr int VK_POINTER_SHIFT = 16;
+
 struct vk_obj {
-  int32_t tag;
-  union {
-    // First member is the largest, so value-initialisation zeroes every
-    // payload bit (None is tag 0 with all bits zero).
-    struct {
-      _vk_string* block;  // null for unowned text
-      char* text;
-      int32_t len;
-    } string;
-    double number;
-    struct {
-      _vk_dict* part;
-      int32_t kind;
-    } dict;
-    struct {
-      _vk_list* part;
-    } list;
-    struct {
-      _vk_fnc* part;
-      int32_t flags;
-      vk_native native;
-    } fnc;
-    struct {
-      _vk_data* part;
-      void* ptr;
-      int32_t subtype;
-    } data;
-  };
+  uint64_t lo;
+  uint64_t hi;
+
+  int32_t tag() const { return static_cast<int32_t>(hi & VK_TAG_MASK); }
+  bool is(int32_t t) const { return (hi & VK_TAG_MASK) == static_cast<uint64_t>(t); }
+  // The collector part this value refers to, or null.
+  vk_gcobj* part() const {
+    return (hi & VK_HEAP) ? reinterpret_cast<vk_gcobj*>(hi >> VK_POINTER_SHIFT) : nullptr;
+  }
+  void* pointer() const { return reinterpret_cast<void*>(hi >> VK_POINTER_SHIFT); }
+
+  double num() const { return std::bit_cast<double>(lo); }
+
+  // Strings.
+  char* text() const { return static_cast<char*>(pointer()) + (lo >> 32); }
+  int32_t len() const { return static_cast<int32_t>(static_cast<uint32_t>(lo)); }
+  _vk_string* block() const { return reinterpret_cast<_vk_string*>(part()); }
+
+  _vk_dict* dict() const { return static_cast<_vk_dict*>(pointer()); }
+  int32_t kind() const { return static_cast<int32_t>(lo); }
+  _vk_list* list() const { return static_cast<_vk_list*>(pointer()); }
+  _vk_fnc* fnc() const { return static_cast<_vk_fnc*>(pointer()); }
+  int32_t flags() const { return static_cast<int32_t>(lo); }
+  _vk_data* data() const { return static_cast<_vk_data*>(pointer()); }
+  int32_t subtype() const { return static_cast<int32_t>(lo); }
+
+  // The same value with another dictionary kind or function flags.
+  vk_obj with_lo(uint64_t v) const { return vk_obj{v, hi}; }
+};
+static_assert(sizeof(vk_obj) == 16);
+
+// The record of a heap value: tag, part and the payload word.
+inline vk_obj vk_heap_value(int32_t tag, const void* part, uint64_t lo) {
+  return vk_obj{lo, (reinterpret_cast<uint64_t>(part) << VK_POINTER_SHIFT) | VK_HEAP |
+                        static_cast<uint64_t>(tag)};
+}
+
+constexpr vk_obj vk_none{};
+
+inline vk_obj vk_num(double d) { return vk_obj{std::bit_cast<uint64_t>(d), VK_NUMBER}; }
+
+// The collector header every heap part starts with.
+struct vk_gcobj {
+  vk_gcobj* gc_next;  // the collector's list of registered parts
+  uint32_t mark;      // number of the collection cycle that last marked it
+  uint8_t type;       // tag of the values that refer to it
+  uint8_t bits;       // per-type flags
+  uint16_t spare;
 };
 
-// Every heap part starts with this mark (0 white, 1 marked).
+// String flags in vk_gcobj::bits.
+enum : uint8_t {
+  VK_STR_HASHED = 1,  // `hash` holds the hash of the whole block
+  VK_STR_CODE = 2,    // translated code was made from this block
+};
+
 struct _vk_string {
-  int32_t mark;
-  int32_t len;  // characters the block was made for; they follow the header
+  vk_gcobj h;
+  int32_t len;   // characters the block was made for; they follow the header
+  int32_t hash;  // valid with VK_STR_HASHED
 };
 
 struct _vk_list {
-  int32_t mark;
+  vk_gcobj h;
   vk_obj* items;
   int32_t len;
   int32_t cap;
   // 0 while no item can be a heap value (None and numbers only), which
   // lets the collector skip the items. Set by every store of a heap value
-  // (the list primitives are the only writers of items, except for the
-  // register file, which the collector always scans); cleared by a scan
+  // (the list primitives are the only writers of items); cleared by a scan
   // that finds no heap value.
   int32_t refs;
 };
 
-struct _vk_item {
-  int32_t state;  // 0 never used, 1 live, -1 deleted
-  int32_t hash;
+// A dictionary's entries are kept dense, in the order they were made; the
+// table of `cap` slots holds entry numbers. Slot order, which probing and
+// iteration follow, is exactly that of a table holding the entries in its
+// slots: an entry stays tied to its slot until the table is rebuilt.
+struct _vk_entry {
   vk_obj key;
   vk_obj value;
+  int32_t hash;  // vk_hash of the key, stored when the entry was made
+  int32_t live;  // 0 once deleted; the slot then counts as deleted
 };
+
+constexpr int32_t VK_SLOT_EMPTY = -1;
 
 struct _vk_dict {
-  int32_t mark;
-  _vk_item* items;
-  int32_t len;
-  int32_t cap;
-  int32_t cursor;
-  int32_t mask;
-  int32_t filled;
+  vk_gcobj h;
+  // One block: `cap` slots (entry numbers, VK_SLOT_EMPTY for a slot never
+  // used), then `ecap` entries.
+  int32_t* slots;
+  _vk_entry* entries;
+  int32_t len;     // live entries
+  int32_t cap;     // slots: 0, or a power of two, at least 8
+  int32_t cursor;  // slot where the last _vk_dict_next stopped
+  int32_t mask;    // cap - 1 (0 while cap is 0)
+  int32_t filled;  // slots in use: live entries plus deletion marks
+  int32_t ecap;    // entries the block has room for; `filled` are in use
   vk_obj meta;
+  // Changes whenever a key is added or removed or the table is rebuilt,
+  // never otherwise; unique across all dictionaries, so a cache keyed on
+  // it can tell a reused heap part from the one it saw.
+  uint64_t stamp;
 };
 
+struct vk_proto;
+
 struct _vk_fnc {
-  int32_t mark;
+  vk_gcobj h;
   vk_obj self;
   vk_obj globals;
   vk_obj code;
+  vk_native native;
+  vk_proto* proto;  // translated code, once the function has run
 };
 
 struct _vk_data {
-  int32_t mark;
+  vk_gcobj h;
   void (*release)(vk_vm* vm, vk_obj v);
+  void* ptr;
 };
 
-constexpr vk_obj vk_none{};
-
-inline vk_obj vk_num(double d) {
-  vk_obj v{};
-  v.tag = VK_NUMBER;
-  v.number = d;
-  return v;
-}
-
 // Characters of a block allocated by vk_str_alloc follow its header.
+constexpr uint64_t VK_STR_HEADER = sizeof(_vk_string);
 inline char* vk_block_chars(_vk_string* block) { return reinterpret_cast<char*>(block + 1); }
 
-// Every heap tag keeps its heap-part pointer in the first payload word, and
-// every heap part starts with its mark: the collector reads the mark of any
-// value the same way, without a branch per tag.
-static_assert(offsetof(vk_obj, string.block) == offsetof(vk_obj, dict.part) &&
-              offsetof(vk_obj, string.block) == offsetof(vk_obj, list.part) &&
-              offsetof(vk_obj, string.block) == offsetof(vk_obj, fnc.part) &&
-              offsetof(vk_obj, string.block) == offsetof(vk_obj, data.part));
-static_assert(offsetof(_vk_string, mark) == 0 && offsetof(_vk_list, mark) == 0 &&
-              offsetof(_vk_dict, mark) == 0 && offsetof(_vk_fnc, mark) == 0 &&
-              offsetof(_vk_data, mark) == 0);
-
-// The mark word of v's heap part, or null when v has none (None, numbers,
-// unowned strings).
-inline int32_t* vk_mark_of(const vk_obj& v) {
-  if (v.tag < VK_STRING || v.tag > VK_DATA) return nullptr;
-  void* part;
-  std::memcpy(&part, reinterpret_cast<const char*>(&v) + offsetof(vk_obj, string.block),
-              sizeof part);
-  return static_cast<int32_t*>(part);
-}
+inline vk_native vk_fnc_routine(const vk_obj& f) { return f.fnc()->native; }
+inline void* vk_data_ptr(const vk_obj& d) { return d.data()->ptr; }
 
 // Returns v when its tag is tag, else raises
 // "(vk_type) TypeError: unexpected type".
 vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v);
 
-// Platform memory. Allocation is zero-filled; a failed allocation stops the
-// process with a message and status 255 (it never returns null).
-void* vk_mem_alloc(size_t n);
-void* vk_mem_realloc(void* p, size_t n);
-void vk_mem_free(void* p);
+// Platform memory, counted in the state's heap size. Allocation is
+// zero-filled; a failed allocation stops the process with a message and
+// status 255 (it never returns null).
+void* vk_mem_alloc(vk_vm* vm, size_t n);
+void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n);
+void vk_mem_free(vk_vm* vm, void* p, size_t n);

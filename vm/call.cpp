@@ -11,6 +11,7 @@
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
+#include "vm/bytecode.h"
 #include "vm/state.h"
 
 namespace {
@@ -23,11 +24,11 @@ constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
-  if (args.tag != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
+  if (args.tag() != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
 
 vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
-  const int32_t flags = callee.fnc.flags;
+  const int32_t flags = callee.flags();
   if (!(flags & VK_FNC_BYTECODE)) {
     need_list(vm, args);
     vk_obj result = _vk_call_native(vm, callee);
@@ -35,27 +36,27 @@ vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
     return result;
   }
   if (flags & VK_FNC_BOUND) need_list(vm, args);
-  const _vk_fnc* fn = callee.fnc.part;
+  const _vk_fnc* fn = callee.fnc();
   vk_obj result = vk_none;
   vk_frame(vm, fn->globals, fn->code, &result);
   vm->frames[vm->depth].regs[0] = args;
   // After R[0] is set: the body sees self through the same list.
-  if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list.part, 0, fn->self);
+  if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
   vk_run(vm, vm->depth);
   return result;
 }
 
 vk_obj call_value(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
   vm->params = args;
-  if (callee.tag == VK_FNC) return call_function(vm, callee, args);
-  if (callee.tag == VK_DICT) {
+  if (callee.tag() == VK_FNC) return call_function(vm, callee, args);
+  if (callee.tag() == VK_DICT) {
     vk_obj hook;
-    if (callee.dict.kind == VK_DICT_PLAIN && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook)) {
+    if (callee.kind() == VK_DICT_PLAIN && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook)) {
       need_list(vm, args);
-      _vk_list_insert_at(vm, args.list.part, 0, callee);
+      _vk_list_insert_at(vm, args.list(), 0, callee);
       return vk_call(vm, hook, args);
     }
-    if (callee.dict.kind == VK_DICT_OBJECT && vk_lookup_hook(vm, callee, VK_HOOK_CALL, &hook)) {
+    if (callee.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, callee, VK_HOOK_CALL, &hook)) {
       return vk_call(vm, hook, args);
     }
   }
@@ -86,7 +87,7 @@ void vk_raise(vk_vm* vm, vk_obj value) {
     std::exit(255);
   }
   // Raising None re-raises the previous error.
-  if (value.tag != VK_NONE) vm->exc = value;
+  if (value.tag() != VK_NONE) vm->exc = value;
   vk_gc_mark(vm, value);
   throw vk_exception{};
 }
@@ -97,10 +98,17 @@ void vk_unwind(vk_vm* vm) {
   // Frame 0 never runs, so the search stops at frame 1.
   for (int32_t i = vm->depth; i >= 1; i--) {
     vk_callframe& f = vm->frames[i];
+    // A handler catches once: it is disarmed as it is taken.
     if (f.handler) {
       vm->depth = i;
       f.ip = f.handler;
-      f.handler = nullptr;  // a handler catches once
+      f.handler = nullptr;
+      return;
+    }
+    if (f.thandler) {
+      vm->depth = i;
+      f.pc = f.thandler;
+      f.thandler = nullptr;
       return;
     }
   }
@@ -108,17 +116,47 @@ void vk_unwind(vk_vm* vm) {
   std::exit(255);
 }
 
+vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
+  // The last line marker before the frame's position, walking the frame's
+  // own instructions (a function body inside it counts as one instruction).
+  const auto* start = reinterpret_cast<const uint8_t*>(f.code.text());
+  const uint8_t* end = start + (f.code.len() & ~3);
+  const uint8_t* at = f.ip < end ? f.ip : end;
+  const uint8_t* pos = nullptr;
+  for (const uint8_t* p = start; p < at;) {
+    if (p[0] >= VK_OPCODE_COUNT) break;
+    if (p[0] == VK_OP_POS) pos = p;
+    const int32_t words =
+        vk_opcode_flow(p[0]) == VK_FLOW_BODY ? vk_word_sbc(p) : vk_word_size(p);
+    if (words <= 0 || words > (end - p) / 4) break;
+    p += 4 * words;
+  }
+  if (!pos) return {vk_str_lit(""), 0};
+  // The text without the last padding byte (1 to 3 zero bytes may remain).
+  const int64_t off = pos + 4 - start;
+  int64_t n = 4 * static_cast<int64_t>(pos[1]) - 1;
+  if (n < 0) n = 0;
+  if (off + n > f.code.len()) n = f.code.len() - off;
+  return {vk_str_slice(vm, f.code, static_cast<int32_t>(off), static_cast<int32_t>(off + n)),
+          vk_word_ubc(pos)};
+}
+
+vk_obj vk_frame_file(vk_vm*, const vk_callframe& f) { return f.file; }
+
+vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) { return f.name; }
+
 void vk_traceback(vk_vm* vm) {
   std::fputc('\n', stdout);
   for (int32_t i = 1; i <= vm->depth; i++) {
     const vk_callframe& f = vm->frames[i];
-    if (f.line_no == 0) continue;
+    const vk_line line = vk_frame_line(vm, f);
+    if (line.number == 0) continue;
     std::fputs("File \"", stdout);
-    vk_write_text(vm, f.file);
-    std::printf("\", line %d, in ", f.line_no);
-    vk_write_text(vm, f.name);
+    vk_write_text(vm, vk_frame_file(vm, f));
+    std::printf("\", line %d, in ", line.number);
+    vk_write_text(vm, vk_frame_name(vm, f));
     std::fputs("\n ", stdout);
-    vk_write_text(vm, f.line);
+    vk_write_text(vm, line.text);
     std::fputc('\n', stdout);
   }
   std::fputs("\nException:\n", stdout);

@@ -22,3 +22,16 @@ vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
 // the traceback and ends the process with status 255.
 void vk_unwind(vk_vm* vm);
 void vk_traceback(vk_vm* vm);
+
+struct vk_callframe;
+// A frame's source line for a traceback: the line marker (POS) that precedes
+// the instruction the frame is executing in its own code; number 0 when
+// there is none.
+struct vk_line {
+  vk_obj text;
+  int32_t number;
+};
+vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f);
+// The frame's file and name as FILE and NAME last set them ("?" before).
+vk_obj vk_frame_file(vk_vm* vm, const vk_callframe& f);
+vk_obj vk_frame_name(vk_vm* vm, const vk_callframe& f);

@@ -1,5 +1,9 @@
 // Creation and teardown of the interpreter state: the register file, the
-// per-depth argument lists, BUILTINS, MODULES and the collector's root.
+// per-depth argument lists, BUILTINS and MODULES.
+#include <cstdio>
+#include <cstdlib>
+
+#include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
@@ -10,36 +14,36 @@
 
 namespace {
 
-void vk_append_to(vk_vm* vm, vk_obj list, vk_obj v) { vk_set(vm, list, vk_none, v); }
+// With VK_GC_CHECKS, shutdown must leave nothing behind.
+void shutdown_check([[maybe_unused]] int64_t left, [[maybe_unused]] const char* what) {
+#ifdef VK_GC_CHECKS
+  if (left == 0) return;
+  std::fprintf(stderr, "velkor: collector check failed: %ld %s after shutdown\n",
+               static_cast<long>(left), what);
+  std::abort();
+#endif
+}
 
 }  // namespace
 
 vk_vm* vk_vm_new() {
-  auto* vm = static_cast<vk_vm*>(vk_mem_alloc(sizeof(vk_vm)));
-  vm->depth = 0;
-  vm->run_depth = 0;
-  vm->exc = vk_none;
-  vm->root = vk_list_raw(vm);
+  // The state itself and its register file are fixed costs, outside the
+  // heap the collector paces itself by. Both start zero-filled: every
+  // register holds None.
+  auto* vm = static_cast<vk_vm*>(vk_mem_alloc(nullptr, sizeof(vk_vm)));
+  vm->regs = static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * VK_REGISTERS));
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
   }
   vk_gc_open(vm);
 
-  // Each root joins the root list as soon as it exists, so a collection
-  // started by the registrations that follow can never free it.
+  // Each root is listed by the collector as soon as it exists, so a
+  // collection started by the registrations that follow never frees it.
   vm->builtins = vk_dict_new(vm);
-  vk_append_to(vm, vm->root, vm->builtins);
   vm->modules = vk_dict_new(vm);
-  vk_append_to(vm, vm->root, vm->modules);
-  vm->reg_list = vk_list_new(vm);
-  vk_append_to(vm, vm->root, vm->reg_list);
-  for (int32_t i = 0; i < VK_REGISTERS; i++) vk_append_to(vm, vm->reg_list, vk_none);
-  vm->param_lists = vk_list_new(vm);
-  vk_append_to(vm, vm->root, vm->param_lists);
-  for (int32_t i = 0; i < VK_PARAM_LISTS; i++) vk_append_to(vm, vm->param_lists, vk_list_new(vm));
+  for (vk_obj& list : vm->param_lists) list = vk_list_new(vm);
   vm->pins = vk_list_new(vm);
-  vk_append_to(vm, vm->root, vm->pins);
 
   vk_set(vm, vm->builtins, vk_str_lit("MODULES"), vm->modules);
   vk_set(vm, vm->modules, vk_str_lit("BUILTINS"), vm->builtins);
@@ -47,24 +51,22 @@ vk_vm* vk_vm_new() {
   vk_obj sys = vk_dict_new(vm);
   vk_set(vm, sys, vk_str_lit("version"), vk_str_lit("velkor 1.2+SVN"));
   vk_set(vm, vm->modules, vk_str_lit("sys"), sys);
-
-  vm->regs = vm->reg_list.list.part->items;
   vk_gc_full(vm);
   return vm;
 }
 
 void vk_deinit(vk_vm* vm) {
-  _vk_list* root = vm->root.list.part;
-  while (root->len > 0) _vk_list_take(vm, root, 0);
-  // Collections also keep the state's own value fields alive; drop them too.
-  vm->exc = vk_none;
-  vm->params = vk_none;
+  // Nothing is reachable any more: two full collections free every
+  // registered part (the first can only free what the running cycle has
+  // not marked).
+  vm->gc_no_roots = true;
   vm->depth = 0;
   vk_gc_full(vm);
   vk_gc_full(vm);
-  // The root list was never registered: free it directly.
-  _vk_list_release(root);
-  vm->root = vk_none;
+  shutdown_check(vm->gc_live, "parts live");
+  vk_close_streams(vm);
   vk_gc_close(vm);
-  vk_mem_free(vm);
+  shutdown_check(vm->heap_bytes, "bytes held");
+  vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);
+  vk_mem_free(nullptr, vm, sizeof(vk_vm));
 }

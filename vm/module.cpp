@@ -19,25 +19,25 @@ namespace {
 // The dispatch loop trusts its code and globals, so anything else is
 // refused before a frame is pushed.
 void check_code(vk_vm* vm, vk_obj code) {
-  if (code.tag != VK_STRING) vk_raise_msg(vm, "(vk_exec) TypeError: code must be a string");
+  if (code.tag() != VK_STRING) vk_raise_msg(vm, "(vk_exec) TypeError: code must be a string");
 }
 
 void check_globals(vk_vm* vm, vk_obj globals) {
-  if (globals.tag != VK_DICT) vk_raise_msg(vm, "(vk_exec) TypeError: globals must be a dictionary");
+  if (globals.tag() != VK_DICT) vk_raise_msg(vm, "(vk_exec) TypeError: globals must be a dictionary");
 }
 
 bool names_module_file(vk_obj fname) {
-  return fname.tag == VK_STRING && _vk_str_search(fname, vk_str_lit(".vkc")) >= 0;
+  return fname.tag() == VK_STRING && _vk_str_search(fname, vk_str_lit(".vkc")) >= 0;
 }
 
 }  // namespace
 
 vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
-  if (code.tag != VK_NONE) check_code(vm, code);
-  if (code.tag == VK_NONE && !names_module_file(fname)) {
+  if (code.tag() != VK_NONE) check_code(vm, code);
+  if (code.tag() == VK_NONE && !names_module_file(fname)) {
     return vk_call_in_module(vm, "py2bc", "import_fname", vk_params_of(vm, 2, fname, name));
   }
-  if (code.tag == VK_NONE) {
+  if (code.tag() == VK_NONE) {
     vk_params_of(vm, 1, fname);
     code = vk_load(vm);
   }
@@ -49,8 +49,13 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
   vk_frame(vm, g, code, nullptr);
   vk_set(vm, vm->modules, name, g);
   // Inside a run loop the new frame is on top and that loop runs it as soon
-  // as the caller returns to it, before the caller's next instruction.
-  if (vm->run_depth == 0) vk_run(vm, vm->depth);
+  // as the caller returns to it, before the caller's next instruction: at
+  // the caller's own call depth.
+  if (vm->run_depth == 0) {
+    vk_run(vm, vm->depth);
+  } else if (vm->depth > 1) {
+    vm->frames[vm->depth].call_depth = vm->frames[vm->depth - 1].call_depth;
+  }
   return g;
 }
 
@@ -99,6 +104,6 @@ vk_obj vk_exec_builtin(vk_vm* vm) {
 
 vk_obj vk_import_builtin(vk_vm* vm) {
   vk_obj name = vk_next_param(vm);
-  if (vk_has(vm, vm->modules, name).number != 0) return vk_get(vm, vm->modules, name);
+  if (vk_has(vm, vm->modules, name).num() != 0) return vk_get(vm, vm->modules, name);
   return vk_import_module(vm, vk_add(vm, name, vk_str_lit(".vkc")), name, vk_none);
 }

@@ -7,50 +7,80 @@ constexpr int32_t VK_FRAMES = 256;       // frame 0 never runs: at most 255 fram
 constexpr int32_t VK_REGISTERS = 16384;  // slots of the register file
 constexpr int32_t VK_PARAM_LISTS = 256;  // one argument list per call depth
 
+struct vk_ins;
+struct vk_proto;
+struct vk_code_cache;
+
 // One running module body or function.
 struct vk_callframe {
-  vk_obj code;             // module image or function body
-  const uint8_t* ip;       // next instruction, as last stored by the loop
-  const uint8_t* handler;  // armed exception handler, or null
-  vk_obj* regs;            // R[0] of this frame's window
-  vk_obj* dest;            // receives the result, or null
+  vk_obj code;  // module image or function body
+  // Literal frames: the instruction being executed (or, for the frame on
+  // top, as last stored by the loop) and the armed handler, both in `code`.
+  const uint8_t* ip;
+  const uint8_t* handler;
+  // Translated frames (proto not null): the same as translated positions.
+  vk_proto* proto;
+  const vk_ins* pc;
+  const vk_ins* thandler;
+  vk_obj* regs;  // R[0] of this frame's window
+  vk_obj* dest;  // receives the result, or null
+  // Set by FILE and NAME as they run; None until then, which the traceback
+  // reads as "?" (or as what translated code knows statically).
   vk_obj file;
   vk_obj name;
-  vk_obj line;
+  // An object made by a class call whose "__init__" this frame runs: it, not
+  // the frame's result, goes to `dest` (None for every other frame).
+  vk_obj made;
   vk_obj globals;
-  int32_t line_no;  // 0: left out of tracebacks
   int32_t nregs;
+  int32_t call_depth;  // vk_call activations when the frame was pushed
 };
 
-// The interpreter state, one per process.
+// The interpreter state.
 struct vk_vm {
   vk_obj builtins;  // BUILTINS
   vk_obj modules;   // MODULES
   vk_callframe frames[VK_FRAMES];
-  vk_obj param_lists;  // list of VK_PARAM_LISTS argument lists
-  vk_obj params;       // argument list of the call in progress
-  vk_obj reg_list;     // VK_REGISTERS items: the register file
-  vk_obj* regs;        // reg_list's item storage (never resized)
-  vk_obj root;         // the collector's root list (never registered)
+  vk_obj param_lists[VK_PARAM_LISTS];  // the argument list of each call depth
+  vk_obj params;                       // argument list of the call in progress
+  vk_obj* regs;                        // the register file, VK_REGISTERS slots
   // A raise is a C++ exception (vk_exception) caught by the innermost run
   // loop; run_depth counts the active loops (0: nothing can catch).
   int32_t run_depth;
   vk_obj exc;  // the last non-None value raised
   char vk_chars[256][2];
-  int32_t depth;  // index of the running frame; 0 when none runs
-  vk_obj white;
-  vk_obj grey;
-  vk_obj black;
-  int32_t steps;
+  int32_t depth;       // index of the running frame; 0 when none runs
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)
-  int32_t call_depth;  // nested vk_call activations on the native stack
-  int64_t gc_live;     // registered heap objects not yet freed
+  int32_t call_depth;  // nested vk_call activations
+
+  // The collector (runtime/gc.h).
+  vk_gcobj* gc_all;        // every registered part
+  vk_gcobj** gc_grey;      // marked parts whose children are not yet marked
+  int32_t gc_grey_len;
+  int32_t gc_grey_cap;
+  uint32_t gc_epoch;       // number of the running cycle
+  int32_t gc_steps;        // registrations since the last full collection
+  uint64_t gc_cycles;      // full collections so far
+  int64_t gc_live;         // registered parts not yet freed
+  int64_t heap_bytes;      // bytes the allocator holds for this state
+  int64_t gc_debt;         // bytes allocated since the last full collection
+  int64_t gc_threshold;    // the next full collection starts once gc_debt reaches it
+  bool gc_no_roots;        // shutdown: nothing is reachable any more
+
   // Every register-file slot at or above this index is None, so the
   // collector scans only the slots below it (zero in a fresh state).
   int32_t reg_top;
   // Bits of the hook names (runtime/lookup.h) that some table has held as a
   // key; never cleared.
   int32_t hooks_stored;
+  // Changes whenever a hook name is stored or a meta is set, so a cached
+  // "no hook on this chain" verdict can tell it is stale.
+  uint64_t meta_epoch;
+  uint64_t next_stamp;  // source of dictionary layout stamps
+
+  vk_code_cache* code_cache;  // translated code of unowned code strings
+  // The streams `open` opened and `close` has not closed (builtins/host.cpp).
+  void* open_streams;
 };
 
 // Pushes a frame for code with globals; dest receives the result (or null).

@@ -52,6 +52,7 @@ struct region {
 
 // Words the instruction at w covers in its own region: a DEF covers its body.
 int32_t extent(const uint8_t* w) {
+  if (w[0] >= VK_OPCODE_COUNT) return 1;
   return vk_opcode_flow(w[0]) == VK_FLOW_BODY ? vk_word_sbc(w) : vk_word_size(w);
 }
 
@@ -140,8 +141,8 @@ bool vk_image_valid(const uint8_t* image, int64_t len) {
 }
 
 void vk_verify(vk_vm* vm, vk_obj code) {
-  if (code.tag != VK_STRING ||
-      !vk_image_valid(reinterpret_cast<const uint8_t*>(code.string.text), code.string.len)) {
+  if (code.tag() != VK_STRING ||
+      !vk_image_valid(reinterpret_cast<const uint8_t*>(code.text()), code.len())) {
     vk_raise_msg(vm, "(vk_verify) RuntimeError: invalid module image");
   }
 }

@@ -37,7 +37,7 @@ class ClassTest : public VmTest {
   // A class: a plain dictionary whose meta is parent (object by default).
   vk_obj klass(vk_obj parent = vk_none) {
     vk_obj k = dict();
-    call(vk_setmeta, {k, parent.tag == VK_DICT ? parent : object_});
+    call(vk_setmeta, {k, parent.tag() == VK_DICT ? parent : object_});
     return k;
   }
   vk_obj instance(vk_obj k) { return keep(vk_call(vm, k, list({}))); }
@@ -86,20 +86,20 @@ class ClassTest : public VmTest {
 
 TEST_F(ClassTest, MetaBuiltins) {
   vk_obj d = dict();
-  EXPECT_EQ(call(vk_getmeta, {d}).tag, VK_NONE);
+  EXPECT_EQ(call(vk_getmeta, {d}).tag(), VK_NONE);
   vk_obj m = dict();
-  EXPECT_EQ(call(vk_setmeta, {d, m}).tag, VK_NONE);
+  EXPECT_EQ(call(vk_setmeta, {d, m}).tag(), VK_NONE);
   vk_obj got = call(vk_getmeta, {d});
-  EXPECT_EQ(got.dict.part, m.dict.part);
-  EXPECT_EQ(got.dict.kind, VK_DICT_PLAIN);
+  EXPECT_EQ(got.dict(), m.dict());
+  EXPECT_EQ(got.kind(), VK_DICT_PLAIN);
   // The kind the meta had when it was set is what getmeta gives back.
   call(vk_setmeta, {d, call(vk_object_call, {m})});
-  EXPECT_EQ(call(vk_getmeta, {d}).dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(call(vk_getmeta, {d}).kind(), VK_DICT_OBJECT);
   // All views of a table share its meta.
-  EXPECT_EQ(call(vk_getmeta, {raw(d)}).dict.part, m.dict.part);
+  EXPECT_EQ(call(vk_getmeta, {raw(d)}).dict(), m.dict());
   vk_obj r = raw(d);
-  EXPECT_EQ(r.dict.part, d.dict.part);
-  EXPECT_EQ(r.dict.kind, VK_DICT_RAW);
+  EXPECT_EQ(r.dict(), d.dict());
+  EXPECT_EQ(r.kind(), VK_DICT_RAW);
 
   EXPECT_RAISES(call(vk_setmeta, {vk_num(1), m}), kTypeError);
   EXPECT_RAISES(call(vk_setmeta, {d, list({})}), kTypeError);
@@ -115,30 +115,30 @@ TEST_F(ClassTest, LookupBindsFunctionsFoundBelowAnObject) {
   vk_set(vm, k, key("m"), f);
   vk_set(vm, k, key("v"), vk_num(4));
   vk_obj x = instance(k);
-  ASSERT_EQ(x.dict.kind, VK_DICT_OBJECT);
+  ASSERT_EQ(x.kind(), VK_DICT_OBJECT);
 
   vk_obj out;
   ASSERT_EQ(vk_lookup(vm, x, key("m"), &out), 1);
-  EXPECT_EQ(out.fnc.flags, VK_FNC_BOUND);
-  EXPECT_EQ(out.fnc.native, f.fnc.native);
-  EXPECT_EQ(out.fnc.part->self.dict.part, x.dict.part);
-  EXPECT_NE(out.fnc.part, f.fnc.part);
+  EXPECT_EQ(out.flags(), VK_FNC_BOUND);
+  EXPECT_EQ(out.fnc()->native, f.fnc()->native);
+  EXPECT_EQ(out.fnc()->self.dict(), x.dict());
+  EXPECT_NE(out.fnc(), f.fnc());
   // The class's function is never changed by binding.
-  EXPECT_EQ(f.fnc.flags, 0);
-  EXPECT_EQ(f.fnc.part->self.tag, VK_NONE);
+  EXPECT_EQ(f.flags(), 0);
+  EXPECT_EQ(f.fnc()->self.tag(), VK_NONE);
   // Binding makes a new value on every read.
   vk_obj again;
   vk_lookup(vm, x, key("m"), &again);
-  EXPECT_NE(again.fnc.part, out.fnc.part);
+  EXPECT_NE(again.fnc(), out.fnc());
 
   ASSERT_EQ(vk_lookup(vm, x, key("v"), &out), 1);
-  EXPECT_EQ(out.number, 4);
+  EXPECT_EQ(out.num(), 4);
   // Through the plain class itself, and from an object's own table: unbound.
   ASSERT_EQ(vk_lookup(vm, k, key("m"), &out), 1);
-  EXPECT_EQ(out.fnc.part, f.fnc.part);
+  EXPECT_EQ(out.fnc(), f.fnc());
   vk_set(vm, raw(x), key("own"), f);
   ASSERT_EQ(vk_lookup(vm, x, key("own"), &out), 1);
-  EXPECT_EQ(out.fnc.part, f.fnc.part);
+  EXPECT_EQ(out.fnc(), f.fnc());
   // A raw view stops at its own table; a missing key is not found.
   EXPECT_EQ(vk_lookup(vm, raw(x), key("m"), &out), 0);
   EXPECT_EQ(vk_lookup(vm, x, key("missing"), &out), 0);
@@ -155,14 +155,14 @@ TEST_F(ClassTest, LookupBindsToTheOutermostObjectLevel) {
   call(vk_setmeta, {x, y});
   vk_obj out;
   ASSERT_EQ(vk_lookup(vm, x, key("m"), &out), 1);
-  EXPECT_EQ(out.fnc.part->self.dict.part, x.dict.part);
+  EXPECT_EQ(out.fnc()->self.dict(), x.dict());
   ASSERT_EQ(vk_lookup(vm, y, key("m"), &out), 1);
-  EXPECT_EQ(out.fnc.part->self.dict.part, y.dict.part);
+  EXPECT_EQ(out.fnc()->self.dict(), y.dict());
   // A plain head over an object level gets the object level as self.
   vk_obj p = dict();
   call(vk_setmeta, {p, y});
   ASSERT_EQ(vk_lookup(vm, p, key("m"), &out), 1);
-  EXPECT_EQ(out.fnc.part->self.dict.part, y.dict.part);
+  EXPECT_EQ(out.fnc()->self.dict(), y.dict());
 }
 
 TEST_F(ClassTest, LookupExaminesAtMostEightTables) {
@@ -170,7 +170,7 @@ TEST_F(ClassTest, LookupExaminesAtMostEightTables) {
   // Eight tables: present in the last one is found; missing raises.
   vk_obj eight = chain(7);
   ASSERT_EQ(vk_lookup(vm, eight, key("deep"), &out), 1);
-  EXPECT_EQ(out.number, 8);
+  EXPECT_EQ(out.num(), 8);
   EXPECT_RAISES(vk_lookup(vm, eight, key("nope"), &out), kDepth);
   EXPECT_RAISES(vk_get(vm, eight, key("nope")), kDepth);
   // Seven tables: a missing key is simply absent.
@@ -197,10 +197,10 @@ TEST_F(ClassTest, ObjectHookProbesCountAgainstTheDepth) {
     call(vk_setmeta, {x, k});
     vk_set(vm, raw(x), key("a"), vk_num(1));
     if (classes == 5) {
-      EXPECT_EQ(keep(vk_call(vm, k, list({}))).dict.kind, VK_DICT_OBJECT);
-      EXPECT_EQ(vk_get(vm, x, key("a")).number, 1);
+      EXPECT_EQ(keep(vk_call(vm, k, list({}))).kind(), VK_DICT_OBJECT);
+      EXPECT_EQ(vk_get(vm, x, key("a")).num(), 1);
       vk_set(vm, x, key("b"), vk_num(2));
-      EXPECT_EQ(vk_get(vm, x, key("b")).number, 2);
+      EXPECT_EQ(vk_get(vm, x, key("b")).num(), 2);
     } else {
       EXPECT_RAISES(vk_call(vm, k, list({})), kDepth);
       EXPECT_RAISES(vk_get(vm, x, key("a")), kDepth);
@@ -211,34 +211,34 @@ TEST_F(ClassTest, ObjectHookProbesCountAgainstTheDepth) {
 
 TEST_F(ClassTest, ObjectCallMakesObjectsAndViews) {
   vk_obj fresh = vk_call(vm, object_, list({}));
-  ASSERT_EQ(fresh.tag, VK_DICT);
-  EXPECT_EQ(fresh.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(fresh.dict.part->len, 0);
-  EXPECT_EQ(fresh.dict.part->meta.tag, VK_NONE);
+  ASSERT_EQ(fresh.tag(), VK_DICT);
+  EXPECT_EQ(fresh.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(fresh.dict()->len, 0);
+  EXPECT_EQ(fresh.dict()->meta.tag(), VK_NONE);
 
   vk_obj t = dict();
   vk_obj f = vk_fnc_native(vm, vk_print);
   vk_set(vm, t, key("m"), f);
   vk_obj view = vk_call(vm, object_, list({t}));
-  EXPECT_EQ(view.dict.part, t.dict.part);
-  EXPECT_EQ(view.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(t.dict.kind, VK_DICT_PLAIN);
-  EXPECT_EQ(vk_get(vm, view, key("m")).fnc.part, f.fnc.part);  // own table: unbound
+  EXPECT_EQ(view.dict(), t.dict());
+  EXPECT_EQ(view.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(t.kind(), VK_DICT_PLAIN);
+  EXPECT_EQ(vk_get(vm, view, key("m")).fnc(), f.fnc());  // own table: unbound
   vk_set(vm, view, key("n"), vk_num(3));
-  EXPECT_EQ(vk_get(vm, t, key("n")).number, 3);
+  EXPECT_EQ(vk_get(vm, t, key("n")).num(), 3);
 }
 
 TEST_F(ClassTest, CallingAClassMakesAnInstance) {
   vk_obj k = klass();
   vk_obj x = keep(vk_call(vm, k, list({vk_num(1), vk_num(2)})));  // no __init__: extras ignored
-  ASSERT_EQ(x.tag, VK_DICT);
-  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(x.dict.part->meta.dict.part, k.dict.part);
-  EXPECT_EQ(x.dict.part->len, 0);
+  ASSERT_EQ(x.tag(), VK_DICT);
+  EXPECT_EQ(x.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict()->meta.dict(), k.dict());
+  EXPECT_EQ(x.dict()->len, 0);
   // Calling an instance with no "__call__" but object's gives it back.
   vk_obj same = vk_call(vm, x, list({}));
-  EXPECT_EQ(same.dict.part, x.dict.part);
-  EXPECT_EQ(same.dict.kind, VK_DICT_OBJECT);
+  EXPECT_EQ(same.dict(), x.dict());
+  EXPECT_EQ(same.kind(), VK_DICT_OBJECT);
 }
 
 TEST_F(ClassTest, InitReceivesTheInstanceAndTheArguments) {
@@ -249,14 +249,14 @@ TEST_F(ClassTest, InitReceivesTheInstanceAndTheArguments) {
     a.string(4, "v").op(VK_OP_SET, 2, 4, 3).op(VK_OP_EOF);
   });
   vk_obj x = keep(vk_call(vm, k, list({vk_num(1), vk_num(2)})));
-  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(x.dict.part->len, 0);
+  EXPECT_EQ(x.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict()->len, 0);
 
   vk_obj child = klass(k);
   vk_set(vm, child, key("__init__"), init_sets);
   vk_obj y = keep(vk_call(vm, child, list({vk_num(7)})));
-  EXPECT_EQ(_vk_dict_get(vm, y.dict.part, key("v")).number, 7);
-  EXPECT_EQ(y.dict.part->meta.dict.part, child.dict.part);
+  EXPECT_EQ(_vk_dict_get(vm, y.dict(), key("v")).num(), 7);
+  EXPECT_EQ(y.dict()->meta.dict(), child.dict());
 }
 
 // An "__init__" that drops every other reference to the instance, then
@@ -272,8 +272,8 @@ TEST_F(ClassTest, InstanceSurvivesCollectionsDuringInit) {
   vk_obj k = klass();
   vk_set(vm, k, key("__init__"), vk_fnc_native(vm, collecting_init));
   vk_obj x = vk_call(vm, k, keep(list({})));
-  ASSERT_EQ(x.tag, VK_DICT);
-  EXPECT_EQ(_vk_dict_get(vm, x.dict.part, key("ok")).number, 1);
+  ASSERT_EQ(x.tag(), VK_DICT);
+  EXPECT_EQ(_vk_dict_get(vm, x.dict(), key("ok")).num(), 1);
 }
 
 TEST_F(ClassTest, GetHookInterceptsEveryRead) {
@@ -284,16 +284,16 @@ TEST_F(ClassTest, GetHookInterceptsEveryRead) {
   vk_set(vm, raw(x), key("own"), vk_num(1));
   for (const char* name : {"zz", "m", "own"}) {
     vk_obj got = vk_get(vm, x, key(name));
-    ASSERT_EQ(got.tag, VK_LIST) << name;
-    EXPECT_EQ(got.list.part->items[0].dict.part, x.dict.part);
-    EXPECT_EQ(bytes(got.list.part->items[1]), name);
+    ASSERT_EQ(got.tag(), VK_LIST) << name;
+    EXPECT_EQ(got.list()->items[0].dict(), x.dict());
+    EXPECT_EQ(bytes(got.list()->items[1]), name);
   }
   // Real entries stay readable through the raw view.
-  EXPECT_EQ(vk_get(vm, raw(x), key("own")).number, 1);
+  EXPECT_EQ(vk_get(vm, raw(x), key("own")).num(), 1);
   // A hook in the object's own table arrives unbound: it gets only the key.
   vk_obj view = call(vk_object_call, {dict()});
   vk_set(vm, raw(view), key("__get__"), count_fn());
-  EXPECT_EQ(vk_get(vm, view, key("q")).number, 1);
+  EXPECT_EQ(vk_get(vm, view, key("q")).num(), 1);
 }
 
 TEST_F(ClassTest, SetHookThatIgnoresItsArgumentsMakesInstancesImmutable) {
@@ -301,28 +301,28 @@ TEST_F(ClassTest, SetHookThatIgnoresItsArgumentsMakesInstancesImmutable) {
   vk_set(vm, k, key("__set__"), nothing_fn());
   vk_obj x = instance(k);
   vk_set(vm, x, key("k"), vk_num(1));
-  EXPECT_EQ(x.dict.part->len, 0);
+  EXPECT_EQ(x.dict()->len, 0);
   vk_set(vm, raw(x), key("k"), vk_num(2));
-  EXPECT_EQ(vk_get(vm, x, key("k")).number, 2);
+  EXPECT_EQ(vk_get(vm, x, key("k")).num(), 2);
   // merge stores into the table directly, past the hook.
   vk_obj src = dict();
   vk_set(vm, src, key("j"), vk_num(3));
   call(vk_merge, {x, src});
-  EXPECT_EQ(vk_get(vm, x, key("j")).number, 3);
+  EXPECT_EQ(vk_get(vm, x, key("j")).num(), 3);
 }
 
 TEST_F(ClassTest, CallAndNewHooks) {
   vk_obj k = klass();
   vk_set(vm, k, key("__call__"), count_fn());
   vk_obj x = instance(k);
-  EXPECT_EQ(vk_call(vm, x, list({vk_num(1), vk_num(2)})).number, 3);  // bound: self first
+  EXPECT_EQ(vk_call(vm, x, list({vk_num(1), vk_num(2)})).num(), 3);  // bound: self first
   // A class's own "__new__" receives the class first.
   vk_obj maker = klass();
   vk_set(vm, maker, key("__new__"), pair_fn());
   vk_obj got = vk_call(vm, maker, list({vk_num(5)}));
-  ASSERT_EQ(got.tag, VK_LIST);
-  EXPECT_EQ(got.list.part->items[0].dict.part, maker.dict.part);
-  EXPECT_EQ(got.list.part->items[1].number, 5);
+  ASSERT_EQ(got.tag(), VK_LIST);
+  EXPECT_EQ(got.list()->items[0].dict(), maker.dict());
+  EXPECT_EQ(got.list()->items[1].num(), 5);
 }
 
 TEST_F(ClassTest, MethodsThroughInstancesAndClasses) {
@@ -331,18 +331,18 @@ TEST_F(ClassTest, MethodsThroughInstancesAndClasses) {
   vk_set(vm, k, key("shadowed"), vk_num(1));
   vk_obj x = instance(k);
   vk_obj bound = vk_call(vm, vk_get(vm, x, key("m")), list({vk_num(3)}));
-  EXPECT_EQ(bound.list.part->items[0].dict.part, x.dict.part);
-  EXPECT_EQ(bound.list.part->items[1].number, 3);
+  EXPECT_EQ(bound.list()->items[0].dict(), x.dict());
+  EXPECT_EQ(bound.list()->items[1].num(), 3);
   vk_obj plain = vk_get(vm, k, key("m"));
-  EXPECT_EQ(plain.fnc.flags, VK_FNC_BYTECODE);
+  EXPECT_EQ(plain.flags(), VK_FNC_BYTECODE);
   vk_obj explicit_self = vk_call(vm, plain, list({x, vk_num(4)}));
-  EXPECT_EQ(explicit_self.list.part->items[0].dict.part, x.dict.part);
+  EXPECT_EQ(explicit_self.list()->items[0].dict(), x.dict());
 
   // Own entries shadow the class; the raw view sees only own entries.
   vk_obj y = instance(k);
   vk_set(vm, x, key("shadowed"), vk_num(2));
-  EXPECT_EQ(vk_get(vm, x, key("shadowed")).number, 2);
-  EXPECT_EQ(vk_get(vm, y, key("shadowed")).number, 1);
+  EXPECT_EQ(vk_get(vm, x, key("shadowed")).num(), 2);
+  EXPECT_EQ(vk_get(vm, y, key("shadowed")).num(), 1);
   EXPECT_RAISES(vk_get(vm, raw(y), key("shadowed")), "(_vk_dict_get) KeyError: shadowed");
 }
 
@@ -352,10 +352,10 @@ TEST_F(ClassTest, CopyOfAnInstanceIsAPlainDictionaryWithTheSameMeta) {
   vk_obj x = instance(k);
   vk_set(vm, x, key("a"), vk_num(1));
   vk_obj c = keep(call(vk_copy, {x}));
-  EXPECT_EQ(c.dict.kind, VK_DICT_PLAIN);
-  EXPECT_EQ(c.dict.part->meta.dict.part, k.dict.part);
-  EXPECT_EQ(vk_get(vm, c, key("a")).number, 1);
-  EXPECT_EQ(vk_get(vm, c, key("m")).fnc.flags, VK_FNC_BYTECODE);  // unbound
+  EXPECT_EQ(c.kind(), VK_DICT_PLAIN);
+  EXPECT_EQ(c.dict()->meta.dict(), k.dict());
+  EXPECT_EQ(vk_get(vm, c, key("a")).num(), 1);
+  EXPECT_EQ(vk_get(vm, c, key("m")).flags(), VK_FNC_BYTECODE);  // unbound
 }
 
 TEST_F(ClassTest, ModuleBuildsAClassAndAnInstance) {
@@ -380,14 +380,14 @@ TEST_F(ClassTest, ModuleBuildsAClassAndAnInstance) {
   vk_set(vm, globals, key("setmeta"), vk_fnc_native(vm, vk_setmeta));
   vk_set(vm, globals, key("object"), object_);
   vk_obj result = run_image(vm, a.bytes(), globals);
-  ASSERT_EQ(result.tag, VK_LIST);
-  ASSERT_EQ(result.list.part->len, 2);
-  EXPECT_EQ(result.list.part->items[0].number, 7);
-  vk_obj x = result.list.part->items[1];
-  ASSERT_EQ(x.tag, VK_DICT);
-  EXPECT_EQ(x.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(x.dict.part->meta.tag, VK_DICT);
-  EXPECT_EQ(x.dict.part->meta.dict.kind, VK_DICT_PLAIN);
+  ASSERT_EQ(result.tag(), VK_LIST);
+  ASSERT_EQ(result.list()->len, 2);
+  EXPECT_EQ(result.list()->items[0].num(), 7);
+  vk_obj x = result.list()->items[1];
+  ASSERT_EQ(x.tag(), VK_DICT);
+  EXPECT_EQ(x.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(x.dict()->meta.tag(), VK_DICT);
+  EXPECT_EQ(x.dict()->meta.kind(), VK_DICT_PLAIN);
 }
 
 }  // namespace

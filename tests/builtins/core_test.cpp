@@ -29,8 +29,8 @@ constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
 class CoreTest : public VmTest {
  protected:
   double number(vk_obj v) {
-    EXPECT_EQ(v.tag, VK_NUMBER);
-    return v.tag == VK_NUMBER ? v.number : kNaN;
+    EXPECT_EQ(v.tag(), VK_NUMBER);
+    return v.tag() == VK_NUMBER ? v.num() : kNaN;
   }
   vk_obj dict(std::initializer_list<std::pair<const char*, double>> entries) {
     vk_obj d = vk_dict_new(vm);
@@ -42,7 +42,7 @@ class CoreTest : public VmTest {
     testing::internal::CaptureStdout();
     vk_obj result = call(f, args);
     std::fflush(stdout);
-    EXPECT_EQ(result.tag, VK_NONE);
+    EXPECT_EQ(result.tag(), VK_NONE);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -79,7 +79,7 @@ TEST_F(CoreTest, RangeForms) {
   };
   for (const Case& c : cases) {
     vk_obj args = vk_list_new(vm);
-    for (double a : c.args) _vk_list_push(vm, args.list.part, vk_num(a));
+    for (double a : c.args) _vk_list_push(vm, args.list(), vk_num(a));
     vk_obj got = vk_call(vm, vk_fnc_native(vm, vk_range), args);
     EXPECT_EQ(numbers_of(got), c.want) << "range of " << c.args.size() << " arguments, first "
                                     << (c.args.empty() ? 0 : c.args[0]);
@@ -102,7 +102,7 @@ TEST_F(CoreTest, MinMaxCompareArgumentsOnly) {
   EXPECT_EQ(bytes(call(vk_max, {vk_num(1), str("a")})), "a");
   // A single list is returned itself, not its smallest item.
   vk_obj l = list({vk_num(3), vk_num(1)});
-  EXPECT_EQ(call(vk_min, {l}).list.part, l.list.part);
+  EXPECT_EQ(call(vk_min, {l}).list(), l.list());
   EXPECT_RAISES(call(vk_min), kKeyError);
   EXPECT_RAISES(call(vk_max), kKeyError);
 }
@@ -110,8 +110,8 @@ TEST_F(CoreTest, MinMaxCompareArgumentsOnly) {
 TEST_F(CoreTest, MinMaxTiesKeepTheEarlierArgument) {
   vk_obj first = list({vk_num(1)});
   vk_obj second = list({vk_num(1)});
-  EXPECT_EQ(call(vk_min, {first, second}).list.part, first.list.part);
-  EXPECT_EQ(call(vk_max, {first, second}).list.part, first.list.part);
+  EXPECT_EQ(call(vk_min, {first, second}).list(), first.list());
+  EXPECT_EQ(call(vk_max, {first, second}).list(), first.list());
 }
 
 TEST_F(CoreTest, LenOfContainers) {
@@ -126,12 +126,12 @@ TEST_F(CoreTest, CopyIsShallowAndIndependent) {
   vk_obj inner = list({});
   vk_obj src = list({vk_num(1), inner});
   vk_obj c = call(vk_copy, {src});
-  ASSERT_EQ(c.tag, VK_LIST);
-  EXPECT_NE(c.list.part, src.list.part);
-  EXPECT_EQ(c.list.part->items[1].list.part, inner.list.part);
+  ASSERT_EQ(c.tag(), VK_LIST);
+  EXPECT_NE(c.list(), src.list());
+  EXPECT_EQ(c.list()->items[1].list(), inner.list());
   vk_set(vm, c, vk_none, vk_num(2));
-  EXPECT_EQ(src.list.part->len, 2);
-  EXPECT_EQ(c.list.part->len, 3);
+  EXPECT_EQ(src.list()->len, 2);
+  EXPECT_EQ(c.list()->len, 3);
   EXPECT_RAISES(call(vk_copy, {vk_num(5)}), "(vk_copy) TypeError: ?");
   EXPECT_RAISES(call(vk_copy, {str("ab")}), "(vk_copy) TypeError: ?");
 }
@@ -140,28 +140,28 @@ TEST_F(CoreTest, CopyOfAnyDictionaryKindIsPlainWithTheSameMeta) {
   vk_obj meta = vk_dict_new(vm);
   for (int32_t kind : {VK_DICT_RAW, VK_DICT_PLAIN, VK_DICT_OBJECT}) {
     vk_obj d = dict({{"k", 1}});
-    d.dict.part->meta = meta;
-    d.dict.kind = kind;
+    d.dict()->meta = meta;
+    d = d.with_lo(kind);
     vk_obj c = call(vk_copy, {d});
-    ASSERT_EQ(c.tag, VK_DICT);
-    EXPECT_EQ(c.dict.kind, VK_DICT_PLAIN) << "kind " << kind;
-    EXPECT_NE(c.dict.part, d.dict.part);
-    EXPECT_EQ(c.dict.part->meta.dict.part, meta.dict.part);
+    ASSERT_EQ(c.tag(), VK_DICT);
+    EXPECT_EQ(c.kind(), VK_DICT_PLAIN) << "kind " << kind;
+    EXPECT_NE(c.dict(), d.dict());
+    EXPECT_EQ(c.dict()->meta.dict(), meta.dict());
     vk_set(vm, c, vk_str_lit("k"), vk_num(2));
-    EXPECT_EQ(number(_vk_dict_get(vm, d.dict.part, vk_str_lit("k"))), 1);
+    EXPECT_EQ(number(_vk_dict_get(vm, d.dict(), vk_str_lit("k"))), 1);
   }
 }
 
 TEST_F(CoreTest, BindPassesSelfFirstAndReplacesAnEarlierSelf) {
   vk_obj len = vk_fnc_native(vm, vk_len_builtin);
   vk_obj m = call(vk_bind, {len, str("abcd")});
-  ASSERT_EQ(m.tag, VK_FNC);
-  EXPECT_NE(m.fnc.flags & VK_FNC_BOUND, 0);
+  ASSERT_EQ(m.tag(), VK_FNC);
+  EXPECT_NE(m.flags() & VK_FNC_BOUND, 0);
   EXPECT_EQ(number(vk_call(vm, m, list({}))), 4);
   vk_obj again = call(vk_bind, {m, str("xy")});
   EXPECT_EQ(number(vk_call(vm, again, list({}))), 2);
   // The original keeps its own flags and self.
-  EXPECT_EQ(len.fnc.flags, 0);
+  EXPECT_EQ(len.flags(), 0);
   EXPECT_EQ(number(vk_call(vm, m, list({}))), 4);
   EXPECT_RAISES(call(vk_bind, {vk_num(5), vk_num(1)}), kTypeError);
   EXPECT_RAISES(call(vk_bind, {len}), kKeyError);
@@ -176,7 +176,7 @@ TEST_F(CoreTest, AssertTruncatesToAnInteger) {
     if (c.raises) {
       EXPECT_RAISES(call(vk_assert, {vk_num(c.x)}), "(vk_assert) AssertionError") << c.x;
     } else {
-      EXPECT_EQ(call(vk_assert, {vk_num(c.x)}).tag, VK_NONE) << c.x;
+      EXPECT_EQ(call(vk_assert, {vk_num(c.x)}).tag(), VK_NONE) << c.x;
     }
   }
   EXPECT_RAISES(call(vk_assert, {str("x")}), kTypeError);
@@ -259,9 +259,9 @@ TEST_F(CoreTest, IsTypeNames) {
   vk_obj f = vk_fnc_native(vm, vk_print);
   vk_obj m = call(vk_bind, {f, vk_num(1)});
   vk_obj raw = vk_dict_new(vm);
-  raw.dict.kind = VK_DICT_RAW;
+  raw = raw.with_lo(VK_DICT_RAW);
   vk_obj obj = vk_dict_new(vm);
-  obj.dict.kind = VK_DICT_OBJECT;
+  obj = obj.with_lo(VK_DICT_OBJECT);
   const struct {
     vk_obj v;
     const char* matches;  // the one name that gives 1, or null
@@ -285,24 +285,24 @@ TEST_F(CoreTest, FpackGivesTheLittleEndianDouble) {
   EXPECT_EQ(bytes(call(vk_fpack, {vk_num(1)})), std::string("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8));
   EXPECT_EQ(bytes(call(vk_fpack, {vk_num(-2)})), std::string("\x00\x00\x00\x00\x00\x00\x00\xc0", 8));
   vk_obj packed = call(vk_fpack, {vk_num(0.1)});
-  ASSERT_EQ(packed.string.len, 8);
+  ASSERT_EQ(packed.len(), 8);
   double back;
-  std::memcpy(&back, packed.string.text, 8);
+  std::memcpy(&back, packed.text(), 8);
   EXPECT_EQ(back, 0.1);
   EXPECT_RAISES(call(vk_fpack, {str("1")}), kTypeError);
 }
 
 TEST_F(CoreTest, MergeStoresEveryEntryOfTheSecond) {
   vk_obj a = dict({{"k", 1}, {"j", 5}});
-  EXPECT_EQ(call(vk_merge, {a, vk_dict_new(vm)}).tag, VK_NONE);
-  EXPECT_EQ(a.dict.part->len, 2);
+  EXPECT_EQ(call(vk_merge, {a, vk_dict_new(vm)}).tag(), VK_NONE);
+  EXPECT_EQ(a.dict()->len, 2);
   call(vk_merge, {a, dict({{"k", 2}, {"n", 3}})});
-  EXPECT_EQ(a.dict.part->len, 3);
+  EXPECT_EQ(a.dict()->len, 3);
   EXPECT_EQ(number(vk_get(vm, a, vk_str_lit("k"))), 2);
   EXPECT_EQ(number(vk_get(vm, a, vk_str_lit("n"))), 3);
   EXPECT_EQ(number(vk_get(vm, a, vk_str_lit("j"))), 5);
   call(vk_merge, {a, a});
-  EXPECT_EQ(a.dict.part->len, 3);
+  EXPECT_EQ(a.dict()->len, 3);
   EXPECT_EQ(number(vk_get(vm, a, vk_str_lit("k"))), 2);
 }
 
@@ -311,7 +311,7 @@ TEST_F(CoreTest, MergeGrowsTheTargetAndRefusesNonDictionaries) {
   vk_obj b = vk_dict_new(vm);
   for (int i = 0; i < 40; i++) vk_set(vm, b, vk_num(i), vk_num(i * 2));
   call(vk_merge, {a, b});
-  ASSERT_EQ(a.dict.part->len, 40);
+  ASSERT_EQ(a.dict()->len, 40);
   for (int i = 0; i < 40; i++) EXPECT_EQ(number(vk_get(vm, a, vk_num(i))), i * 2);
   EXPECT_RAISES(call(vk_merge, {a, list({})}), kTypeError);
   EXPECT_RAISES(call(vk_merge, {vk_num(1), b}), kTypeError);

@@ -75,8 +75,8 @@ TEST_F(HostTest, FileObjectsWriteAndReadBackEveryByte) {
     std::string content = pattern(n);
     std::string p = path("f" + std::to_string(n));
     vk_obj w = open(p, "wb");
-    EXPECT_EQ(method(w, "write", {str(content)}).tag, VK_NONE);
-    EXPECT_EQ(method(w, "close", {}).tag, VK_NONE);
+    EXPECT_EQ(method(w, "write", {str(content)}).tag(), VK_NONE);
+    EXPECT_EQ(method(w, "close", {}).tag(), VK_NONE);
     EXPECT_EQ(file_bytes(p), content);
     vk_obj r = open(p, "rb");
     EXPECT_EQ(bytes(method(r, "read", {})), content);
@@ -87,18 +87,18 @@ TEST_F(HostTest, FileObjectsWriteAndReadBackEveryByte) {
 
 TEST_F(HostTest, FileObjectEntries) {
   vk_obj f = open(path("t.txt"), "w");
-  ASSERT_EQ(f.tag, VK_DICT);
-  EXPECT_EQ(f.dict.kind, VK_DICT_OBJECT);
+  ASSERT_EQ(f.tag(), VK_DICT);
+  EXPECT_EQ(f.kind(), VK_DICT_OBJECT);
   EXPECT_EQ(bytes(vk_get(vm, f, vk_str_lit("_data"))), "driftwood");
   vk_obj fp = vk_get(vm, f, vk_str_lit("__file_pointer__"));
-  EXPECT_EQ(fp.tag, VK_DATA);
-  EXPECT_EQ(fp.data.subtype, VK_FILE_SUBTYPE);
-  EXPECT_NE(fp.data.ptr, nullptr);
+  EXPECT_EQ(fp.tag(), VK_DATA);
+  EXPECT_EQ(fp.subtype(), VK_FILE_SUBTYPE);
+  EXPECT_NE(fp.data()->ptr, nullptr);
   for (const char* name : {"read", "write", "close"}) {
     vk_obj m = vk_get(vm, f, vk_str_lit(name));
-    ASSERT_EQ(m.tag, VK_FNC) << name;
-    EXPECT_EQ(m.fnc.flags, VK_FNC_BOUND) << name;
-    EXPECT_EQ(m.fnc.part->self.dict.part, f.dict.part) << name;
+    ASSERT_EQ(m.tag(), VK_FNC) << name;
+    EXPECT_EQ(m.flags(), VK_FNC_BOUND) << name;
+    EXPECT_EQ(m.fnc()->self.dict(), f.dict()) << name;
   }
   method(f, "close", {});
 }
@@ -116,7 +116,7 @@ TEST_F(HostTest, LoadAndSaveKeepEveryByte) {
     SCOPED_TRACE(n);
     std::string content = pattern(n);
     std::string p = path("l" + std::to_string(n));
-    EXPECT_EQ(call(vk_save, {str(p), str(content)}).tag, VK_NONE);
+    EXPECT_EQ(call(vk_save, {str(p), str(content)}).tag(), VK_NONE);
     EXPECT_EQ(file_bytes(p), content);
     vk_obj back = call(vk_load, {str(p)});
     EXPECT_EQ(bytes(back), content);
@@ -132,15 +132,15 @@ TEST_F(HostTest, FileTestsAndTheirErrors) {
   EXPECT_RAISES(call(vk_save, {str(path("no/such/dir")), str("x")}), "(vk_save) IOError: ?");
   // A folder has a status but no bytes to load.
   EXPECT_RAISES(call(vk_load, {str(dir)}), "(vk_load) IOError: ?");
-  EXPECT_EQ(call(vk_exists, {str(missing)}).number, 0);
-  EXPECT_EQ(call(vk_exists, {str("/")}).number, 1);
-  EXPECT_EQ(call(vk_exists_readable, {str(missing)}).number, 0);
+  EXPECT_EQ(call(vk_exists, {str(missing)}).num(), 0);
+  EXPECT_EQ(call(vk_exists, {str("/")}).num(), 1);
+  EXPECT_EQ(call(vk_exists_readable, {str(missing)}).num(), 0);
   write_file(path("there"), "x");
-  EXPECT_EQ(call(vk_exists, {str(path("there"))}).number, 1);
-  EXPECT_EQ(call(vk_exists_readable, {str(path("there"))}).number, 1);
+  EXPECT_EQ(call(vk_exists, {str(path("there"))}).num(), 1);
+  EXPECT_EQ(call(vk_exists_readable, {str(path("there"))}).num(), 1);
   utimbuf times{1000000000, 1234567890};
   ASSERT_EQ(utime(path("there").c_str(), &times), 0);
-  EXPECT_EQ(call(vk_mtime, {str(path("there"))}).number, 1234567890);
+  EXPECT_EQ(call(vk_mtime, {str(path("there"))}).num(), 1234567890);
 }
 
 TEST_F(HostTest, PathsUpTo255Bytes) {
@@ -148,9 +148,9 @@ TEST_F(HostTest, PathsUpTo255Bytes) {
   ASSERT_EQ(p255.size(), 255u);
   call(vk_save, {str(p255), str("ok")});
   EXPECT_EQ(bytes(call(vk_load, {str(p255)})), "ok");
-  EXPECT_EQ(call(vk_exists, {str(p255)}).number, 1);
-  EXPECT_GT(call(vk_mtime, {str(p255)}).number, 0);
-  EXPECT_EQ(call(vk_system, {str("true" + std::string(251, ' '))}).number, 0);
+  EXPECT_EQ(call(vk_exists, {str(p255)}).num(), 1);
+  EXPECT_GT(call(vk_mtime, {str(p255)}).num(), 0);
+  EXPECT_EQ(call(vk_system, {str("true" + std::string(251, ' '))}).num(), 0);
 
   std::string p256 = p255 + "a";
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_exists_readable}) {
@@ -192,8 +192,8 @@ TEST_F(HostTest, MethodsRefuseStreamsThatAreNotOpen) {
     SCOPED_TRACE("failed open");
     vk_obj f = open(path("no/such/file"), "r");
     vk_obj fp = vk_get(vm, f, vk_str_lit("__file_pointer__"));
-    EXPECT_EQ(fp.tag, VK_DATA);
-    EXPECT_EQ(fp.data.ptr, nullptr);
+    EXPECT_EQ(fp.tag(), VK_DATA);
+    EXPECT_EQ(fp.data()->ptr, nullptr);
     expect_refused(f);
   }
   {
@@ -245,8 +245,8 @@ TEST_F(HostTest, MethodsUseWhateverStreamTheEntryNames) {
 }
 
 TEST_F(HostTest, SystemReturnsTheWaitStatus) {
-  EXPECT_EQ(call(vk_system, {str("exit 3")}).number, 768);
-  EXPECT_EQ(call(vk_system, {str("true")}).number, 0);
+  EXPECT_EQ(call(vk_system, {str("exit 3")}).num(), 768);
+  EXPECT_EQ(call(vk_system, {str("true")}).num(), 0);
 }
 
 // With standard output on a pipe (fully buffered), what was printed before a
@@ -268,7 +268,7 @@ TEST_F(HostTest, CommandOutputStaysInProgramOrder) {
 TEST_F(HostTest, RunPassesEveryByteThrough) {
   ChildResult r = run_in_child([&] {
     vk_obj result = call(vk_run_builtin, {str("printf 'a\\000b\\nlast'; exit 4")});
-    std::printf("|%d", result.tag);
+    std::printf("|%d", result.tag());
   });
   EXPECT_EQ(r.out, std::string("a\0b\nlast|0", 10));
 }
@@ -305,7 +305,7 @@ std::string raised_by(vk_vm* vm, vk_native routine, const char* cmd) {
     vk_call(vm, vk_fnc_native(vm, routine), list);
   } catch (const vk_exception&) {
     vk_obj t = vk_text(vm, vm->exc);
-    message.assign(t.string.text, static_cast<size_t>(t.string.len));
+    message.assign(t.text(), static_cast<size_t>(t.len()));
   }
   vm->run_depth = saved_depth;
   vm->call_depth = saved_calls;
@@ -372,7 +372,7 @@ TEST_F(HostTest, SleepTakesWholeSeconds) {
   using clock = std::chrono::steady_clock;
   auto start = clock::now();
   for (double s : {0.0, 0.9, -1.0, -1e300}) {
-    EXPECT_EQ(call(vk_sleep, {vk_num(s)}).tag, VK_NONE);
+    EXPECT_EQ(call(vk_sleep, {vk_num(s)}).tag(), VK_NONE);
   }
   // Any wrong sleep here lasts at least one second.
   EXPECT_LT(clock::now() - start, std::chrono::seconds(1));

@@ -22,9 +22,9 @@ class StringMethodTest : public VmTest {
  protected:
   std::vector<std::string> strings(vk_obj l) {
     std::vector<std::string> out;
-    EXPECT_EQ(l.tag, VK_LIST);
-    if (l.tag != VK_LIST) return out;
-    for (int32_t i = 0; i < l.list.part->len; i++) out.push_back(bytes(l.list.part->items[i]));
+    EXPECT_EQ(l.tag(), VK_LIST);
+    if (l.tag() != VK_LIST) return out;
+    for (int32_t i = 0; i < l.list()->len; i++) out.push_back(bytes(l.list()->items[i]));
     return out;
   }
 };
@@ -44,7 +44,7 @@ TEST_F(StringMethodTest, JoinUsesTextForms) {
   };
   for (const auto& c : cases) {
     vk_obj items = vk_list_new(vm);
-    for (vk_obj v : c.items) _vk_list_push(vm, items.list.part, v);
+    for (vk_obj v : c.items) _vk_list_push(vm, items.list(), v);
     EXPECT_EQ(bytes(call(vk_str_join, {str(c.sep), items})), c.want);
   }
 }
@@ -56,7 +56,7 @@ TEST_F(StringMethodTest, JoinSurvivesCollectionsWhileFormattingItsItems) {
   vk_obj items = vk_list_new(vm);
   std::string want;
   for (int i = 0; i < kItems; i++) {
-    _vk_list_push(vm, items.list.part, vk_num(i));
+    _vk_list_push(vm, items.list(), vk_num(i));
     want += (i ? "," : "") + std::to_string(i);
   }
   vk_obj got = call(vk_str_join, {str(","), items});
@@ -67,7 +67,7 @@ TEST_F(StringMethodTest, ResultsBeyondTheLengthLimitAreRefused) {
   const char* message = "(vk_str_alloc) RuntimeError: string too long";
   vk_obj mib = str(std::string(1 << 20, 'a'));
   vk_obj items = vk_list_new(vm);
-  for (int i = 0; i < 2048; i++) _vk_list_push(vm, items.list.part, mib);  // 2^31 bytes
+  for (int i = 0; i < 2048; i++) _vk_list_push(vm, items.list(), mib);  // 2^31 bytes
   EXPECT_RAISES(call(vk_str_join, {str(""), items}), message);
   EXPECT_RAISES(call(vk_str_replace, {mib, str("a"), str(std::string(2048, 'b'))}), message);
   EXPECT_RAISES(call(vk_str_replace, {mib, str(""), str(std::string(2048, 'b'))}), message);
@@ -101,9 +101,9 @@ TEST_F(StringMethodTest, SplitAtEveryOccurrence) {
 TEST_F(StringMethodTest, SplitItemsShareTheReceiver) {
   vk_obj s = str("one two");
   vk_obj parts = call(vk_str_split, {s, str(" ")});
-  ASSERT_EQ(parts.list.part->len, 2);
-  for (int32_t i = 0; i < 2; i++) EXPECT_EQ(parts.list.part->items[i].string.block, s.string.block);
-  EXPECT_EQ(parts.list.part->items[1].string.text, s.string.text + 4);
+  ASSERT_EQ(parts.list()->len, 2);
+  for (int32_t i = 0; i < 2; i++) EXPECT_EQ(parts.list()->items[i].block(), s.block());
+  EXPECT_EQ(parts.list()->items[1].text(), s.text() + 4);
 }
 
 TEST_F(StringMethodTest, SplitRefusesEmptyAndWrongSeparators) {
@@ -114,9 +114,9 @@ TEST_F(StringMethodTest, SplitRefusesEmptyAndWrongSeparators) {
 }
 
 TEST_F(StringMethodTest, IndexFindsTheFirstOccurrence) {
-  EXPECT_EQ(call(vk_str_index, {str("hello"), str("l")}).number, 2);
-  EXPECT_EQ(call(vk_str_index, {str("hello"), str("lo")}).number, 3);
-  EXPECT_EQ(call(vk_str_index, {str("hello"), str("")}).number, 0);
+  EXPECT_EQ(call(vk_str_index, {str("hello"), str("l")}).num(), 2);
+  EXPECT_EQ(call(vk_str_index, {str("hello"), str("lo")}).num(), 3);
+  EXPECT_EQ(call(vk_str_index, {str("hello"), str("")}).num(), 0);
   const char* missing = "(vk_str_index) ValueError: substring not found";
   EXPECT_RAISES(call(vk_str_index, {str("hello"), str("z")}), missing);
   EXPECT_RAISES(call(vk_str_index, {str("ab"), str("abc")}), missing);
@@ -161,7 +161,7 @@ TEST_F(StringMethodTest, ReplaceWithoutMatchIsANewCopy) {
   vk_obj s = str("abc");
   vk_obj r = call(vk_str_replace, {s, str("x"), str("y")});
   EXPECT_EQ(bytes(r), "abc");
-  EXPECT_NE(r.string.block, s.string.block);
+  EXPECT_NE(r.block(), s.block());
 }
 
 TEST_F(StringMethodTest, ReplaceRefusesWrongTypes) {
@@ -182,7 +182,7 @@ TEST_F(StringMethodTest, MethodsReachedThroughAStringRead) {
 
 TEST_F(StringMethodTest, StrIsTheTextForm) {
   vk_obj s = str("same");
-  EXPECT_EQ(call(vk_str, {s}).string.text, s.string.text);
+  EXPECT_EQ(call(vk_str, {s}).text(), s.text());
   EXPECT_EQ(bytes(call(vk_str, {vk_num(3.0)})), "3");
   EXPECT_EQ(bytes(call(vk_str, {vk_none})), "None");
   EXPECT_RAISES(call(vk_str), kKeyError);
@@ -195,17 +195,17 @@ TEST_F(StringMethodTest, ChrWrapsToOneByte) {
   } cases[] = {{65, 65}, {65.9, 65}, {256, 0}, {321, 65}, {-1, 255}, {0, 0}, {1e20, 255}};
   for (const auto& c : cases) {
     vk_obj s = call(vk_chr, {vk_num(c.n)});
-    ASSERT_EQ(s.string.len, 1) << c.n;
-    EXPECT_EQ(static_cast<unsigned char>(s.string.text[0]), c.want) << c.n;
-    EXPECT_EQ(s.string.block, nullptr);  // the shared one-character table
+    ASSERT_EQ(s.len(), 1) << c.n;
+    EXPECT_EQ(static_cast<unsigned char>(s.text()[0]), c.want) << c.n;
+    EXPECT_EQ(s.block(), nullptr);  // the shared one-character table
   }
   EXPECT_RAISES(call(vk_chr, {str("A")}), kTypeError);
 }
 
 TEST_F(StringMethodTest, OrdTakesExactlyOneByte) {
-  EXPECT_EQ(call(vk_ord, {str("A")}).number, 65);
-  EXPECT_EQ(call(vk_ord, {call(vk_chr, {vk_num(200)})}).number, 200);
-  EXPECT_EQ(call(vk_ord, {str(std::string(1, '\0'))}).number, 0);
+  EXPECT_EQ(call(vk_ord, {str("A")}).num(), 65);
+  EXPECT_EQ(call(vk_ord, {call(vk_chr, {vk_num(200)})}).num(), 200);
+  EXPECT_EQ(call(vk_ord, {str(std::string(1, '\0'))}).num(), 0);
   const char* message = "(vk_ord) TypeError: ord() expected a character";
   EXPECT_RAISES(call(vk_ord, {str("")}), message);
   EXPECT_RAISES(call(vk_ord, {str("ab")}), message);

@@ -30,8 +30,8 @@ class AccessTest : public VmTest {
   // An object (kind 2) whose meta is klass.
   vk_obj instance(vk_obj klass) {
     vk_obj obj = dict();
-    obj.dict.kind = VK_DICT_OBJECT;
-    obj.dict.part->meta = klass;
+    obj = obj.with_lo(VK_DICT_OBJECT);
+    obj.dict()->meta = klass;
     return obj;
   }
 };
@@ -39,14 +39,14 @@ class AccessTest : public VmTest {
 // A hook that answers with the list of the arguments it received.
 vk_obj echo_args(vk_vm* vm) {
   vk_obj got = vk_list_new(vm);
-  VK_LOOP(vm, i, v) { _vk_list_push(vm, got.list.part, v); }
+  VK_LOOP(vm, i, v) { _vk_list_push(vm, got.list(), v); }
   return got;
 }
 
 // The arguments of the last call of record_args, kept reachable by the test.
 vk_obj recorded;
 vk_obj record_args(vk_vm* vm) {
-  VK_LOOP(vm, i, v) { _vk_list_push(vm, recorded.list.part, v); }
+  VK_LOOP(vm, i, v) { _vk_list_push(vm, recorded.list(), v); }
   return vk_num(99);
 }
 
@@ -60,7 +60,7 @@ TEST_F(AccessTest, ListNumberIndexCountsFromTheEndOnRead) {
   };
   for (Case c : {Case{0, 10}, Case{2, 30}, Case{-1, 30}, Case{-3, 10}, Case{1.9, 20},
                  Case{-0.5, 10}, Case{NAN, 10}}) {
-    EXPECT_EQ(vk_get(vm, l, vk_num(c.index)).number, c.item) << c.index;
+    EXPECT_EQ(vk_get(vm, l, vk_num(c.index)).num(), c.item) << c.index;
   }
   for (double bad : {3.0, -4.0, 1e300, -1e300, double{INFINITY}}) {
     EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "(_vk_list_set) KeyError") << bad;
@@ -81,7 +81,7 @@ TEST_F(AccessTest, ListStoreNeverCountsFromTheEnd) {
     EXPECT_RAISES(vk_set(vm, l, key, vk_num(0)),
                   "(vk_set) TypeError: object does not support item assignment");
   }
-  EXPECT_EQ(l.list.part->len, 4);
+  EXPECT_EQ(l.list()->len, 4);
 }
 
 TEST_F(AccessTest, StoresIntoNonContainersAreRefused) {
@@ -93,19 +93,19 @@ TEST_F(AccessTest, StoresIntoNonContainersAreRefused) {
 
 TEST_F(AccessTest, NoneKeyTakesTheFirstItem) {
   vk_obj l = nums({1, 2});
-  EXPECT_EQ(vk_get(vm, l, vk_none).number, 1);
+  EXPECT_EQ(vk_get(vm, l, vk_none).num(), 1);
   EXPECT_EQ(numbers_of(l), (std::vector<double>{2}));
-  EXPECT_EQ(vk_get(vm, l, vk_none).number, 2);
+  EXPECT_EQ(vk_get(vm, l, vk_none).num(), 2);
   EXPECT_RAISES(vk_get(vm, l, vk_none), "(_vk_list_set) KeyError");
 }
 
 TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
   vk_obj l = nums({1, 2, 3});
   vk_obj rest = keep(vk_get(vm, l, s("*")));
-  ASSERT_EQ(rest.tag, VK_LIST);
-  EXPECT_NE(rest.list.part, l.list.part);
+  ASSERT_EQ(rest.tag(), VK_LIST);
+  EXPECT_NE(rest.list(), l.list());
   EXPECT_EQ(numbers_of(rest), (std::vector<double>{1, 2, 3}));
-  EXPECT_EQ(l.list.part->len, 0);
+  EXPECT_EQ(l.list()->len, 0);
 
   vk_obj target = nums({0});
   vk_set(vm, target, s("*"), rest);
@@ -114,7 +114,7 @@ TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
   EXPECT_EQ(numbers_of(target), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_RAISES(vk_set(vm, target, s("*"), vk_num(5)),
                 "(vk_set) TypeError: object does not support item assignment");
-  EXPECT_EQ(target.list.part->len, 8);
+  EXPECT_EQ(target.list()->len, 8);
 }
 
 // A call f(x, *xs) fills the argument list with x and then stores xs under
@@ -135,18 +135,18 @@ TEST_F(AccessTest, MethodNamesGiveFreshBoundMethods) {
   for (Row r : {Row{"append", vk_append}, Row{"pop", vk_pop}, Row{"index", vk_index},
                 Row{"sort", vk_sort}, Row{"extend", vk_extend}}) {
     vk_obj m = vk_get(vm, l, s(r.name));
-    ASSERT_EQ(m.tag, VK_FNC) << r.name;
-    EXPECT_EQ(m.fnc.native, r.routine) << r.name;
-    EXPECT_EQ(m.fnc.flags, VK_FNC_BOUND) << r.name;
-    EXPECT_EQ(m.fnc.part->self.list.part, l.list.part) << r.name;
+    ASSERT_EQ(m.tag(), VK_FNC) << r.name;
+    EXPECT_EQ(m.fnc()->native, r.routine) << r.name;
+    EXPECT_EQ(m.flags(), VK_FNC_BOUND) << r.name;
+    EXPECT_EQ(m.fnc()->self.list(), l.list()) << r.name;
   }
   vk_obj text = s("a,b");
   for (Row r : {Row{"join", vk_str_join}, Row{"split", vk_str_split}, Row{"index", vk_str_index},
                 Row{"strip", vk_str_strip}, Row{"replace", vk_str_replace}}) {
     vk_obj m = vk_get(vm, text, s(r.name));
-    ASSERT_EQ(m.tag, VK_FNC) << r.name;
-    EXPECT_EQ(m.fnc.native, r.routine) << r.name;
-    EXPECT_EQ(bytes(m.fnc.part->self), "a,b") << r.name;
+    ASSERT_EQ(m.tag(), VK_FNC) << r.name;
+    EXPECT_EQ(m.fnc()->native, r.routine) << r.name;
+    EXPECT_EQ(bytes(m.fnc()->self), "a,b") << r.name;
   }
 
   vk_obj first = keep(vk_get(vm, l, s("append")));
@@ -174,7 +174,7 @@ TEST_F(AccessTest, StringIndexGivesOneCharacterStringsOrATypeError) {
                         Case{-1, "\xff"}, Case{-4, "a"}}) {
     vk_obj ch = vk_get(vm, t, vk_num(c.index));
     EXPECT_EQ(bytes(ch), c.chr) << c.index;
-    EXPECT_EQ(ch.string.block, nullptr) << "one-character strings are not allocated";
+    EXPECT_EQ(ch.block(), nullptr) << "one-character strings are not allocated";
   }
   for (double bad : {4.0, -5.0, 1e300}) {
     EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "(vk_get) TypeError: ?") << bad;
@@ -208,14 +208,14 @@ TEST_F(AccessTest, SlicesOfListsAndStrings) {
   for (const Case& c : cases) {
     vk_obj key = list({c.a, c.b});
     vk_obj part = vk_get(vm, l, key);
-    ASSERT_EQ(part.tag, VK_LIST);
-    EXPECT_NE(part.list.part, l.list.part);
+    ASSERT_EQ(part.tag(), VK_LIST);
+    EXPECT_NE(part.list(), l.list());
     EXPECT_EQ(numbers_of(part), c.items) << text(c.a) << ":" << text(c.b);
     vk_obj sub = vk_get(vm, t, key);
     EXPECT_EQ(bytes(sub), c.text) << text(c.a) << ":" << text(c.b);
-    EXPECT_EQ(sub.string.block, t.string.block) << "a slice shares the string's storage";
+    EXPECT_EQ(sub.block(), t.block()) << "a slice shares the string's storage";
   }
-  EXPECT_EQ(l.list.part->len, 5);
+  EXPECT_EQ(l.list()->len, 5);
 
   for (vk_obj bad : {s("1"), dict()}) {
     EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "(vk_get) TypeError: indices must be numbers");
@@ -241,30 +241,30 @@ TEST_F(AccessTest, DictionaryReadsByKind) {
   vk_set(vm, klass, s("m"), method);
   vk_set(vm, klass, s("n"), vk_num(7));
   vk_obj plain = dict();
-  plain.dict.part->meta = klass;
+  plain.dict()->meta = klass;
   vk_set(vm, plain, s("own"), vk_num(1));
   vk_set(vm, plain, vk_num(3), s("three"));
   vk_obj obj = plain;
-  obj.dict.kind = VK_DICT_OBJECT;
+  obj = obj.with_lo(VK_DICT_OBJECT);
   vk_obj raw = plain;
-  raw.dict.kind = VK_DICT_RAW;
+  raw = raw.with_lo(VK_DICT_RAW);
 
   for (vk_obj view : {plain, obj, raw}) {
-    EXPECT_EQ(vk_get(vm, view, s("own")).number, 1);
+    EXPECT_EQ(vk_get(vm, view, s("own")).num(), 1);
     EXPECT_EQ(bytes(vk_get(vm, view, vk_num(3))), "three");
     EXPECT_RAISES(vk_get(vm, view, s("nope")), "(_vk_dict_get) KeyError: nope");
     EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "(_vk_dict_get) KeyError: 4");
   }
-  EXPECT_EQ(vk_get(vm, plain, s("n")).number, 7);
-  EXPECT_EQ(vk_get(vm, obj, s("n")).number, 7);
+  EXPECT_EQ(vk_get(vm, plain, s("n")).num(), 7);
+  EXPECT_EQ(vk_get(vm, obj, s("n")).num(), 7);
   EXPECT_RAISES(vk_get(vm, raw, s("n")), "(_vk_dict_get) KeyError: n");
 
   vk_obj unbound = vk_get(vm, plain, s("m"));
-  EXPECT_EQ(unbound.fnc.part, method.fnc.part);
+  EXPECT_EQ(unbound.fnc(), method.fnc());
   vk_obj bound = vk_get(vm, obj, s("m"));
-  EXPECT_NE(bound.fnc.part, method.fnc.part);
-  EXPECT_TRUE(bound.fnc.flags & VK_FNC_BOUND);
-  EXPECT_EQ(bound.fnc.part->self.dict.part, obj.dict.part);
+  EXPECT_NE(bound.fnc(), method.fnc());
+  EXPECT_TRUE(bound.flags() & VK_FNC_BOUND);
+  EXPECT_EQ(bound.fnc()->self.dict(), obj.dict());
 }
 
 TEST_F(AccessTest, TryGetLooksOnlyInTheOwnTable) {
@@ -275,20 +275,20 @@ TEST_F(AccessTest, TryGetLooksOnlyInTheOwnTable) {
 
   vk_obj out = vk_num(-1);
   EXPECT_EQ(vk_try_get(vm, &out, obj, s("k")), 0);
-  EXPECT_EQ(out.number, -1) << "a miss leaves out alone";
-  EXPECT_EQ(vk_get(vm, obj, s("k")).number, 5);
+  EXPECT_EQ(out.num(), -1) << "a miss leaves out alone";
+  EXPECT_EQ(vk_get(vm, obj, s("k")).num(), 5);
   EXPECT_EQ(vk_try_get(vm, &out, obj, s("own")), 1);
-  EXPECT_EQ(out.number, 6);
+  EXPECT_EQ(out.num(), 6);
 
   vk_obj empty = nums({});
   out = vk_num(-1);
   EXPECT_EQ(vk_try_get(vm, &out, empty, vk_none), 0);
   EXPECT_EQ(vk_try_get(vm, &out, empty, s("append")), 0);
-  EXPECT_EQ(out.number, -1);
+  EXPECT_EQ(out.num(), -1);
   vk_obj args = nums({8, 9});
   EXPECT_EQ(vk_try_get(vm, &out, args, vk_none), 1);
-  EXPECT_EQ(out.number, 8);
-  EXPECT_EQ(args.list.part->len, 1);
+  EXPECT_EQ(out.num(), 8);
+  EXPECT_EQ(args.list()->len, 1);
 
   vk_obj t = s("ab");
   EXPECT_EQ(vk_try_get(vm, &out, t, vk_num(1)), 1);
@@ -307,27 +307,27 @@ TEST_F(AccessTest, ObjectReadsGoThroughGetHook) {
   // also for keys the object itself holds.
   for (const char* key : {"own", "m", "missing"}) {
     vk_obj got = vk_get(vm, obj, s(key));
-    ASSERT_EQ(got.tag, VK_LIST) << key;
-    ASSERT_EQ(got.list.part->len, 2) << key;
-    EXPECT_EQ(got.list.part->items[0].dict.part, obj.dict.part);
-    EXPECT_EQ(bytes(got.list.part->items[1]), key);
+    ASSERT_EQ(got.tag(), VK_LIST) << key;
+    ASSERT_EQ(got.list()->len, 2) << key;
+    EXPECT_EQ(got.list()->items[0].dict(), obj.dict());
+    EXPECT_EQ(bytes(got.list()->items[1]), key);
   }
   // The class itself is plain and views of the object without kind 2 skip
   // the hook.
-  EXPECT_EQ(vk_get(vm, klass, s("m")).number, 1);
+  EXPECT_EQ(vk_get(vm, klass, s("m")).num(), 1);
   vk_obj raw = obj;
-  raw.dict.kind = VK_DICT_RAW;
-  EXPECT_EQ(vk_get(vm, raw, s("own")).number, 2);
+  raw = raw.with_lo(VK_DICT_RAW);
+  EXPECT_EQ(vk_get(vm, raw, s("own")).num(), 2);
   vk_obj out;
   EXPECT_EQ(vk_try_get(vm, &out, obj, s("own")), 1);
-  EXPECT_EQ(out.number, 2);
+  EXPECT_EQ(out.num(), 2);
 
   // A hook in the object's own table is not bound: only the key.
   vk_obj lone = instance(vk_none);
   vk_set(vm, lone, s("__get__"), keep(vk_fnc_native(vm, echo_args)));
   vk_obj got = vk_get(vm, lone, vk_num(4));
-  ASSERT_EQ(got.list.part->len, 1);
-  EXPECT_EQ(got.list.part->items[0].number, 4);
+  ASSERT_EQ(got.list()->len, 1);
+  EXPECT_EQ(got.list()->items[0].num(), 4);
 
   vk_obj failing = dict();
   vk_set(vm, failing, s("__get__"), keep(vk_fnc_native(vm, raise_boom)));
@@ -341,23 +341,23 @@ TEST_F(AccessTest, ObjectStoresGoThroughSetHook) {
   vk_obj obj = instance(klass);
 
   vk_set(vm, obj, s("k"), vk_num(5));
-  ASSERT_EQ(recorded.list.part->len, 3);
-  EXPECT_EQ(recorded.list.part->items[0].dict.part, obj.dict.part);
-  EXPECT_EQ(bytes(recorded.list.part->items[1]), "k");
-  EXPECT_EQ(recorded.list.part->items[2].number, 5);
-  EXPECT_EQ(obj.dict.part->len, 0) << "the hook decides; nothing is stored";
+  ASSERT_EQ(recorded.list()->len, 3);
+  EXPECT_EQ(recorded.list()->items[0].dict(), obj.dict());
+  EXPECT_EQ(bytes(recorded.list()->items[1]), "k");
+  EXPECT_EQ(recorded.list()->items[2].num(), 5);
+  EXPECT_EQ(obj.dict()->len, 0) << "the hook decides; nothing is stored";
 
   vk_obj raw = obj;
-  raw.dict.kind = VK_DICT_RAW;
+  raw = raw.with_lo(VK_DICT_RAW);
   vk_set(vm, raw, s("k"), vk_num(6));
-  EXPECT_EQ(vk_get(vm, raw, s("k")).number, 6);
-  EXPECT_EQ(recorded.list.part->len, 3);
+  EXPECT_EQ(vk_get(vm, raw, s("k")).num(), 6);
+  EXPECT_EQ(recorded.list()->len, 3);
   // Stores into a plain dictionary stay in its own table, never its meta.
   vk_obj plain = dict();
-  plain.dict.part->meta = klass;
+  plain.dict()->meta = klass;
   vk_set(vm, plain, s("__set__"), vk_num(1));
-  EXPECT_EQ(plain.dict.part->len, 1);
-  EXPECT_EQ(recorded.list.part->len, 3);
+  EXPECT_EQ(plain.dict()->len, 1);
+  EXPECT_EQ(recorded.list()->len, 3);
 }
 
 TEST_F(AccessTest, HasLooksInTheOwnTableStringOrItems) {
@@ -365,19 +365,19 @@ TEST_F(AccessTest, HasLooksInTheOwnTableStringOrItems) {
   vk_set(vm, klass, s("inherited"), vk_num(1));
   vk_obj obj = instance(klass);
   vk_set(vm, obj, s("own"), vk_num(1));
-  EXPECT_EQ(vk_has(vm, obj, s("own")).number, 1);
-  EXPECT_EQ(vk_has(vm, obj, s("inherited")).number, 0);
-  EXPECT_EQ(vk_get(vm, obj, s("inherited")).number, 1);
+  EXPECT_EQ(vk_has(vm, obj, s("own")).num(), 1);
+  EXPECT_EQ(vk_has(vm, obj, s("inherited")).num(), 0);
+  EXPECT_EQ(vk_get(vm, obj, s("inherited")).num(), 1);
 
   vk_obj t = s("hello");
-  EXPECT_EQ(vk_has(vm, t, s("ell")).number, 1);
-  EXPECT_EQ(vk_has(vm, t, s("")).number, 1);
-  EXPECT_EQ(vk_has(vm, t, s("lo!")).number, 0);
+  EXPECT_EQ(vk_has(vm, t, s("ell")).num(), 1);
+  EXPECT_EQ(vk_has(vm, t, s("")).num(), 1);
+  EXPECT_EQ(vk_has(vm, t, s("lo!")).num(), 0);
 
   vk_obj l = list({vk_num(1), s("x")});
-  EXPECT_EQ(vk_has(vm, l, s("x")).number, 1);
-  EXPECT_EQ(vk_has(vm, l, vk_num(1.0)).number, 1);
-  EXPECT_EQ(vk_has(vm, l, s("1")).number, 0);
+  EXPECT_EQ(vk_has(vm, l, s("x")).num(), 1);
+  EXPECT_EQ(vk_has(vm, l, vk_num(1.0)).num(), 1);
+  EXPECT_EQ(vk_has(vm, l, s("1")).num(), 0);
 
   for (vk_obj self : {vk_none, vk_num(1)}) {
     EXPECT_RAISES(vk_has(vm, self, vk_num(1)), "(vk_has) TypeError: iterable argument required");
@@ -390,8 +390,8 @@ TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
   vk_set(vm, d, s("a"), vk_num(1));
   vk_set(vm, d, s("b"), vk_num(2));
   vk_del(vm, d, s("a"));
-  EXPECT_EQ(vk_len(vm, d).number, 1);
-  EXPECT_EQ(vk_has(vm, d, s("a")).number, 0);
+  EXPECT_EQ(vk_len(vm, d).num(), 1);
+  EXPECT_EQ(vk_has(vm, d, s("a")).num(), 0);
   EXPECT_RAISES(vk_del(vm, d, s("a")), "(_vk_dict_del) KeyError: a");
   for (vk_obj self : {nums({1}), s("ab"), vk_none}) {
     EXPECT_RAISES(vk_del(vm, self, vk_num(0)),
@@ -401,7 +401,7 @@ TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
 
 TEST_F(AccessTest, IterationStepsOverItemsBytesAndKeys) {
   vk_obj l = nums({5, 6});
-  EXPECT_EQ(vk_iter(vm, l, vk_num(1)).number, 6);
+  EXPECT_EQ(vk_iter(vm, l, vk_num(1)).num(), 6);
   EXPECT_EQ(bytes(vk_iter(vm, s("xy"), vk_num(0))), "x");
 
   vk_obj d = dict();
@@ -421,10 +421,10 @@ TEST_F(AccessTest, LengthOfSizedValues) {
   vk_obj d = dict();
   vk_set(vm, d, vk_num(1), vk_none);
   vk_set(vm, d, vk_num(2), vk_none);
-  EXPECT_EQ(vk_len(vm, s(std::string("a\0b", 3))).number, 3);
-  EXPECT_EQ(vk_len(vm, nums({1, 2, 3, 4})).number, 4);
-  EXPECT_EQ(vk_len(vm, d).number, 2);
-  EXPECT_EQ(vk_len(vm, s("")).number, 0);
+  EXPECT_EQ(vk_len(vm, s(std::string("a\0b", 3))).num(), 3);
+  EXPECT_EQ(vk_len(vm, nums({1, 2, 3, 4})).num(), 4);
+  EXPECT_EQ(vk_len(vm, d).num(), 2);
+  EXPECT_EQ(vk_len(vm, s("")).num(), 0);
   for (vk_obj v : {vk_none, vk_num(1), keep(vk_fnc_native(vm, echo_args))}) {
     EXPECT_RAISES(vk_len(vm, v), "(vk_len) TypeError: len() of unsized object");
   }

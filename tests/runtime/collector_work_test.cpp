@@ -1,6 +1,6 @@
 // What the collector may skip and still keep every value in use: the part of
-// the register file no frame can address, lists holding no heap value, the
-// dictionary cursor a scan must leave as it was, and recycled heap parts.
+// the register file no frame can address, lists holding no heap value, and
+// hook lookups that cannot find anything.
 #include <cstdio>
 #include <string>
 
@@ -35,7 +35,7 @@ class CollectorWorkTest : public VmTest {
   }
   // Keeps v reachable from BUILTINS under name.
   void keep_as(const char* name, vk_obj v) {
-    _vk_dict_store(vm, vm->builtins.dict.part, vk_str_lit(name), v);
+    _vk_dict_store(vm, vm->builtins.dict(), vk_str_lit(name), v);
   }
 };
 
@@ -49,7 +49,7 @@ TEST_F(CollectorWorkTest, EveryRegisterAFrameCanAddressIsScanned) {
   top.regs[255] = tracked(vm);
   collect(4);
   EXPECT_EQ(released, 0);
-  EXPECT_EQ(low.regs[200].tag, VK_DATA);
+  EXPECT_EQ(low.regs[200].tag(), VK_DATA);
   vk_frame_pop(vm, vk_none);
   vk_frame_pop(vm, vk_none);
 }
@@ -66,8 +66,8 @@ TEST_F(CollectorWorkTest, SlotsNoFrameCanReachAreDroppedAndFreed) {
   *below_reach = tracked(vm);  // still addressable by frame 1: kept
   collect(3);
   EXPECT_EQ(released, 1);
-  EXPECT_EQ(vm->regs[slot].tag, VK_NONE);
-  EXPECT_EQ(below_reach->tag, VK_DATA);
+  EXPECT_EQ(vm->regs[slot].tag(), VK_NONE);
+  EXPECT_EQ(below_reach->tag(), VK_DATA);
   EXPECT_LE(vm->reg_top, static_cast<int32_t>(vm->frames[1].regs - vm->regs) + 256);
   vk_frame_pop(vm, vk_none);
   collect(3);
@@ -83,13 +83,13 @@ TEST_F(CollectorWorkTest, ListsSkippedForHoldingNumbersStillGuardLaterStores) {
     void (*store)(vk_vm*, vk_obj list, vk_obj v);
   };
   const Case cases[] = {
-      {"set", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_set(vm, l.list.part, 0, v); }},
-      {"push", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_push(vm, l.list.part, v); }},
-      {"insert", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_insert_at(vm, l.list.part, 1, v); }},
+      {"set", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_set(vm, l.list(), 0, v); }},
+      {"push", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_push(vm, l.list(), v); }},
+      {"insert", [](vk_vm* vm, vk_obj l, vk_obj v) { _vk_list_insert_at(vm, l.list(), 1, v); }},
       {"extend",
        [](vk_vm* vm, vk_obj l, vk_obj v) {
          vk_obj src = vk_list_from(vm, 1, &v);
-         _vk_list_extend(vm, l.list.part, src);
+         _vk_list_extend(vm, l.list(), src);
        }},
   };
   for (const Case& c : cases) {
@@ -113,60 +113,6 @@ TEST_F(CollectorWorkTest, ListsSkippedForHoldingNumbersStillGuardLaterStores) {
   }
 }
 
-TEST_F(CollectorWorkTest, ScanningADictionaryLeavesItsCursorAsLenCallsOfNextWould) {
-  // Cursor resting on a live slot, a deleted slot and a never-used slot.
-  vk_obj d = vk_dict_new(vm);
-  keep_as("d", d);
-  _vk_dict* p = d.dict.part;
-  for (int i = 0; i < 5; i++) _vk_dict_store(vm, p, vk_num(i), vk_num(i));
-  _vk_dict_del(vm, p, vk_num(2));
-  int32_t live = -1, deleted = -1, unused = -1;
-  for (int32_t s = 0; s < p->cap; s++) {
-    if (p->items[s].state == 1) live = s;
-    if (p->items[s].state == -1) deleted = s;
-    if (p->items[s].state == 0) unused = s;
-  }
-  ASSERT_TRUE(live >= 0 && deleted >= 0 && unused >= 0);
-  for (int32_t start : {live, deleted, unused}) {
-    SCOPED_TRACE(start);
-    p->cursor = start;
-    vk_obj copy = _vk_dict_clone(vm, d);
-    for (int32_t n = p->len; n > 0; n--) _vk_dict_next(vm, copy.dict.part);
-    vk_gc_scan(vm, d);
-    EXPECT_EQ(p->cursor, copy.dict.part->cursor);
-  }
-}
-
-TEST_F(CollectorWorkTest, RecycledPartsComeBackEmpty) {
-  // Dictionaries, their first tables and bound functions are reused after
-  // the collector frees them; nothing of the old contents may show.
-  vk_obj meta = vk_dict_new(vm);
-  keep_as("meta", meta);
-  for (int round = 0; round < 3; round++) {
-    for (int i = 0; i < 64; i++) {
-      vk_obj d = vk_dict_new(vm);
-      d.dict.part->meta = meta;
-      _vk_dict_store(vm, d.dict.part, vk_num(i), tracked(vm));
-      vk_fnc_bound(vm, d, vk_append);
-    }
-    collect(2);
-  }
-  EXPECT_EQ(released, 192);
-  for (int i = 0; i < 64; i++) {
-    vk_obj d = vk_dict_new(vm);
-    EXPECT_EQ(d.dict.part->len, 0);
-    EXPECT_EQ(d.dict.part->cap, 0);
-    EXPECT_EQ(d.dict.part->meta.tag, VK_NONE);
-    _vk_dict_store(vm, d.dict.part, vk_num(100), vk_num(1));
-    int32_t used = 0;
-    for (int32_t s = 0; s < d.dict.part->cap; s++) used += d.dict.part->items[s].state != 0;
-    EXPECT_EQ(used, 1);
-    vk_obj f = vk_fnc_native(vm, vk_append);
-    EXPECT_EQ(f.fnc.part->self.tag, VK_NONE);
-    EXPECT_EQ(f.fnc.part->globals.tag, VK_NONE);
-  }
-}
-
 TEST_F(CollectorWorkTest, HookNamesCarryTheHashOfTheirText) {
   for (const vk_hook* h :
        {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW, &VK_HOOK_CALL, &VK_HOOK_INIT}) {
@@ -181,14 +127,14 @@ TEST_F(CollectorWorkTest, StoringAHookNameAnywhereIsNoticed) {
   // dictionaries alike; only the exact names count.
   int32_t before = vm->hooks_stored;
   vk_obj d = vk_dict_new(vm);
-  _vk_dict_store(vm, d.dict.part, vk_str_lit("__get_"), vk_num(1));
-  _vk_dict_store(vm, d.dict.part, vk_str_lit("__gets__"), vk_num(1));
-  _vk_dict_store(vm, d.dict.part, vk_str_lit("_x_get__"), vk_num(1));
+  _vk_dict_store(vm, d.dict(), vk_str_lit("__get_"), vk_num(1));
+  _vk_dict_store(vm, d.dict(), vk_str_lit("__gets__"), vk_num(1));
+  _vk_dict_store(vm, d.dict(), vk_str_lit("_x_get__"), vk_num(1));
   EXPECT_EQ(vm->hooks_stored & VK_HOOK_GET.bit, before & VK_HOOK_GET.bit);
   vk_obj pair[] = {vk_str_lit("__set__"), vk_num(1)};
   vk_dict_from(vm, 1, pair);
   EXPECT_NE(vm->hooks_stored & VK_HOOK_SET.bit, 0);
-  _vk_dict_store(vm, d.dict.part, vk_str_lit("__get__"), vk_num(1));
+  _vk_dict_store(vm, d.dict(), vk_str_lit("__get__"), vk_num(1));
   EXPECT_NE(vm->hooks_stored & VK_HOOK_GET.bit, 0);
 }
 

@@ -17,8 +17,18 @@ class DictTest : public VmTest {
   std::vector<std::string> walk(vk_obj d, int n) {
     std::vector<std::string> keys;
     for (int i = 0; i < n; i++)
-      keys.push_back(text(d.dict.part->items[_vk_dict_next(vm, d.dict.part)].key));
+      keys.push_back(text(d.dict()->entries[_vk_dict_next(vm, d.dict())].key));
     return keys;
+  }
+  // The slot whose entry is e (-1 for -1): where the key sits in the table.
+  static int32_t slot_of(const _vk_dict* p, int32_t e) {
+    for (int32_t s = 0; e >= 0 && s < p->cap; s++) {
+      if (p->slots[s] == e) return s;
+    }
+    return -1;
+  }
+  static bool live_slot(const _vk_dict* p, int32_t s) {
+    return p->slots[s] != VK_SLOT_EMPTY && p->entries[p->slots[s]].live;
   }
   vk_obj key(int i) { return str("k" + std::to_string(i)); }
 };
@@ -53,24 +63,24 @@ TEST_F(DictTest, HashByTag) {
   // Lists hash by content; a nested list only by identity.
   vk_obj a = vk_list_new(vm), b = vk_list_new(vm);
   for (vk_obj l : {a, b}) {
-    _vk_list_push(vm, l.list.part, vk_num(1));
-    _vk_list_push(vm, l.list.part, str("x"));
+    _vk_list_push(vm, l.list(), vk_num(1));
+    _vk_list_push(vm, l.list(), str("x"));
   }
   EXPECT_EQ(vk_hash(vm, a), vk_hash(vm, b));
-  _vk_list_push(vm, a.list.part, a);
-  void* self = a.list.part;
+  _vk_list_push(vm, a.list(), a);
+  void* self = a.list();
   EXPECT_EQ(vk_hash(vm, a),
             static_cast<int32_t>(3u + static_cast<uint32_t>(vk_hash(vm, vk_num(1))) +
                                  static_cast<uint32_t>(vk_hash(vm, str("x"))) +
                                  static_cast<uint32_t>(_vk_hash_bytes(&self, 8))));
   vk_obj odd{};
-  odd.tag = 7;
+  odd.hi = (odd.hi & ~VK_TAG_MASK) | 7;
   EXPECT_RAISES(vk_hash(vm, odd), "(vk_hash) TypeError: value unhashable");
 }
 
 TEST_F(DictTest, TableGrowsAt8_16_32) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   EXPECT_EQ(p->cap, 0);
   std::vector<int32_t> caps;
   for (int i = 0; i < 9; i++) {
@@ -80,13 +90,13 @@ TEST_F(DictTest, TableGrowsAt8_16_32) {
   EXPECT_EQ(caps, (std::vector<int32_t>{8, 8, 8, 8, 16, 16, 16, 16, 32}));
   EXPECT_EQ(p->mask, 31);
   EXPECT_EQ(p->len, 9);
-  for (int i = 0; i < 9; i++) EXPECT_EQ(_vk_dict_get(vm, p, key(i)).number, i);
+  for (int i = 0; i < 9; i++) EXPECT_EQ(_vk_dict_get(vm, p, key(i)).num(), i);
 }
 
 TEST_F(DictTest, ChurnRebuildsAtTheSameSize) {
   vk_obj d = vk_dict_new(vm);
   vk_pin keep(vm, d);  // the loop registers enough keys to run collections
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   _vk_dict_store(vm, p, str("stay"), vk_num(1));
   for (int i = 0; i < 200; i++) {
     _vk_dict_store(vm, p, key(i), vk_num(i));
@@ -95,25 +105,25 @@ TEST_F(DictTest, ChurnRebuildsAtTheSameSize) {
     ASSERT_EQ(p->len, 2);
     _vk_dict_del(vm, p, key(i));
   }
-  EXPECT_EQ(_vk_dict_get(vm, p, str("stay")).number, 1);
+  EXPECT_EQ(_vk_dict_get(vm, p, str("stay")).num(), 1);
 }
 
 TEST_F(DictTest, StoringAPresentKeyReplacesOnlyTheValue) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   vk_obj first = str("k");
   _vk_dict_store(vm, p, first, vk_num(1));
   _vk_dict_store(vm, p, str("k"), vk_num(2));
   EXPECT_EQ(p->len, 1);
-  int32_t slot = _vk_dict_slot(vm, p, str("k"));
-  ASSERT_GE(slot, 0);
-  EXPECT_EQ(p->items[slot].key.string.block, first.string.block);
-  EXPECT_EQ(p->items[slot].value.number, 2);
+  int32_t e = _vk_dict_slot(vm, p, str("k"));
+  ASSERT_GE(e, 0);
+  EXPECT_EQ(p->entries[e].key.block(), first.block());
+  EXPECT_EQ(p->entries[e].value.num(), 2);
 }
 
 TEST_F(DictTest, NumberAndStringKeysDiffer) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   _vk_dict_store(vm, p, vk_num(1), str("number"));
   _vk_dict_store(vm, p, str("1"), str("string"));
   EXPECT_EQ(p->len, 2);
@@ -121,15 +131,15 @@ TEST_F(DictTest, NumberAndStringKeysDiffer) {
   EXPECT_EQ(bytes(_vk_dict_get(vm, p, str("1"))), "string");
   // A list key is found by an equal list.
   vk_obj k1 = vk_list_new(vm), k2 = vk_list_new(vm);
-  _vk_list_push(vm, k1.list.part, vk_num(5));
-  _vk_list_push(vm, k2.list.part, vk_num(5));
+  _vk_list_push(vm, k1.list(), vk_num(5));
+  _vk_list_push(vm, k2.list(), vk_num(5));
   _vk_dict_store(vm, p, k1, vk_num(3));
-  EXPECT_EQ(_vk_dict_get(vm, p, k2).number, 3);
+  EXPECT_EQ(_vk_dict_get(vm, p, k2).num(), 3);
 }
 
 TEST_F(DictTest, MissingKeys) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   EXPECT_RAISES(_vk_dict_get(vm, p, str("nokey")), "(_vk_dict_get) KeyError: nokey");
   _vk_dict_store(vm, p, str("a"), vk_num(1));
   EXPECT_RAISES(_vk_dict_get(vm, p, vk_num(3)), "(_vk_dict_get) KeyError: 3");
@@ -140,24 +150,24 @@ TEST_F(DictTest, MissingKeys) {
   EXPECT_EQ(p->filled, 1);
   EXPECT_RAISES(_vk_dict_del(vm, p, str("a")), "(_vk_dict_del) KeyError: a");
   EXPECT_RAISES(_vk_dict_next(vm, p), "(_vk_dict_next) RuntimeError");
-  EXPECT_RAISES(_vk_dict_next(vm, vk_dict_new(vm).dict.part), "(_vk_dict_next) RuntimeError");
+  EXPECT_RAISES(_vk_dict_next(vm, vk_dict_new(vm).dict()), "(_vk_dict_next) RuntimeError");
 }
 
 TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   _vk_dict_rehash(vm, p, 0);
   ASSERT_EQ(p->cap, 8);
   // Hashes 0 and 8 both start at slot 0.
   _vk_dict_hash_set(vm, p, 0, str("a"), vk_num(1));
   _vk_dict_hash_set(vm, p, 8, str("b"), vk_num(2));
-  EXPECT_EQ(_vk_dict_probe(vm, p, 8, str("b")), 1);
+  EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 8, str("b"))), 1);
   EXPECT_EQ(_vk_dict_probe(vm, p, 0, str("b")), -1);  // the stored hash must match
-  p->items[0].state = -1;
+  p->entries[p->slots[0]].live = 0;  // slot 0 ("a") becomes a deletion mark
   p->len--;
-  EXPECT_EQ(_vk_dict_probe(vm, p, 8, str("b")), 1);
+  EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 8, str("b"))), 1);
   _vk_dict_hash_set(vm, p, 16, str("c"), vk_num(3));
-  EXPECT_EQ(_vk_dict_probe(vm, p, 16, str("c")), 0);
+  EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 16, str("c"))), 0);
   EXPECT_EQ(p->filled, 2);
   EXPECT_EQ(p->len, 2);
   // A full table has no room left.
@@ -169,11 +179,11 @@ TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
 
 TEST_F(DictTest, IterationFollowsSlotOrder) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   for (int i = 0; i < 5; i++) _vk_dict_store(vm, p, key(i), vk_num(i));
   std::vector<std::string> expect;
   for (int32_t s = 1; s <= p->cap; s++) {
-    if (p->items[s & p->mask].state == 1) expect.push_back(text(p->items[s & p->mask].key));
+    if (live_slot(p, s & p->mask)) expect.push_back(text(p->entries[p->slots[s & p->mask]].key));
   }
   EXPECT_EQ(walk(d, 5), expect);
   EXPECT_EQ(walk(d, 5), expect);  // a complete pass ends where it began
@@ -181,12 +191,12 @@ TEST_F(DictTest, IterationFollowsSlotOrder) {
 
 TEST_F(DictTest, AnAbandonedPassResumes) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   for (int i = 0; i < 5; i++) _vk_dict_store(vm, p, key(i), vk_num(i));
   std::vector<std::string> order = walk(d, 5);
   EXPECT_EQ(walk(d, 2), std::vector<std::string>(order.begin(), order.begin() + 2));
-  // The collector's scan is itself a full pass: it leaves the cursor alone.
-  vk_gc_scan(vm, d);
+  // The collector's scan leaves the cursor alone.
+  vk_gc_scan(vm, d.part());
   std::vector<std::string> resumed = walk(d, 5);
   EXPECT_EQ(resumed[0], order[2]);
   EXPECT_EQ(resumed[2], order[4]);
@@ -195,45 +205,45 @@ TEST_F(DictTest, AnAbandonedPassResumes) {
 
 TEST_F(DictTest, RehashKeepsTheCursorAndStoredHashes) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   _vk_dict_rehash(vm, p, 8);
   _vk_dict_hash_set(vm, p, 12345, str("x"), vk_num(1));  // not the key's own hash
   p->cursor = 6;
   _vk_dict_rehash(vm, p, 64);
   EXPECT_EQ(p->cursor, 6);
   EXPECT_EQ(p->cap, 64);
-  EXPECT_EQ(_vk_dict_probe(vm, p, 12345, str("x")), 12345 & 63);
+  EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 12345, str("x"))), 12345 & 63);
 }
 
 TEST_F(DictTest, CloneCopiesTheTable) {
   vk_obj d = vk_dict_new(vm);
-  _vk_dict* p = d.dict.part;
+  _vk_dict* p = d.dict();
   for (int i = 0; i < 3; i++) _vk_dict_store(vm, p, key(i), vk_num(i));
   p->meta = vk_dict_new(vm);
   _vk_dict_next(vm, p);
-  d.dict.kind = VK_DICT_OBJECT;
+  d = d.with_lo(VK_DICT_OBJECT);
   vk_obj c = _vk_dict_clone(vm, d);
-  _vk_dict* q = c.dict.part;
-  EXPECT_EQ(c.dict.kind, VK_DICT_PLAIN);
-  EXPECT_NE(q->items, p->items);
+  _vk_dict* q = c.dict();
+  EXPECT_EQ(c.kind(), VK_DICT_PLAIN);
+  EXPECT_NE(q->slots, p->slots);
   EXPECT_EQ(q->cursor, p->cursor);
-  EXPECT_EQ(q->meta.dict.part, p->meta.dict.part);
+  EXPECT_EQ(q->meta.dict(), p->meta.dict());
   EXPECT_EQ(walk(c, 3), walk(d, 3));
   _vk_dict_store(vm, q, str("new"), vk_none);
   _vk_dict_del(vm, q, key(0));
   EXPECT_EQ(p->len, 3);
   EXPECT_EQ(_vk_dict_slot(vm, p, str("new")), -1);
-  EXPECT_EQ(_vk_dict_get(vm, p, key(0)).number, 0);
-  EXPECT_EQ(_vk_dict_clone(vm, vk_dict_new(vm)).dict.part->cap, 0);
+  EXPECT_EQ(_vk_dict_get(vm, p, key(0)).num(), 0);
+  EXPECT_EQ(_vk_dict_clone(vm, vk_dict_new(vm)).dict()->cap, 0);
 }
 
 TEST_F(DictTest, FromPairs) {
   vk_obj pairs[] = {str("a"), vk_num(1), str("b"), vk_num(2), str("a"), vk_num(3)};
   vk_obj d = vk_dict_from(vm, 3, pairs);
-  EXPECT_EQ(d.dict.kind, VK_DICT_PLAIN);
-  EXPECT_EQ(d.dict.part->len, 2);
-  EXPECT_EQ(_vk_dict_get(vm, d.dict.part, str("a")).number, 3);
-  EXPECT_EQ(_vk_dict_get(vm, d.dict.part, str("b")).number, 2);
+  EXPECT_EQ(d.kind(), VK_DICT_PLAIN);
+  EXPECT_EQ(d.dict()->len, 2);
+  EXPECT_EQ(_vk_dict_get(vm, d.dict(), str("a")).num(), 3);
+  EXPECT_EQ(_vk_dict_get(vm, d.dict(), str("b")).num(), 2);
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST_F(OpsTest, NumberText) {
 TEST_F(OpsTest, TextOfOtherValues) {
   vk_obj t = s("as is");
   vk_obj same = vk_text(vm, t);
-  EXPECT_EQ(same.string.text, t.string.text);
-  EXPECT_EQ(same.string.len, t.string.len);
+  EXPECT_EQ(same.text(), t.text());
+  EXPECT_EQ(same.len(), t.len());
   EXPECT_EQ(text(vk_none), "None");
 
   auto expected = [](const char* kind, const void* p) {
@@ -75,13 +75,13 @@ TEST_F(OpsTest, TextOfOtherValues) {
   vk_obj f = keep(vk_fnc_native(vm, nothing));
   int word = 0;
   vk_obj data = keep(vk_data_new(vm, 3, &word));
-  EXPECT_EQ(text(d), expected("dict", d.dict.part));
-  EXPECT_EQ(text(l), expected("list", l.list.part));
-  EXPECT_EQ(text(f), expected("fnc", f.fnc.part));
+  EXPECT_EQ(text(d), expected("dict", d.dict()));
+  EXPECT_EQ(text(l), expected("list", l.list()));
+  EXPECT_EQ(text(f), expected("fnc", f.fnc()));
   EXPECT_EQ(text(data), expected("data", &word));
 
   vk_obj odd{};
-  odd.tag = 9;
+  odd.hi = (odd.hi & ~VK_TAG_MASK) | 9;
   EXPECT_EQ(text(odd), "<?>");
 }
 
@@ -96,15 +96,15 @@ TEST_F(OpsTest, WriteTextWritesEveryByte) {
 }
 
 TEST_F(OpsTest, NumberArithmetic) {
-  EXPECT_EQ(vk_add(vm, vk_num(1.5), vk_num(2)).number, 3.5);
-  EXPECT_EQ(vk_sub(vm, vk_num(1), vk_num(3)).number, -2);
-  EXPECT_EQ(vk_mul(vm, vk_num(2.5), vk_num(4)).number, 10);
-  EXPECT_EQ(vk_div(vm, vk_num(7), vk_num(2)).number, 3.5);
-  EXPECT_EQ(vk_pow(vm, vk_num(2), vk_num(10)).number, 1024);
-  EXPECT_EQ(vk_pow(vm, vk_num(4), vk_num(0.5)).number, 2);
-  EXPECT_EQ(vk_div(vm, vk_num(1), vk_num(0)).number, INFINITY);
-  EXPECT_EQ(vk_div(vm, vk_num(-1), vk_num(0)).number, -INFINITY);
-  EXPECT_TRUE(std::isnan(vk_div(vm, vk_num(0), vk_num(0)).number));
+  EXPECT_EQ(vk_add(vm, vk_num(1.5), vk_num(2)).num(), 3.5);
+  EXPECT_EQ(vk_sub(vm, vk_num(1), vk_num(3)).num(), -2);
+  EXPECT_EQ(vk_mul(vm, vk_num(2.5), vk_num(4)).num(), 10);
+  EXPECT_EQ(vk_div(vm, vk_num(7), vk_num(2)).num(), 3.5);
+  EXPECT_EQ(vk_pow(vm, vk_num(2), vk_num(10)).num(), 1024);
+  EXPECT_EQ(vk_pow(vm, vk_num(4), vk_num(0.5)).num(), 2);
+  EXPECT_EQ(vk_div(vm, vk_num(1), vk_num(0)).num(), INFINITY);
+  EXPECT_EQ(vk_div(vm, vk_num(-1), vk_num(0)).num(), -INFINITY);
+  EXPECT_TRUE(std::isnan(vk_div(vm, vk_num(0), vk_num(0)).num()));
 }
 
 TEST_F(OpsTest, OperandTypesAreChecked) {
@@ -150,8 +150,8 @@ TEST_F(OpsTest, StringConcatenation) {
   vk_obj b = s("bc");
   vk_obj r = vk_add(vm, a, b);
   EXPECT_EQ(bytes(r), std::string("a\0bc", 4));
-  EXPECT_NE(r.string.block, nullptr);
-  EXPECT_EQ(r.string.text[4], '\0') << "fresh strings end in a zero byte";
+  EXPECT_NE(r.block(), nullptr);
+  EXPECT_EQ(r.text()[4], '\0') << "fresh strings end in a zero byte";
   EXPECT_EQ(bytes(a), std::string("a\0", 2));
   EXPECT_EQ(bytes(vk_add(vm, s(""), s(""))), "");
   EXPECT_EQ(bytes(vk_add(vm, vk_str_lit(""), b)), "bc");
@@ -194,15 +194,15 @@ TEST_F(OpsTest, ListConcatenationMakesANewList) {
   vk_obj a = list({vk_num(1), vk_num(2)});
   vk_obj b = list({vk_num(3)});
   vk_obj r = vk_add(vm, a, b);
-  ASSERT_EQ(r.tag, VK_LIST);
-  EXPECT_NE(r.list.part, a.list.part);
-  ASSERT_EQ(r.list.part->len, 3);
-  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(r.list.part->items[i].number, i + 1);
-  EXPECT_EQ(a.list.part->len, 2);
-  EXPECT_EQ(b.list.part->len, 1);
+  ASSERT_EQ(r.tag(), VK_LIST);
+  EXPECT_NE(r.list(), a.list());
+  ASSERT_EQ(r.list()->len, 3);
+  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(r.list()->items[i].num(), i + 1);
+  EXPECT_EQ(a.list()->len, 2);
+  EXPECT_EQ(b.list()->len, 1);
   vk_obj twice = vk_add(vm, a, a);
-  EXPECT_EQ(twice.list.part->len, 4);
-  EXPECT_EQ(twice.list.part->items[3].number, 2);
+  EXPECT_EQ(twice.list()->len, 4);
+  EXPECT_EQ(twice.list()->items[3].num(), 2);
 }
 
 TEST_F(OpsTest, IntegerRemainder) {
@@ -211,7 +211,7 @@ TEST_F(OpsTest, IntegerRemainder) {
   };
   for (Case c : {Case{7, 3, 1}, Case{-7, 3, -1}, Case{7, -3, 1}, Case{-7, -3, -1},
                  Case{7.9, 3, 1}, Case{-7.9, 3.5, -1}, Case{6, 3, 0}, Case{1e300, 10, 7}}) {
-    EXPECT_EQ(vk_mod(vm, vk_num(c.a), vk_num(c.b)).number, c.r) << c.a << " % " << c.b;
+    EXPECT_EQ(vk_mod(vm, vk_num(c.a), vk_num(c.b)).num(), c.r) << c.a << " % " << c.b;
   }
   // An integer divisor of 0 (and the one overflowing quotient) is an error.
   for (double b : {0.0, 0.9, -0.5, double{NAN}}) {
@@ -248,18 +248,18 @@ TEST_F(OpsTest, ShiftsAndBitwiseOperators) {
       {vk_bitwise_xor, -1, 1, -2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.op(vm, vk_num(c.a), vk_num(c.b)).number, c.r) << c.a << ", " << c.b;
+    EXPECT_EQ(c.op(vm, vk_num(c.a), vk_num(c.b)).num(), c.r) << c.a << ", " << c.b;
   }
-  EXPECT_EQ(vk_bitwise_not(vm, vk_num(0)).number, -1);
-  EXPECT_EQ(vk_bitwise_not(vm, vk_num(-5.5)).number, 4);
+  EXPECT_EQ(vk_bitwise_not(vm, vk_num(0)).num(), -1);
+  EXPECT_EQ(vk_bitwise_not(vm, vk_num(-5.5)).num(), 4);
 }
 
 TEST_F(OpsTest, Truth) {
   vk_obj full_dict = keep(vk_dict_new(vm));
-  _vk_dict_store(vm, full_dict.dict.part, vk_num(1), vk_num(0));
+  _vk_dict_store(vm, full_dict.dict(), vk_num(1), vk_num(0));
   vk_obj empty_dict = keep(vk_dict_new(vm));
-  _vk_dict_store(vm, empty_dict.dict.part, vk_num(1), vk_num(0));
-  _vk_dict_del(vm, empty_dict.dict.part, vk_num(1));
+  _vk_dict_store(vm, empty_dict.dict(), vk_num(1), vk_num(0));
+  _vk_dict_del(vm, empty_dict.dict(), vk_num(1));
   int word = 0;
   struct Case {
     vk_obj v;
@@ -332,7 +332,7 @@ TEST_F(OpsTest, IdentityComparisons) {
   vk_obj d1 = keep(vk_dict_new(vm));
   vk_obj d2 = keep(vk_dict_new(vm));
   vk_obj raw = d1;
-  raw.dict.kind = VK_DICT_RAW;
+  raw = raw.with_lo(VK_DICT_RAW);
   EXPECT_EQ(vk_cmp(vm, d1, raw), 0) << "views of one table are the same dictionary";
   EXPECT_NE(vk_cmp(vm, d1, d2), 0);
   EXPECT_EQ(sign(vk_cmp(vm, d1, d2)), -sign(vk_cmp(vm, d2, d1)));
@@ -355,22 +355,22 @@ TEST_F(OpsTest, IdentityComparisons) {
   EXPECT_NE(vk_cmp(vm, list({list({vk_num(1)})}), list({list({vk_num(1)})})), 0);
 
   vk_obj odd{};
-  odd.tag = 9;
+  odd.hi = (odd.hi & ~VK_TAG_MASK) | 9;
   EXPECT_RAISES(vk_cmp(vm, odd, odd), "(vk_cmp) TypeError: ?");
 }
 
 TEST_F(OpsTest, ListHoldingItselfComparesHashesAndIsFound) {
   vk_obj l = list({vk_num(1)});
-  _vk_list_push(vm, l.list.part, l);
+  _vk_list_push(vm, l.list(), l);
   vk_obj copy = keep(_vk_list_clone(vm, l));
   EXPECT_EQ(vk_cmp(vm, l, l), 0);
   EXPECT_EQ(vk_cmp(vm, l, copy), 0) << "both hold 1 and the same inner list";
   EXPECT_EQ(vk_hash(vm, l), vk_hash(vm, copy));
-  EXPECT_EQ(_vk_list_search(vm, l.list.part, l), 1);
+  EXPECT_EQ(_vk_list_search(vm, l.list(), l), 1);
 
   vk_obj d = keep(vk_dict_new(vm));
-  _vk_dict_store(vm, d.dict.part, l, s("found"));
-  EXPECT_EQ(bytes(_vk_dict_get(vm, d.dict.part, copy)), "found");
+  _vk_dict_store(vm, d.dict(), l, s("found"));
+  EXPECT_EQ(bytes(_vk_dict_get(vm, d.dict(), copy)), "found");
 }
 
 TEST_F(OpsTest, TruncationsSaturate) {

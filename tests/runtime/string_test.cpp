@@ -14,11 +14,11 @@ using StringTest = VmTest;
 
 TEST_F(StringTest, AllocIsZeroFilledWithSpareZeroByte) {
   vk_obj s = vk_str_alloc(vm, 5);
-  ASSERT_NE(s.string.block, nullptr);
-  EXPECT_EQ(s.string.block->len, 5);
-  EXPECT_EQ(s.string.len, 5);
-  EXPECT_EQ(s.string.text, vk_block_chars(s.string.block));
-  for (int i = 0; i <= 5; i++) EXPECT_EQ(s.string.text[i], 0) << i;
+  ASSERT_NE(s.block(), nullptr);
+  EXPECT_EQ(s.block()->len, 5);
+  EXPECT_EQ(s.len(), 5);
+  EXPECT_EQ(s.text(), vk_block_chars(s.block()));
+  for (int i = 0; i <= 5; i++) EXPECT_EQ(s.text()[i], 0) << i;
   vk_gc_adopt(vm, s);
 }
 
@@ -33,19 +33,19 @@ TEST_F(StringTest, AllocRefusesLengthsBeyondTheLengthField) {
 TEST_F(StringTest, UnownedStringsPointAtTheirText) {
   static const char text[] = "abc";
   vk_obj lit = vk_str_lit(text);
-  EXPECT_EQ(lit.string.block, nullptr);
-  EXPECT_EQ(lit.string.text, text);
-  EXPECT_EQ(lit.string.len, 3);
+  EXPECT_EQ(lit.block(), nullptr);
+  EXPECT_EQ(lit.text(), text);
+  EXPECT_EQ(lit.len(), 3);
 
   vk_obj span = vk_str_span(text + 1, 1);
-  EXPECT_EQ(span.string.block, nullptr);
+  EXPECT_EQ(span.block(), nullptr);
   EXPECT_EQ(bytes(span), "b");
 
   vk_obj c = vk_str_char(vm, 0xff);
-  EXPECT_EQ(c.string.block, nullptr);
-  EXPECT_EQ(c.string.text, vm->vk_chars[0xff]);
+  EXPECT_EQ(c.block(), nullptr);
+  EXPECT_EQ(c.text(), vm->vk_chars[0xff]);
   EXPECT_EQ(bytes(c), "\xff");
-  EXPECT_EQ(c.string.text[1], 0);
+  EXPECT_EQ(c.text()[1], 0);
   EXPECT_EQ(bytes(vk_str_char(vm, 0)), std::string(1, '\0'));
 }
 
@@ -54,7 +54,7 @@ TEST_F(StringTest, CopyKeepsZeroBytes) {
   vk_obj s = str(raw);
   EXPECT_EQ(bytes(s), raw);
   EXPECT_EQ(bytes(vk_str_slice(vm, s, 1, 4)), raw.substr(1));
-  EXPECT_EQ(s.string.text[4], 0);
+  EXPECT_EQ(s.text()[4], 0);
 }
 
 TEST_F(StringTest, SliceBounds) {
@@ -69,10 +69,10 @@ TEST_F(StringTest, SliceBounds) {
   for (const Case& c : cases) {
     vk_obj t = vk_str_slice(vm, s, c.a, c.b);
     EXPECT_EQ(bytes(t), c.want) << c.a << ":" << c.b;
-    EXPECT_EQ(t.string.block, s.string.block);
+    EXPECT_EQ(t.block(), s.block());
     // Even an empty slice stays within the parent's bytes.
-    EXPECT_GE(t.string.text, s.string.text);
-    EXPECT_LE(t.string.text + t.string.len, s.string.text + s.string.len);
+    EXPECT_GE(t.text(), s.text());
+    EXPECT_LE(t.text() + t.len(), s.text() + s.len());
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(StringTest, SliceOfSliceSharesTheFirstBlock) {
   vk_obj s = str("abcdefgh");
   vk_obj inner = vk_str_slice(vm, vk_str_slice(vm, s, 2, 7), 1, 3);
   EXPECT_EQ(bytes(inner), "de");
-  EXPECT_EQ(inner.string.block, s.string.block);
+  EXPECT_EQ(inner.block(), s.block());
   EXPECT_RAISES(vk_str_slice(vm, vk_num(1), 0, 1), "(vk_type) TypeError: unexpected type");
 }
 
@@ -88,14 +88,14 @@ TEST_F(StringTest, FormatMeasuresThenWritesExactly) {
   int64_t live = vm->gc_live;
   vk_obj s = vk_format(vm, "%ld|%f|%s", 42L, 0.5, "x");
   EXPECT_EQ(bytes(s), "42|0.500000|x");
-  EXPECT_EQ(s.string.block->len, s.string.len);
-  EXPECT_EQ(s.string.text[s.string.len], 0);
-  EXPECT_EQ(*vk_mark_of(s), 1);
+  EXPECT_EQ(s.block()->len, s.len());
+  EXPECT_EQ(s.text()[s.len()], 0);
+  EXPECT_EQ(s.part()->mark, vm->gc_epoch);
   EXPECT_EQ(vm->gc_live, live + 1);
 
   vk_obj wide = vk_format(vm, "%*d", 100000, 7);
-  EXPECT_EQ(wide.string.len, 100000);
-  EXPECT_EQ(wide.string.text[99999], '7');
+  EXPECT_EQ(wide.len(), 100000);
+  EXPECT_EQ(wide.text()[99999], '7');
   EXPECT_EQ(bytes(vk_format(vm, "%s", "")), "");
 }
 

@@ -96,7 +96,7 @@ vk_obj run_image(vk_vm* vm, const std::string& image, vk_obj globals) {
   // Once pushed, the frame's hidden slots keep code and globals alive; until
   // then a registration could end a cycle.
   vk_pin keep_code(vm, code);
-  if (globals.tag == VK_NONE) globals = vk_dict_new(vm);
+  if (globals.tag() == VK_NONE) globals = vk_dict_new(vm);
   vk_obj result = vk_none;
   vk_frame(vm, globals, code, &result);
   vk_run(vm, vm->depth);

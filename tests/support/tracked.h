@@ -11,6 +11,6 @@ inline void count_release(vk_vm*, vk_obj) { released++; }
 
 inline vk_obj tracked(vk_vm* vm) {
   vk_obj d = vk_data_new(vm, 1, nullptr);
-  d.data.part->release = count_release;
+  d.data()->release = count_release;
   return d;
 }

@@ -11,11 +11,11 @@
 void VmTest::SetUp() {
   vm = vk_vm_new();
   roots_ = vk_list_new(vm);
-  _vk_dict_store(vm, vm->builtins.dict.part, vk_str_lit("test roots"), roots_);
+  _vk_dict_store(vm, vm->builtins.dict(), vk_str_lit("test roots"), roots_);
 }
 
 vk_obj VmTest::keep(vk_obj v) {
-  _vk_list_push(vm, roots_.list.part, v);
+  _vk_list_push(vm, roots_.list(), v);
   return v;
 }
 
@@ -29,12 +29,12 @@ vk_obj VmTest::call(vk_native f, std::initializer_list<vk_obj> args) {
 
 std::vector<double> VmTest::numbers_of(vk_obj l) {
   std::vector<double> out;
-  EXPECT_EQ(l.tag, VK_LIST);
-  if (l.tag != VK_LIST) return out;
-  for (int32_t i = 0; i < l.list.part->len; i++) {
-    vk_obj v = l.list.part->items[i];
-    EXPECT_EQ(v.tag, VK_NUMBER) << "item " << i;
-    out.push_back(v.number);
+  EXPECT_EQ(l.tag(), VK_LIST);
+  if (l.tag() != VK_LIST) return out;
+  for (int32_t i = 0; i < l.list()->len; i++) {
+    vk_obj v = l.list()->items[i];
+    EXPECT_EQ(v.tag(), VK_NUMBER) << "item " << i;
+    out.push_back(v.num());
   }
   return out;
 }
@@ -49,9 +49,9 @@ vk_obj VmTest::str(const std::string& s) {
 }
 
 std::string VmTest::bytes(vk_obj s) {
-  EXPECT_EQ(s.tag, VK_STRING);
-  if (s.tag != VK_STRING) return "<not a string>";
-  return std::string(s.string.text, static_cast<size_t>(s.string.len));
+  EXPECT_EQ(s.tag(), VK_STRING);
+  if (s.tag() != VK_STRING) return "<not a string>";
+  return std::string(s.text(), static_cast<size_t>(s.len()));
 }
 
 std::string VmTest::text(vk_obj v) { return bytes(vk_text(vm, v)); }

@@ -35,7 +35,7 @@ class AsmTest : public VmTest {
     a.string(0, "finished").op(VK_OP_RETURN, 0);
     a.label("handler").string(0, "caught").op(VK_OP_RETURN, 0);
     vk_obj r = run(a);
-    if (r.tag != VK_STRING || bytes(r) != "caught") {
+    if (r.tag() != VK_STRING || bytes(r) != "caught") {
       ADD_FAILURE() << "expected a raise";
       return "<nothing raised>";
     }

@@ -18,7 +18,7 @@ std::vector<std::string> received;
 
 std::string as_bytes(vk_vm* vm, vk_obj v) {
   vk_obj t = vk_text(vm, v);
-  return std::string(t.string.text, static_cast<size_t>(t.string.len));
+  return std::string(t.text(), static_cast<size_t>(t.len()));
 }
 
 vk_obj recorder(vk_vm* vm) {
@@ -49,7 +49,7 @@ class CallTest : public AsmTest {
   }
   void set_global(const char* name, vk_obj v) { vk_set(vm, globals_, vk_str_lit(name), v); }
   vk_obj get_global(const char* name) { return vk_get(vm, globals_, vk_str_lit(name)); }
-  bool has_global(const char* name) { return vk_has(vm, globals_, vk_str_lit(name)).number != 0; }
+  bool has_global(const char* name) { return vk_has(vm, globals_, vk_str_lit(name)).num() != 0; }
 
   // R[r] = global name.
   static void gget(ImageAsm& a, int r, const char* name) { a.string(r, name).op(VK_OP_GGET, r, r); }
@@ -94,7 +94,7 @@ TEST_F(CallTest, NativeAndBoundNativeReceiveTheirArguments) {
   a.op(VK_OP_REGS, 8);
   call12(a, 1, "recorder");
   a.op(VK_OP_RETURN, 1);
-  EXPECT_EQ(run(a).number, 42);
+  EXPECT_EQ(run(a).num(), 42);
   EXPECT_EQ(received, (std::vector<std::string>{"1", "2"}));
 
   set_global("m", vk_fnc_bound(vm, vk_str_lit("me"), recorder));
@@ -102,13 +102,13 @@ TEST_F(CallTest, NativeAndBoundNativeReceiveTheirArguments) {
   b.op(VK_OP_REGS, 8);
   call12(b, 1, "m");
   b.op(VK_OP_RETURN, 1);
-  EXPECT_EQ(run(b, globals_).number, 42);
+  EXPECT_EQ(run(b, globals_).num(), 42);
   EXPECT_EQ(received, (std::vector<std::string>{"me", "1", "2"}));
 }
 
 TEST_F(CallTest, BytecodeMethodSeesSelfInItsArgumentList) {
   vk_obj fn = args_copier();
-  ASSERT_EQ(fn.tag, VK_FNC);
+  ASSERT_EQ(fn.tag(), VK_FNC);
   set_global("plain", fn);
   set_global("method", vk_fnc_rebind(vm, fn, vk_str_lit("me")));
   for (const char* callee : {"plain", "method"}) {
@@ -117,9 +117,9 @@ TEST_F(CallTest, BytecodeMethodSeesSelfInItsArgumentList) {
     call12(a, 1, callee);
     a.op(VK_OP_RETURN, 1);
     vk_obj r = run(a, globals_);
-    ASSERT_EQ(r.tag, VK_LIST);
+    ASSERT_EQ(r.tag(), VK_LIST);
     std::string joined;
-    for (int32_t i = 0; i < r.list.part->len; i++) joined += text(r.list.part->items[i]) + ",";
+    for (int32_t i = 0; i < r.list()->len; i++) joined += text(r.list()->items[i]) + ",";
     EXPECT_EQ(joined, std::string(callee) == "plain" ? "1,2," : "me,1,2,");
   }
 }
@@ -135,9 +135,9 @@ TEST_F(CallTest, HostCallsWithoutArguments) {
       .op(VK_OP_RETURN, 1);
   vk_obj fn = run(a);
   vk_obj r = vk_call(vm, fn, vk_num(5));
-  EXPECT_EQ(r.number, 5);
+  EXPECT_EQ(r.num(), 5);
   r = vk_call(vm, fn, vk_none);
-  EXPECT_EQ(r.tag, VK_NONE);
+  EXPECT_EQ(r.tag(), VK_NONE);
   EXPECT_EQ(vm->depth, 0);
   EXPECT_EQ(vm->call_depth, 0);
   // Everything that inserts into or reads the argument list needs a list.
@@ -154,17 +154,17 @@ TEST_F(CallTest, DictionaryHooks) {
   vk_obj base = keep(vk_dict_new(vm));
   vk_set(vm, base, vk_str_lit("__new__"), rec);
   vk_obj klass = vk_dict_new(vm);
-  klass.dict.part->meta = base;
+  klass.dict()->meta = base;
   set_global("klass", klass);
   // An object with its own "__call__" gets the arguments unchanged; one
   // that inherits it gets itself first (the hook comes back bound).
   vk_obj own = vk_dict_new(vm);
-  own.dict.kind = VK_DICT_OBJECT;
+  own = own.with_lo(VK_DICT_OBJECT);
   vk_set(vm, own, vk_str_lit("__call__"), rec);
   set_global("own", own);
   vk_obj inherits = vk_dict_new(vm);
-  inherits.dict.kind = VK_DICT_OBJECT;
-  inherits.dict.part->meta = base;
+  inherits = inherits.with_lo(VK_DICT_OBJECT);
+  inherits.dict()->meta = base;
   vk_set(vm, base, vk_str_lit("__call__"), rec);
   set_global("inherits", inherits);
 
@@ -182,18 +182,18 @@ TEST_F(CallTest, DictionaryHooks) {
     a.op(VK_OP_REGS, 8);
     call12(a, 1, c.callee);
     a.op(VK_OP_RETURN, 1);
-    EXPECT_EQ(run(a, globals_).number, 42) << c.callee;
+    EXPECT_EQ(run(a, globals_).num(), 42) << c.callee;
     EXPECT_EQ(received, c.want) << c.callee;
   }
 }
 
 TEST_F(CallTest, NotCallablePrintsTheCalleeThenRaises) {
   vk_obj raw = vk_dict_new(vm);
-  raw.dict.kind = VK_DICT_RAW;
+  raw = raw.with_lo(VK_DICT_RAW);
   vk_set(vm, raw, vk_str_lit("__new__"), vk_fnc_native(vm, recorder));
   set_global("raw", raw);
   vk_obj obj = vk_dict_new(vm);
-  obj.dict.kind = VK_DICT_OBJECT;
+  obj = obj.with_lo(VK_DICT_OBJECT);
   vk_set(vm, obj, vk_str_lit("__new__"), vk_fnc_native(vm, recorder));  // not a hook of objects
   set_global("obj", obj);
   set_global("plain", vk_dict_new(vm));
@@ -223,7 +223,7 @@ TEST_F(CallTest, NotCallablePrintsTheCalleeThenRaises) {
 
 TEST_F(CallTest, NativeRecursionThroughADictionaryEndsInAnError) {
   vk_obj loop = vk_dict_new(vm);
-  loop.dict.kind = VK_DICT_OBJECT;
+  loop = loop.with_lo(VK_DICT_OBJECT);
   vk_set(vm, loop, vk_str_lit("__call__"), loop);
   set_global("loop", loop);
   EXPECT_RAISES(vk_call(vm, loop, vk_params_of(vm, 0)), "(vk_call) RuntimeError: stack overflow");
@@ -237,7 +237,7 @@ TEST_F(CallTest, NativeRecursionThroughADictionaryEndsInAnError) {
     a.label("handler");
     call12(a, 1, "recorder");
     a.op(VK_OP_RETURN, 1);
-    EXPECT_EQ(run(a, globals_).number, 42);
+    EXPECT_EQ(run(a, globals_).num(), 42);
     EXPECT_EQ(text(vm->exc), "(vk_call) RuntimeError: stack overflow");
     EXPECT_EQ(vm->call_depth, 0);
     EXPECT_EQ(vm->run_depth, 0);
@@ -258,8 +258,8 @@ TEST_F(CallTest, HandlerThreeCallsOutCatches) {
   vk_obj r = run(a, globals_);
   // The interrupted call's destination keeps what it held: nothing was
   // returned to it.
-  EXPECT_EQ(r.tag, VK_NUMBER);
-  EXPECT_EQ(r.number, 7);
+  EXPECT_EQ(r.tag(), VK_NUMBER);
+  EXPECT_EQ(r.num(), 7);
   EXPECT_EQ(text(vm->exc), "boom");
   EXPECT_FALSE(has_global("after_f3"));
   EXPECT_FALSE(has_global("after_f2"));
@@ -307,7 +307,7 @@ TEST_F(CallTest, NativeCodeNeverContinuesAfterARaise) {
   b.label("f_end");
   gget(b, 2, "call_back");
   b.op(VK_OP_PARAMS, 3, 1, 1).op(VK_OP_CALL, 4, 2, 3).op(VK_OP_RETURN, 4);
-  EXPECT_EQ(run(b, globals_).number, 6);
+  EXPECT_EQ(run(b, globals_).num(), 6);
   EXPECT_TRUE(native_continued);
 }
 
@@ -318,7 +318,7 @@ TEST_F(CallTest, ErrorInAGetHookResumesAtTheHandlerOfTheReadingFrame) {
   f.op(VK_OP_EOF);
   run(f, globals_);
   vk_obj obj = vk_dict_new(vm);
-  obj.dict.kind = VK_DICT_OBJECT;
+  obj = obj.with_lo(VK_DICT_OBJECT);
   vk_set(vm, obj, vk_str_lit("__get__"), get_global("hook"));
   set_global("obj", obj);
 
@@ -337,7 +337,7 @@ TEST_F(CallTest, RaiseOfNoneKeepsThePreviousError) {
   a.op(VK_OP_REGS, 4).setjmp("handler").string(1, "first").op(VK_OP_RAISE, 1);
   a.label("handler").setjmp("second").op(VK_OP_NONE, 1).op(VK_OP_RAISE, 1);
   a.label("second").op(VK_OP_RETURN, 1);
-  EXPECT_EQ(run(a).tag, VK_NONE);
+  EXPECT_EQ(run(a).tag(), VK_NONE);
   EXPECT_EQ(text(vm->exc), "first");
 }
 

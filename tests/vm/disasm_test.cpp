@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "support/child.h"
@@ -44,10 +44,17 @@ TEST(OpcodeTable, TheCodeGeneratorBindsTheSameNumbers) {
   std::ifstream in(VK_SOURCE_DIR "/compiler/encode.py");
   ASSERT_TRUE(in) << "cannot read compiler/encode.py";
   std::map<std::string, int> bound;
-  const std::regex binding("([A-Z]+) = ([0-9]+)");
-  std::smatch m;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_match(line, m, binding)) bound[m[1]] = std::stoi(m[2]);
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos || eq == 0) continue;
+    const std::string name = line.substr(0, eq), value = line.substr(eq + 3);
+    auto all = [](const std::string& t, int (*is)(int)) {
+      for (char c : t) {
+        if (!is(static_cast<unsigned char>(c))) return false;
+      }
+      return !t.empty();
+    };
+    if (all(name, isupper) && all(value, isdigit)) bound[name] = std::stoi(value);
   }
   for (int op = 0; op < VK_OPCODE_COUNT; op++) {
     const char* name = vk_opcode_name(op);

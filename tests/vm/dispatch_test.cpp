@@ -47,9 +47,9 @@ class DispatchTest : public AsmTest {
   }
   std::vector<double> numbers(vk_obj l) {
     std::vector<double> out;
-    EXPECT_EQ(l.tag, VK_LIST);
-    if (l.tag != VK_LIST) return out;
-    for (int32_t i = 0; i < l.list.part->len; i++) out.push_back(l.list.part->items[i].number);
+    EXPECT_EQ(l.tag(), VK_LIST);
+    if (l.tag() != VK_LIST) return out;
+    for (int32_t i = 0; i < l.list()->len; i++) out.push_back(l.list()->items[i].num());
     return out;
   }
   vk_obj global(vk_obj g, const char* name) { return vk_get(vm, g, vk_str_lit(name)); }
@@ -68,14 +68,14 @@ TEST_F(DispatchTest, NumberOperators) {
   };
   for (const Case& c : cases) {
     vk_obj r = binary(c.op, num(c.x), num(c.y));
-    EXPECT_EQ(r.tag, VK_NUMBER) << vk_opcode_name(c.op);
-    EXPECT_EQ(r.number, c.want) << vk_opcode_name(c.op);
+    EXPECT_EQ(r.tag(), VK_NUMBER) << vk_opcode_name(c.op);
+    EXPECT_EQ(r.num(), c.want) << vk_opcode_name(c.op);
   }
-  EXPECT_EQ(binary(VK_OP_DIV, num(1), num(0)).number, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(binary(VK_OP_DIV, num(1), num(0)).num(), std::numeric_limits<double>::infinity());
 
   ImageAsm a;
   a.op(VK_OP_REGS, 3).number(1, 0).op(VK_OP_BITNOT, 2, 1).op(VK_OP_RETURN, 2);
-  EXPECT_EQ(run(a).number, -1);
+  EXPECT_EQ(run(a).num(), -1);
 }
 
 TEST_F(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
@@ -96,7 +96,7 @@ TEST_F(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
   a.op(VK_OP_REGS, 4).number(3, 42).setjmp("handler");
   a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2).op(VK_OP_NONE, 3);
   a.label("handler").op(VK_OP_RETURN, 3);
-  EXPECT_EQ(run(a).number, 42);
+  EXPECT_EQ(run(a).num(), 42);
 }
 
 TEST_F(DispatchTest, Comparisons) {
@@ -127,8 +127,8 @@ TEST_F(DispatchTest, Comparisons) {
   };
   for (const Case& c : cases) {
     vk_obj r = binary(c.op, c.x, c.y);
-    EXPECT_EQ(r.tag, VK_NUMBER);
-    EXPECT_EQ(r.number, c.want) << vk_opcode_name(c.op) << " case " << (&c - cases);
+    EXPECT_EQ(r.tag(), VK_NUMBER);
+    EXPECT_EQ(r.num(), c.want) << vk_opcode_name(c.op) << " case " << (&c - cases);
   }
 }
 
@@ -138,10 +138,10 @@ TEST_F(DispatchTest, GetReadsListsDictionariesAndStrings) {
   vk_set(vm, meta, vk_str_lit("inherited"), vk_num(8));
   vk_obj d = keep(vk_dict_new(vm));
   vk_set(vm, d, vk_str_lit("own"), vk_num(7));
-  d.dict.part->meta = meta;
+  d.dict()->meta = meta;
   vk_set(vm, g, vk_str_lit("d"), d);
   vk_obj obj = d;
-  obj.dict.kind = VK_DICT_OBJECT;
+  obj = obj.with_lo(VK_DICT_OBJECT);
   vk_set(vm, g, vk_str_lit("obj"), obj);
 
   struct Case {
@@ -163,8 +163,8 @@ TEST_F(DispatchTest, GetReadsListsDictionariesAndStrings) {
     c.key(a, 2);
     a.op(VK_OP_GET, 3, 1, 2).op(VK_OP_RETURN, 3);
     vk_obj r = run(a, g);
-    EXPECT_EQ(r.tag, VK_NUMBER) << "case " << (&c - cases);
-    EXPECT_EQ(r.number, c.want) << "case " << (&c - cases);
+    EXPECT_EQ(r.tag(), VK_NUMBER) << "case " << (&c - cases);
+    EXPECT_EQ(r.num(), c.want) << "case " << (&c - cases);
   }
   EXPECT_EQ(bytes(binary(VK_OP_GET, text_of("abc"), num(1))), "b");
 }
@@ -196,7 +196,7 @@ TEST_F(DispatchTest, SetStoresIntoContainers) {
   a.op(VK_OP_RETURN, 5);
   vk_obj l = run(a, g);
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 5}));
-  EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).number, 5);
+  EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).num(), 5);
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_SET, 1, 1, 1); }),
             "(vk_set) TypeError: object does not support item assignment");
@@ -212,8 +212,8 @@ TEST_F(DispatchTest, NumberPayloadIsThreeWords) {
   ASSERT_EQ(image.size(), 20u);
   EXPECT_EQ(image.substr(4, 4), std::string("\x0b\x01\x00\x00", 4));
   vk_obj r = run(a);
-  EXPECT_EQ(r.tag, VK_NUMBER);
-  EXPECT_EQ(r.number, 2.5);
+  EXPECT_EQ(r.tag(), VK_NUMBER);
+  EXPECT_EQ(r.num(), 2.5);
 }
 
 TEST_F(DispatchTest, StringPayloadSizesAndSharedStorage) {
@@ -232,9 +232,9 @@ TEST_F(DispatchTest, StringPayloadSizesAndSharedStorage) {
     EXPECT_EQ(bytes(r), c.s);
     // A view of the image: its block holds the whole image, the text starts
     // after the REGS and STRING words.
-    ASSERT_NE(r.string.block, nullptr);
-    EXPECT_EQ(r.string.block->len, static_cast<int32_t>(image.size()));
-    EXPECT_EQ(r.string.text, vk_block_chars(r.string.block) + 8);
+    ASSERT_NE(r.block(), nullptr);
+    EXPECT_EQ(r.block()->len, static_cast<int32_t>(image.size()));
+    EXPECT_EQ(r.text(), vk_block_chars(r.block()) + 8);
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(DispatchTest, GlobalsFallBackToBuiltins) {
   vk_obj g = keep(vk_dict_new(vm));
   vk_obj meta = keep(vk_dict_new(vm));
   vk_set(vm, meta, vk_str_lit("only_in_meta"), vk_num(1));
-  g.dict.part->meta = meta;
+  g.dict()->meta = meta;
   vk_set(vm, g, vk_str_lit("BUILTINS"), vk_num(3));  // shadows the builtin of that name
   vk_set(vm, g, vk_num(1), vk_str_lit("one"));       // any key can name a global
 
@@ -254,13 +254,13 @@ TEST_F(DispatchTest, GlobalsFallBackToBuiltins) {
   a.number(6, 1).op(VK_OP_GGET, 6, 6);
   a.op(VK_OP_LIST, 0, 3, 4).op(VK_OP_RETURN, 0);
   vk_obj r = run(a, g);
-  ASSERT_EQ(r.tag, VK_LIST);
-  EXPECT_EQ(r.list.part->items[0].number, 4);
-  EXPECT_EQ(vk_cmp(vm, r.list.part->items[1], vm->modules), 0);
-  EXPECT_EQ(r.list.part->items[2].number, 3);
-  EXPECT_EQ(bytes(r.list.part->items[3]), "one");
-  EXPECT_EQ(global(g, "x").number, 4);
-  EXPECT_EQ(vk_has(vm, vm->builtins, vk_str_lit("x")).number, 0);  // GSET never writes BUILTINS
+  ASSERT_EQ(r.tag(), VK_LIST);
+  EXPECT_EQ(r.list()->items[0].num(), 4);
+  EXPECT_EQ(vk_cmp(vm, r.list()->items[1], vm->modules), 0);
+  EXPECT_EQ(r.list()->items[2].num(), 3);
+  EXPECT_EQ(bytes(r.list()->items[3]), "one");
+  EXPECT_EQ(global(g, "x").num(), 4);
+  EXPECT_EQ(vk_has(vm, vm->builtins, vk_str_lit("x")).num(), 0);  // GSET never writes BUILTINS
 
   // A name only in the globals' meta chain is not a global.
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "only_in_meta").op(VK_OP_GGET, 1, 1); }),
@@ -274,10 +274,10 @@ TEST_F(DispatchTest, MoveNoneAndPass) {
   a.op(VK_OP_REGS, 3).number(1, 4).op(VK_OP_MOVE, 2, 1).op(VK_OP_PASS).op(VK_OP_NONE, 1);
   a.op(VK_OP_LIST, 0, 1, 2).op(VK_OP_RETURN, 0);
   vk_obj r = run(a);
-  ASSERT_EQ(r.tag, VK_LIST);
-  ASSERT_EQ(r.list.part->len, 2);
-  EXPECT_EQ(r.list.part->items[0].tag, VK_NONE);
-  EXPECT_EQ(r.list.part->items[1].number, 4);
+  ASSERT_EQ(r.tag(), VK_LIST);
+  ASSERT_EQ(r.list()->len, 2);
+  EXPECT_EQ(r.list()->items[0].tag(), VK_NONE);
+  EXPECT_EQ(r.list()->items[1].num(), 4);
 }
 
 TEST_F(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
@@ -289,15 +289,15 @@ TEST_F(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
   a.number(3, 1).op(VK_OP_PARAMS, 4, 0, 0).op(VK_OP_CALL, 3, 1, 4);
   a.op(VK_OP_LIST, 0, 1, 3).op(VK_OP_RETURN, 0);
   vk_obj r = run(a, g);
-  ASSERT_EQ(r.tag, VK_LIST);
-  vk_obj fn = r.list.part->items[0];
-  ASSERT_EQ(fn.tag, VK_FNC);
-  EXPECT_EQ(fn.fnc.flags, VK_FNC_BYTECODE);
-  EXPECT_EQ(fn.fnc.part->code.string.len, 16);
-  EXPECT_EQ(fn.fnc.part->code.string.text[0], VK_OP_REGS);
-  EXPECT_EQ(vk_cmp(vm, fn.fnc.part->globals, g), 0);
-  EXPECT_EQ(r.list.part->items[1].number, 9);
-  EXPECT_EQ(r.list.part->items[2].tag, VK_NONE);  // what the function returned
+  ASSERT_EQ(r.tag(), VK_LIST);
+  vk_obj fn = r.list()->items[0];
+  ASSERT_EQ(fn.tag(), VK_FNC);
+  EXPECT_EQ(fn.flags(), VK_FNC_BYTECODE);
+  EXPECT_EQ(fn.fnc()->code.len(), 16);
+  EXPECT_EQ(fn.fnc()->code.text()[0], VK_OP_REGS);
+  EXPECT_EQ(vk_cmp(vm, fn.fnc()->globals, g), 0);
+  EXPECT_EQ(r.list()->items[1].num(), 9);
+  EXPECT_EQ(r.list()->items[2].tag(), VK_NONE);  // what the function returned
 }
 
 TEST_F(DispatchTest, JumpForwardAndBack) {
@@ -309,7 +309,7 @@ TEST_F(DispatchTest, JumpForwardAndBack) {
   a.label("end").op(VK_OP_RETURN, 1);
   std::string image = a.bytes();
   EXPECT_EQ(image.substr(4 * 13, 4), std::string("\x12\x00\x00\x02", 4));  // the forward jump
-  EXPECT_EQ(run(a).number, 3);
+  EXPECT_EQ(run(a).num(), 3);
 }
 
 TEST_F(DispatchTest, ConditionalsFollowTruth) {
@@ -360,20 +360,20 @@ TEST_F(DispatchTest, DictAndListConstructors) {
   a.op(VK_OP_LIST, 8, 2, 3).op(VK_OP_LIST, 9, 1, 0);
   a.op(VK_OP_LIST, 0, 5, 5).op(VK_OP_RETURN, 0);
   vk_obj r = run(a);
-  ASSERT_EQ(r.tag, VK_LIST);
-  vk_obj* items = r.list.part->items;
-  ASSERT_EQ(items[0].tag, VK_DICT);
-  EXPECT_EQ(items[0].dict.kind, VK_DICT_PLAIN);
-  EXPECT_EQ(vk_len(vm, items[0]).number, 2);
-  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("a")).number, 1);
-  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("b")).number, 2);
-  EXPECT_EQ(vk_len(vm, items[1]).number, 0);
-  EXPECT_EQ(vk_len(vm, items[2]).number, 1);  // an odd count drops the last register
-  ASSERT_EQ(items[3].tag, VK_LIST);
-  EXPECT_EQ(items[3].list.part->len, 3);
-  EXPECT_EQ(items[3].list.part->items[0].number, 1);
-  EXPECT_EQ(bytes(items[3].list.part->items[1]), "b");
-  EXPECT_EQ(items[4].list.part->len, 0);
+  ASSERT_EQ(r.tag(), VK_LIST);
+  vk_obj* items = r.list()->items;
+  ASSERT_EQ(items[0].tag(), VK_DICT);
+  EXPECT_EQ(items[0].kind(), VK_DICT_PLAIN);
+  EXPECT_EQ(vk_len(vm, items[0]).num(), 2);
+  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("a")).num(), 1);
+  EXPECT_EQ(vk_get(vm, items[0], vk_str_lit("b")).num(), 2);
+  EXPECT_EQ(vk_len(vm, items[1]).num(), 0);
+  EXPECT_EQ(vk_len(vm, items[2]).num(), 1);  // an odd count drops the last register
+  ASSERT_EQ(items[3].tag(), VK_LIST);
+  EXPECT_EQ(items[3].list()->len, 3);
+  EXPECT_EQ(items[3].list()->items[0].num(), 1);
+  EXPECT_EQ(bytes(items[3].list()->items[1]), "b");
+  EXPECT_EQ(items[4].list()->len, 0);
 }
 
 TEST_F(DispatchTest, Len) {
@@ -382,7 +382,7 @@ TEST_F(DispatchTest, Len) {
     a.op(VK_OP_REGS, 16);
     v(a, 1);
     a.op(VK_OP_LEN, 2, 1).op(VK_OP_RETURN, 2);
-    return run(a).number;
+    return run(a).num();
   };
   EXPECT_EQ(len(nums({1, 2, 3})), 3);
   EXPECT_EQ(len(nums({})), 0);
@@ -398,12 +398,12 @@ TEST_F(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
   a.op(VK_OP_REGS, 8).number(1, 1).number(2, 2).number(3, 3);
   a.op(VK_OP_PARAMS, 5, 1, 2).op(VK_OP_PARAMS, 6, 3, 1).op(VK_OP_LIST, 0, 5, 2).op(VK_OP_RETURN, 0);
   vk_obj r = run(a);
-  ASSERT_EQ(r.tag, VK_LIST);
-  vk_obj first = r.list.part->items[0], second = r.list.part->items[1];
+  ASSERT_EQ(r.tag(), VK_LIST);
+  vk_obj first = r.list()->items[0], second = r.list()->items[1];
   // The module frame runs at depth 1: both are that depth's one list.
-  vk_obj depth_list = _vk_list_at(vm, vm->param_lists.list.part, 1);
-  EXPECT_EQ(first.list.part, depth_list.list.part);
-  EXPECT_EQ(second.list.part, depth_list.list.part);
+  vk_obj depth_list = vm->param_lists[1];
+  EXPECT_EQ(first.list(), depth_list.list());
+  EXPECT_EQ(second.list(), depth_list.list());
   EXPECT_EQ(numbers(second), (std::vector<double>{3}));
 }
 
@@ -412,7 +412,7 @@ TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
   vk_obj meta = keep(vk_dict_new(vm));
   vk_set(vm, meta, vk_str_lit("k"), vk_num(1));
   vk_obj d = keep(vk_dict_new(vm));
-  d.dict.part->meta = meta;
+  d.dict()->meta = meta;
   vk_set(vm, g, vk_str_lit("meta_only"), d);
 
   struct Case {
@@ -436,7 +436,7 @@ TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
     c.container(a, 1);
     c.key(a, 2);
     a.number(3, -1).op(VK_OP_IGET, 3, 1, 2).op(VK_OP_RETURN, 3);
-    EXPECT_EQ(run(a, g).number, c.want) << "case " << (&c - cases);
+    EXPECT_EQ(run(a, g).num(), c.want) << "case " << (&c - cases);
   }
 
   // Taking an argument removes it from the list.
@@ -448,15 +448,15 @@ TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
 }
 
 TEST_F(DispatchTest, HasLooksInTheContainerOnly) {
-  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(2)).number, 1);
-  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(3)).number, 0);
-  EXPECT_EQ(binary(VK_OP_HAS, text_of("hello"), text_of("ell")).number, 1);
+  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(2)).num(), 1);
+  EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(3)).num(), 0);
+  EXPECT_EQ(binary(VK_OP_HAS, text_of("hello"), text_of("ell")).num(), 1);
   EXPECT_EQ(
       binary(
           VK_OP_HAS,
           [](ImageAsm& a, int r) { a.string(10, "k").number(11, 1).op(VK_OP_DICT, r, 10, 2); },
           text_of("k"))
-          .number,
+          .num(),
       1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_HAS, 2, 1, 1); }),
             "(vk_has) TypeError: iterable argument required");
@@ -473,9 +473,9 @@ TEST_F(DispatchTest, DelRemovesDictionaryKeys) {
       .op(VK_OP_DICT, 5, 1, 4);
   a.op(VK_OP_DEL, 5, 1).op(VK_OP_RETURN, 5);
   vk_obj d = run(a, g);
-  EXPECT_EQ(vk_len(vm, d).number, 1);
-  EXPECT_EQ(vk_has(vm, d, vk_str_lit("a")).number, 0);
-  EXPECT_EQ(vk_has(vm, d, vk_str_lit("b")).number, 1);
+  EXPECT_EQ(vk_len(vm, d).num(), 1);
+  EXPECT_EQ(vk_has(vm, d, vk_str_lit("a")).num(), 0);
+  EXPECT_EQ(vk_has(vm, d, vk_str_lit("b")).num(), 1);
 
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.op(VK_OP_DICT, 1, 0, 0).string(2, "zz").op(VK_OP_DEL, 1, 2); }),
@@ -515,31 +515,31 @@ class IterTest : public DispatchTest {
 
 TEST_F(IterTest, ListItemsInOrderThenTheWordAfter) {
   vk_obj r = loop(nums({10, 20}));
-  ASSERT_EQ(r.tag, VK_LIST);
-  EXPECT_EQ(r.list.part->items[0].number, 2);  // the counter
-  EXPECT_EQ(numbers(r.list.part->items[1]), (std::vector<double>{10, 20}));
+  ASSERT_EQ(r.tag(), VK_LIST);
+  EXPECT_EQ(r.list()->items[0].num(), 2);  // the counter
+  EXPECT_EQ(numbers(r.list()->items[1]), (std::vector<double>{10, 20}));
 }
 
 TEST_F(IterTest, LengthIsReadAgainAtEveryStep) {
   vk_obj r = loop(nums({1, 2}), true);
-  EXPECT_EQ(r.list.part->items[0].number, 4);
-  EXPECT_EQ(numbers(r.list.part->items[1]), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(r.list()->items[0].num(), 4);
+  EXPECT_EQ(numbers(r.list()->items[1]), (std::vector<double>{1, 2, 3, 4}));
 }
 
 TEST_F(IterTest, StringsAndDictionaries) {
   vk_obj r = loop(text_of("ab"));
-  vk_obj chars = r.list.part->items[1];
-  ASSERT_EQ(chars.list.part->len, 2);
-  EXPECT_EQ(bytes(chars.list.part->items[0]), "a");
-  EXPECT_EQ(bytes(chars.list.part->items[1]), "b");
+  vk_obj chars = r.list()->items[1];
+  ASSERT_EQ(chars.list()->len, 2);
+  EXPECT_EQ(bytes(chars.list()->items[0]), "a");
+  EXPECT_EQ(bytes(chars.list()->items[1]), "b");
 
   r = loop([](ImageAsm& a, int r) {
     a.string(10, "x").number(11, 1).string(12, "y").number(13, 2).op(VK_OP_DICT, r, 10, 4);
   });
-  EXPECT_EQ(r.list.part->items[0].number, 2);
-  vk_obj keys = r.list.part->items[1];
-  ASSERT_EQ(keys.list.part->len, 2);
-  std::string seen = bytes(keys.list.part->items[0]) + bytes(keys.list.part->items[1]);
+  EXPECT_EQ(r.list()->items[0].num(), 2);
+  vk_obj keys = r.list()->items[1];
+  ASSERT_EQ(keys.list()->len, 2);
+  std::string seen = bytes(keys.list()->items[0]) + bytes(keys.list()->items[1]);
   EXPECT_TRUE(seen == "xy" || seen == "yx") << seen;
 }
 
@@ -574,7 +574,7 @@ TEST_F(DispatchTest, InvalidInstructions) {
   // The widest legal range still works.
   ImageAsm a;
   a.op(VK_OP_REGS, 255).op(VK_OP_LIST, 0, 0, 255).op(VK_OP_LEN, 0, 0).op(VK_OP_RETURN, 0);
-  EXPECT_EQ(run(a).number, 255);
+  EXPECT_EQ(run(a).num(), 255);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ Seen seen;
 
 std::string as_bytes(vk_vm* vm, vk_obj v) {
   vk_obj t = vk_text(vm, v);
-  return std::string(t.string.text, static_cast<size_t>(t.string.len));
+  return std::string(t.text(), static_cast<size_t>(t.len()));
 }
 
 vk_obj probe(vk_vm* vm) {
@@ -32,13 +32,14 @@ vk_obj probe(vk_vm* vm) {
   seen.depth = vm->depth;
   seen.window = static_cast<long>(f.regs - vm->regs);
   seen.nregs = f.nregs;
-  seen.line_no = f.line_no;
-  seen.line = std::string(f.line.string.text, static_cast<size_t>(f.line.string.len));
+  const vk_line line = vk_frame_line(vm, f);
+  seen.line_no = line.number;
+  seen.line = std::string(line.text.text(), static_cast<size_t>(line.text.len()));
   seen.file = as_bytes(vm, f.file);
   seen.name = as_bytes(vm, f.name);
   seen.above_clear = true;
   for (vk_obj* slot = f.regs + f.nregs; slot < f.regs + f.nregs + 8; slot++) {
-    if (slot->tag != VK_NONE) seen.above_clear = false;
+    if (slot->tag() != VK_NONE) seen.above_clear = false;
   }
   return vk_none;
 }
@@ -142,10 +143,10 @@ TEST_F(FrameTest, WindowIsClearedWhenItsFrameReturns) {
   call_probe(a, 4);
   a.op(VK_OP_RETURN, 3);
   vk_obj r = run(a);
-  ASSERT_EQ(r.tag, VK_LIST);
-  EXPECT_EQ(r.list.part->len, 2);
+  ASSERT_EQ(r.tag(), VK_LIST);
+  EXPECT_EQ(r.list()->len, 2);
   EXPECT_TRUE(seen.above_clear);
-  for (int i = 0; i < 2 + 6 + 2 + 5; i++) EXPECT_EQ(vm->regs[i].tag, VK_NONE) << "slot " << i;
+  for (int i = 0; i < 2 + 6 + 2 + 5; i++) EXPECT_EQ(vm->regs[i].tag(), VK_NONE) << "slot " << i;
 }
 
 TEST_F(FrameTest, ResultGoesToDestOrNowhere) {
@@ -153,18 +154,18 @@ TEST_F(FrameTest, ResultGoesToDestOrNowhere) {
   vk_obj dest = vk_num(7);
   vk_frame(vm, vk_none, code, &dest);
   vk_run(vm, vm->depth);
-  EXPECT_EQ(dest.tag, VK_NONE);  // EOF delivers None
+  EXPECT_EQ(dest.tag(), VK_NONE);  // EOF delivers None
   EXPECT_EQ(vm->depth, 0);
 
   vk_obj ret = s(ImageAsm().op(VK_OP_REGS, 1).number(0, 3).op(VK_OP_RETURN, 0).bytes());
   vk_frame(vm, vk_none, ret, &dest);
   vk_run(vm, vm->depth);
-  EXPECT_EQ(dest.number, 3);
+  EXPECT_EQ(dest.num(), 3);
 
   vk_frame(vm, vk_none, ret, nullptr);
   vk_run(vm, vm->depth);
   EXPECT_EQ(vm->depth, 0);
-  EXPECT_EQ(dest.number, 3);  // untouched
+  EXPECT_EQ(dest.num(), 3);  // untouched
 }
 
 TEST_F(FrameTest, FrameStackHoldsAtMost255Frames) {
@@ -175,8 +176,8 @@ TEST_F(FrameTest, FrameStackHoldsAtMost255Frames) {
   EXPECT_RAISES(push(0), "(vk_frame) RuntimeError: stack overflow");
   EXPECT_EQ(vm->depth, 255);
   // A refused push stores nothing above the top window.
-  EXPECT_EQ(vm->regs[top_window].tag, VK_NONE);
-  EXPECT_EQ(vm->regs[top_window + 1].tag, VK_NONE);
+  EXPECT_EQ(vm->regs[top_window].tag(), VK_NONE);
+  EXPECT_EQ(vm->regs[top_window + 1].tag(), VK_NONE);
   pop_all();
 }
 

@@ -34,7 +34,7 @@ std::string driver_calls;
 
 std::string text_of(vk_vm* vm, vk_obj v) {
   vk_obj t = vk_text(vm, v);
-  return std::string(t.string.text, static_cast<size_t>(t.string.len));
+  return std::string(t.text(), static_cast<size_t>(t.len()));
 }
 
 vk_obj fake_import_fname(vk_vm* vm) {
@@ -76,8 +76,8 @@ class ModuleTest : public VmTest {
     return vk_call(vm, vk_fnc_native(vm, routine), list);
   }
   vk_obj get(vk_obj d, const char* key) { return vk_get(vm, d, vk_str_lit(key)); }
-  bool has(vk_obj d, vk_obj key) { return vk_has(vm, d, key).number != 0; }
-  static bool same(vk_obj a, vk_obj b) { return a.tag == VK_DICT && b.tag == VK_DICT && a.dict.part == b.dict.part; }
+  bool has(vk_obj d, vk_obj key) { return vk_has(vm, d, key).num() != 0; }
+  static bool same(vk_obj a, vk_obj b) { return a.tag() == VK_DICT && b.tag() == VK_DICT && a.dict() == b.dict(); }
   void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
   }
@@ -122,19 +122,19 @@ TEST_F(ModuleTest, ImageAtStartUpRunsAtOnce) {
                              static_cast<int32_t>(image.size()));
   EXPECT_EQ(vm->depth, 0);
   EXPECT_TRUE(same(get(vm->modules, "m"), g));
-  EXPECT_EQ(get(g, "x").number, 42);
+  EXPECT_EQ(get(g, "x").num(), 42);
   EXPECT_EQ(bytes(get(g, "__name__")), "m");
   vk_obj code = get(g, "__code__");
   EXPECT_EQ(bytes(code), image);
-  EXPECT_EQ(code.string.text, image.data()) << "the image is wrapped, not copied";
+  EXPECT_EQ(code.text(), image.data()) << "the image is wrapped, not copied";
   EXPECT_TRUE(same(get(g, "__dict__"), g));
-  EXPECT_EQ(vk_len(vm, g).number, 4);
+  EXPECT_EQ(vk_len(vm, g).num(), 4);
 }
 
 TEST_F(ModuleTest, ImportFromRunningCodeRunsTheModuleBeforeTheNextInstruction) {
   write_file("m.vkc", define_x());
   std::string name = dir + "/m";
-  EXPECT_EQ(run_image(vm, import_and_read_x(name)).number, 42);
+  EXPECT_EQ(run_image(vm, import_and_read_x(name)).num(), 42);
   vk_obj g = vk_get(vm, vm->modules, str(name));
   EXPECT_EQ(bytes(get(g, "__name__")), name);
   // A second import finds the module and runs nothing.
@@ -152,10 +152,10 @@ TEST_F(ModuleTest, AModuleBodyErrorIsCaughtByTheImportingFrame) {
                             .op(VK_OP_RAISE, 0)
                             .bytes());
   std::string name = dir + "/bad";
-  EXPECT_EQ(run_image(vm, import_and_read_x(name)).number, 2);
+  EXPECT_EQ(run_image(vm, import_and_read_x(name)).num(), 2);
   EXPECT_EQ(text(vm->exc), "boom");
   // The module keeps what it defined before it failed.
-  EXPECT_EQ(get(vk_get(vm, vm->modules, str(name)), "y").number, 1);
+  EXPECT_EQ(get(vk_get(vm, vm->modules, str(name)), "y").num(), 1);
 }
 
 TEST_F(ModuleTest, MissingModuleFileAddsNothing) {
@@ -167,7 +167,7 @@ TEST_F(ModuleTest, MissingModuleFileAddsNothing) {
 TEST_F(ModuleTest, AnyFileNameContainingVkcIsAModuleImage) {
   write_file("m.vkc.old", define_x());
   vk_obj g = vk_import_module(vm, str(dir + "/m.vkc.old"), str("old"), vk_none);
-  EXPECT_EQ(get(g, "x").number, 42);
+  EXPECT_EQ(get(g, "x").num(), 42);
   EXPECT_TRUE(same(get(vm->modules, "old"), g));
 }
 
@@ -176,8 +176,8 @@ TEST_F(ModuleTest, OtherFileNamesGoToTheCompilerDriver) {
   vk_obj driver = vk_dict_new(vm);
   vk_set(vm, driver, vk_str_lit("import_fname"), vk_fnc_native(vm, fake_import_fname));
   vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
-  EXPECT_EQ(vk_import_module(vm, str("m.py"), str("m"), vk_none).number, 7);
-  EXPECT_EQ(vk_import_image(vm, nullptr, "n", nullptr, 0).number, 7);
+  EXPECT_EQ(vk_import_module(vm, str("m.py"), str("m"), vk_none).num(), 7);
+  EXPECT_EQ(vk_import_image(vm, nullptr, "n", nullptr, 0).num(), 7);
   EXPECT_EQ(driver_calls, "import_fname(m.py, m) import_fname(None, n) ");
   EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
 }
@@ -186,11 +186,11 @@ TEST_F(ModuleTest, ExecRunsCodeWithTheGivenGlobals) {
   vk_obj d = vk_dict_new(vm);
   std::string define_y =
       ImageAsm().op(VK_OP_REGS, 2).string(0, "y").number(1, 7).op(VK_OP_GSET, 0, 1).op(VK_OP_EOF).bytes();
-  EXPECT_EQ(call(vk_exec_builtin, {str(define_y), d}).tag, VK_NONE);
-  EXPECT_EQ(get(d, "y").number, 7);
-  EXPECT_EQ(vk_len(vm, d).number, 1);
-  EXPECT_EQ(call(vk_exec_builtin, {str(return_five()), d}).number, 5);
-  EXPECT_EQ(vk_exec_code(vm, str(return_five()), d).number, 5);
+  EXPECT_EQ(call(vk_exec_builtin, {str(define_y), d}).tag(), VK_NONE);
+  EXPECT_EQ(get(d, "y").num(), 7);
+  EXPECT_EQ(vk_len(vm, d).num(), 1);
+  EXPECT_EQ(call(vk_exec_builtin, {str(return_five()), d}).num(), 5);
+  EXPECT_EQ(vk_exec_code(vm, str(return_five()), d).num(), 5);
   EXPECT_EQ(vm->depth, 0);
 }
 
@@ -207,7 +207,7 @@ TEST_F(ModuleTest, ExecFromRunningCodeRunsNestedAtOnce) {
                           .op(VK_OP_ADD, 0, 0, 1)
                           .op(VK_OP_RETURN, 0)
                           .bytes();
-  EXPECT_EQ(run_image(vm, outer).number, 6);
+  EXPECT_EQ(run_image(vm, outer).num(), 6);
 }
 
 TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
@@ -237,7 +237,7 @@ TEST_F(ModuleTest, CompileAndEvalGoThroughTheDriversCompile) {
   builtin("compile", fake_compile);
   EXPECT_EQ(bytes(vk_compile_text(vm, str("t"), str("f.py"))), return_five());
   vk_obj d = vk_dict_new(vm);
-  EXPECT_EQ(vk_eval_text(vm, str("five"), d).number, 5);
+  EXPECT_EQ(vk_eval_text(vm, str("five"), d).num(), 5);
   EXPECT_EQ(driver_calls, "compile(t, f.py) compile(five, <eval>) ");
 }
 
@@ -247,7 +247,7 @@ TEST_F(ModuleTest, MainImageBecomesTheMainModule) {
                                static_cast<int32_t>(image.size()));
   EXPECT_TRUE(same(get(vm->modules, "__main__"), g));
   EXPECT_EQ(bytes(get(g, "__name__")), "__main__");
-  EXPECT_EQ(get(g, "x").number, 42);
+  EXPECT_EQ(get(g, "x").num(), 42);
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ namespace {
 class StartTest : public VmTest {
  protected:
   vk_obj get(vk_obj d, const char* key) { return vk_get(vm, d, vk_str_lit(key)); }
-  static bool same(vk_obj a, vk_obj b) { return a.tag == VK_DICT && b.tag == VK_DICT && a.dict.part == b.dict.part; }
+  static bool same(vk_obj a, vk_obj b) { return a.tag() == VK_DICT && b.tag() == VK_DICT && a.dict() == b.dict(); }
   vk_native routine_of(const char* name) {
     vk_obj f = get(vm->builtins, name);
-    EXPECT_EQ(f.tag, VK_FNC) << name;
-    return f.tag == VK_FNC ? f.fnc.native : nullptr;
+    EXPECT_EQ(f.tag(), VK_FNC) << name;
+    return f.tag() == VK_FNC ? f.fnc()->native : nullptr;
   }
   vk_image image_of(const char* name, const std::string& bytes) {
     return {name, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size())};
@@ -42,32 +42,32 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   vk_register_builtins(vm);
   std::set<std::string> names;
   for (int32_t i = 0; i < vk_builtin_count; i++) names.insert(vk_builtin_table[i].name);
-  for (const std::string& name : names) EXPECT_EQ(get(vm->builtins, name.c_str()).tag, VK_FNC) << name;
+  for (const std::string& name : names) EXPECT_EQ(get(vm->builtins, name.c_str()).tag(), VK_FNC) << name;
   // The table's names, object, the two dictionaries the state starts with,
   // and the fixture's list of test roots.
-  EXPECT_EQ(vk_len(vm, vm->builtins).number, static_cast<double>(names.size()) + 4);
+  EXPECT_EQ(vk_len(vm, vm->builtins).num(), static_cast<double>(names.size()) + 4);
   EXPECT_EQ(routine_of("exists"), vk_exists);
   EXPECT_EQ(routine_of("import"), vk_import_builtin);
   EXPECT_EQ(routine_of("exec"), vk_exec_builtin);
   EXPECT_EQ(routine_of("run"), vk_run_builtin);
   vk_obj f = get(vm->builtins, "float");
   vk_obj number = get(vm->builtins, "number");
-  EXPECT_EQ(f.fnc.native, number.fnc.native);
-  EXPECT_NE(f.fnc.part, number.fnc.part);
+  EXPECT_EQ(f.fnc()->native, number.fnc()->native);
+  EXPECT_NE(f.fnc(), number.fnc());
   EXPECT_NE(vk_cmp(vm, f, number), 0);
 
   vk_obj object = get(vm->builtins, "object");
-  ASSERT_EQ(object.tag, VK_DICT);
-  EXPECT_EQ(object.dict.kind, VK_DICT_OBJECT);
-  EXPECT_EQ(vk_len(vm, object).number, 2);
-  EXPECT_EQ(get(object, "__call__").fnc.native, vk_object_call);
-  EXPECT_EQ(get(object, "__new__").fnc.native, vk_object_new);
+  ASSERT_EQ(object.tag(), VK_DICT);
+  EXPECT_EQ(object.kind(), VK_DICT_OBJECT);
+  EXPECT_EQ(vk_len(vm, object).num(), 2);
+  EXPECT_EQ(get(object, "__call__").fnc()->native, vk_object_call);
+  EXPECT_EQ(get(object, "__new__").fnc()->native, vk_object_new);
 
   EXPECT_TRUE(same(get(vm->builtins, "BUILTINS"), vm->builtins));
   EXPECT_TRUE(same(get(vm->builtins, "MODULES"), vm->modules));
   EXPECT_TRUE(same(get(vm->modules, "BUILTINS"), vm->builtins));
   EXPECT_EQ(bytes(get(get(vm->modules, "sys"), "version")), "velkor 1.2+SVN");
-  EXPECT_EQ(vk_len(vm, vm->modules).number, 2);
+  EXPECT_EQ(vk_len(vm, vm->modules).num(), 2);
 }
 
 TEST_F(StartTest, ArgvHoldsTheWordsAfterTheProgramName) {
@@ -75,15 +75,15 @@ TEST_F(StartTest, ArgvHoldsTheWordsAfterTheProgramName) {
   char* argv[] = {prog, script, a, b, nullptr};
   vk_set_argv(vm, 4, argv);
   vk_obj l = get(vm->builtins, "ARGV");
-  ASSERT_EQ(l.tag, VK_LIST);
-  ASSERT_EQ(l.list.part->len, 3);
+  ASSERT_EQ(l.tag(), VK_LIST);
+  ASSERT_EQ(l.list()->len, 3);
   for (int i = 0; i < 3; i++) {
-    vk_obj w = l.list.part->items[i];
+    vk_obj w = l.list()->items[i];
     EXPECT_EQ(bytes(w), argv[i + 1]);
-    EXPECT_EQ(w.string.text, argv[i + 1]) << "words are wrapped, not copied";
+    EXPECT_EQ(w.text(), argv[i + 1]) << "words are wrapped, not copied";
   }
   vk_set_argv(vm, 1, argv);
-  EXPECT_EQ(get(vm->builtins, "ARGV").list.part->len, 0);
+  EXPECT_EQ(get(vm->builtins, "ARGV").list()->len, 0);
 }
 
 TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
@@ -108,7 +108,7 @@ TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
   vk_load_images(vm, images, 2);
   EXPECT_EQ(vm->depth, 0);
   EXPECT_EQ(vm->run_depth, 0);
-  EXPECT_EQ(get(get(vm->modules, "b"), "y").number, 42);
+  EXPECT_EQ(get(get(vm->modules, "b"), "y").num(), 42);
 }
 
 TEST_F(StartTest, AnErrorWhileImagesLoadEndsTheProcess) {
@@ -140,11 +140,11 @@ TEST_F(StartTest, StartLoadsTheCompiler) {
     vk_vm* started = vk_start(2, argv);
     vk_obj modules = started->modules, builtins = started->builtins;
     for (const char* m : {"tokenize", "parse", "encode", "py2bc"}) {
-      std::printf("%s:%d ", m, vk_has(started, modules, vk_str_lit(m)).number != 0);
+      std::printf("%s:%d ", m, vk_has(started, modules, vk_str_lit(m)).num() != 0);
     }
     vk_obj import = vk_get(started, builtins, vk_str_lit("import"));
-    std::printf("driver import:%d ", import.tag == VK_FNC && import.fnc.native != vk_import_builtin);
-    std::printf("compile:%d", vk_has(started, builtins, vk_str_lit("compile")).number != 0);
+    std::printf("driver import:%d ", import.tag() == VK_FNC && import.fnc()->native != vk_import_builtin);
+    std::printf("compile:%d", vk_has(started, builtins, vk_str_lit("compile")).num() != 0);
     vk_deinit(started);
   });
   EXPECT_EQ(r.status, 0);

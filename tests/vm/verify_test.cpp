@@ -84,7 +84,7 @@ class VerifyTest : public VmTest {
         .op(VK_OP_RETURN, 0);
     vk_obj r = run_image(vm, outer.bytes());
     vk_pin keep(vm, r);
-    if (r.tag == VK_LIST) return "returned " + text(r.list.part->items[0]);
+    if (r.tag() == VK_LIST) return "returned " + text(r.list()->items[0]);
     return "raised " + text(vm->exc);
   }
 
@@ -356,7 +356,7 @@ TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
   std::ofstream(path, std::ios::binary) << body(word(VK_OP_NUMBER) + kEof);
   vk_obj name = vk_str_lit("bad");
   EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
-  EXPECT_EQ(vk_has(vm, vm->modules, name).number, 0);
+  EXPECT_EQ(vk_has(vm, vm->modules, name).num(), 0);
   std::ofstream(path, std::ios::binary | std::ios::trunc);
   EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
   EXPECT_EQ(vm->depth, 0);
@@ -523,9 +523,9 @@ TEST_F(VerifyTest, CompiledProgramsPass) {
       text << in.rdbuf();
       const std::string fname = path.filename().string();
       vk_obj image = vk_compile_text(vm, str(text.str()), vk_str_lit(fname.c_str()));
-      ASSERT_EQ(image.tag, VK_STRING) << path;
+      ASSERT_EQ(image.tag(), VK_STRING) << path;
       EXPECT_TRUE(
-          vk_image_valid(reinterpret_cast<const uint8_t*>(image.string.text), image.string.len))
+          vk_image_valid(reinterpret_cast<const uint8_t*>(image.text()), image.len()))
           << path << (nopos ? " -nopos" : "");
     }
   }
