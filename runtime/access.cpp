@@ -16,6 +16,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/state.h"
 
 namespace {
 
@@ -40,15 +41,24 @@ bool names(vk_obj k, const char* name) {
 }
 
 template <size_t N>
-bool bind_method(vk_vm* vm, const method_row (&rows)[N], vk_obj self, vk_obj k, vk_obj* out) {
-  for (const method_row& row : rows) {
-    if (names(k, row.name)) {
-      *out = vk_fnc_bound(vm, self, row.routine);
-      return true;
-    }
+int32_t find_method(const method_row (&rows)[N], vk_obj k) {
+  for (size_t i = 0; i < N; i++) {
+    if (names(k, rows[i].name)) return static_cast<int32_t>(i);
   }
-  return false;
+  return -1;
 }
+
+template <size_t N>
+bool bind_method(vk_vm* vm, const method_row (&rows)[N], vk_obj self, vk_obj k, vk_obj* out) {
+  const int32_t i = find_method(rows, k);
+  if (i < 0) return false;
+  *out = vk_fnc_bound(vm, self, rows[i].routine);
+  return true;
+}
+
+constexpr int32_t list_method_count = sizeof list_methods / sizeof list_methods[0];
+static_assert(list_method_count + sizeof string_methods / sizeof string_methods[0] ==
+              VK_METHOD_VALUES);
 
 // A slice bound: a number truncated, None for the default.
 int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
@@ -133,13 +143,27 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
 
 }  // namespace
 
-vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
-  if (self.tag() == VK_LIST && k.tag() == VK_NUMBER) {
-    _vk_list* list = self.list();
-    int32_t n = vk_to_i32(k.num());
-    if (n < 0) n += list->len;
-    return _vk_list_at(vm, list, n);
+int32_t vk_method_index(const vk_obj& self, const vk_obj& k) {
+  if (!k.is(VK_STRING)) return -1;
+  if (self.is(VK_LIST)) return find_method(list_methods, k);
+  if (self.is(VK_STRING)) {
+    const int32_t i = find_method(string_methods, k);
+    return i < 0 ? -1 : list_method_count + i;
   }
+  return -1;
+}
+
+void vk_make_method_values(vk_vm* vm) {
+  for (int32_t i = 0; i < VK_METHOD_VALUES; i++) {
+    vk_native routine =
+        i < list_method_count ? list_methods[i].routine : string_methods[i - list_method_count].routine;
+    vm->method_values[i] = vk_fnc_native(vm, routine);
+  }
+}
+
+vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
+  if (const vk_obj* item = _vk_list_item(self, k)) return *item;
+  if (self.is(VK_LIST) && k.is(VK_NUMBER)) _vk_list_key_error(vm);
   switch (self.tag()) {
     case VK_DICT: return dict_get(vm, self, k);
     case VK_LIST: return list_get(vm, self, k);

@@ -14,3 +14,9 @@ void vk_del(vk_vm* vm, vk_obj self, vk_obj k);
 vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k);
 vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k);
 vk_obj vk_len(vk_vm* vm, vk_obj v);
+
+// The list and string methods, as unbound native function values made at
+// start-up (vk_vm::method_values), for code that calls a method it reads
+// without making the bound method: the index of k's method on self, or -1.
+int32_t vk_method_index(const vk_obj& self, const vk_obj& k);
+void vk_make_method_values(vk_vm* vm);

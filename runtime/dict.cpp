@@ -127,7 +127,10 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
 }
 
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
-  const int32_t h = vk_hash(vm, k);
+  _vk_dict_put_hashed(vm, dict, vk_hash(vm, k), k, v);
+}
+
+void _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
   const int32_t e = _vk_dict_probe(vm, dict, h, k);
   if (e >= 0) {
     dict->entries[e].value = v;

@@ -10,6 +10,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
+#include "vm/translate.h"
 
 #ifdef VK_GC_CHECKS
 #include <cstdio>
@@ -165,6 +166,7 @@ void vk_gc_mark_roots(vk_vm* vm) {
   mark_all(vm, vm->regs, live_registers(vm));
   mark_all(vm, vm->param_lists, VK_PARAM_LISTS);
   vk_gc_mark(vm, vm->pins);
+  mark_all(vm, vm->method_values, VK_METHOD_VALUES);
   vk_gc_mark(vm, vm->params);
   // A handled error may be raised again later by a bare raise.
   vk_gc_mark(vm, vm->exc);
@@ -230,6 +232,7 @@ void vk_delete(vk_vm* vm, vk_gcobj* o) {
     case VK_DICT: _vk_dict_release(vm, reinterpret_cast<_vk_dict*>(o)); break;
     case VK_STRING: {
       auto* block = reinterpret_cast<_vk_string*>(o);
+      if (o->bits & VK_STR_CODE) vk_forget_code(vm, block);
       vk_mem_free(vm, block, VK_STR_HEADER + static_cast<size_t>(block->len) + 1);
       break;
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
 inline vk_obj vk_list_value(_vk_list* part) { return vk_heap_value(VK_LIST, part, 0); }
@@ -22,6 +23,15 @@ void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
 inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
   if (k < 0 || k >= list->len) _vk_list_key_error(vm);
   return list->items[k];
+}
+// The item a read of a list with a number key gives (counting a negative
+// key from the end), or null when that is no list read of an item.
+inline const vk_obj* _vk_list_item(const vk_obj& self, const vk_obj& key) {
+  if (!self.is(VK_LIST) || !key.is(VK_NUMBER)) return nullptr;
+  const _vk_list* list = self.list();
+  int32_t n = vk_to_i32(key.num());
+  if (n < 0) n += list->len;
+  return n >= 0 && n < list->len ? &list->items[n] : nullptr;
 }
 // Remove and return item k (same failure as _vk_list_at). Inline: every
 // positional parameter is taken from the front of its argument list.

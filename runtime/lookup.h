@@ -56,9 +56,11 @@ inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& h
 
 // vk_lookup of key on the dictionary self once a probe of self's own table
 // with hash (the key's vk_hash) has missed: the rest of the chain, with the
-// same binding, result and errors, without probing that table again.
+// same binding, result and errors, without probing that table again. With
+// `waiting` given, a function the lookup would bind to self comes back
+// unbound and *waiting says so.
 int vk_lookup_inherited(vk_vm* vm, const vk_obj& self, int32_t hash, const vk_obj& key,
-                        vk_obj* out);
+                        vk_obj* out, bool* waiting = nullptr);
 
 // vk_lookup of the hook's name (a dictionary self, same result and errors),
 // without hashing the name again, and without probing any table while no

@@ -13,13 +13,10 @@
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 #include "vm/state.h"
+#include "vm/translate.h"
 
 namespace {
 
-// Nested vk_call activations allowed on the native stack. Bytecode calls
-// are bounded by the frame stack long before this; it stops dictionaries
-// whose "__call__" or "__new__" lead back to a dictionary.
-constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
@@ -36,9 +33,11 @@ vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
     return result;
   }
   if (flags & VK_FNC_BOUND) need_list(vm, args);
-  const _vk_fnc* fn = callee.fnc();
+  _vk_fnc* fn = callee.fnc();
   vk_obj result = vk_none;
-  vk_frame(vm, fn->globals, fn->code, &result);
+  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  if (!fn->proto) fn->proto = vk_proto_of(vm, fn->code);
+  vk_frame_for(vm, fn->globals, fn->code, &result, fn->proto);
   vm->frames[vm->depth].regs[0] = args;
   // After R[0] is set: the body sees self through the same list.
   if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
@@ -109,6 +108,7 @@ void vk_unwind(vk_vm* vm) {
       vm->depth = i;
       f.pc = f.thandler;
       f.thandler = nullptr;
+      f.suspended = false;
       return;
     }
   }
@@ -117,6 +117,7 @@ void vk_unwind(vk_vm* vm) {
 }
 
 vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
+  if (f.proto) return vk_proto_line(vm, f.proto, f.pc);
   // The last line marker before the frame's position, walking the frame's
   // own instructions (a function body inside it counts as one instruction).
   const auto* start = reinterpret_cast<const uint8_t*>(f.code.text());

@@ -19,14 +19,11 @@
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 #include "vm/call.h"
+#include "vm/frame.h"
 #include "vm/state.h"
+#include "vm/translate.h"
 
 namespace {
-
-// Slots a frame may still need above its R[0]: 255 registers plus the next
-// frame's two hidden slots and one spare.
-constexpr int64_t VK_WINDOW_RESERVE = 258;
-constexpr int32_t VK_MAX_DEPTH = VK_FRAMES - 1;
 
 // The comparison of two numbers as vk_cmp computes it (a NaN difference is 0).
 inline int32_t number_cmp(double x, double y) {
@@ -64,38 +61,11 @@ inline const vk_obj* own_entry(vk_vm* vm, const vk_obj& dict, const vk_obj& key)
 
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
   if (!code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  vk_obj* start = vm->regs;
-  if (vm->depth > 0) {
-    const vk_callframe& below = vm->frames[vm->depth];
-    start = below.regs + below.nregs;
-  }
-  // Checked before anything is stored, so a refused push leaves the slots
-  // above the top window as they were.
-  int64_t first = (start - vm->regs) + 2;
-  if (first + VK_WINDOW_RESERVE >= VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
-    vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
-  }
-  // The new frame addresses R[0] to R[255]; the collector scans up to there.
-  const int32_t reach = static_cast<int32_t>(first) + 256;
-  if (reach > vm->reg_top) vm->reg_top = reach;
-  start[0] = globals;
-  start[1] = code;
-  vk_callframe& f = vm->frames[vm->depth + 1];
-  f.code = code;
-  f.ip = reinterpret_cast<const uint8_t*>(code.text());
-  f.handler = nullptr;
-  f.proto = nullptr;
-  f.pc = nullptr;
-  f.thandler = nullptr;
-  f.regs = start + 2;
-  f.dest = dest;
-  f.file = vk_str_lit("?");
-  f.name = f.file;
-  f.made = vk_none;
-  f.globals = globals;
-  f.nregs = 0;
-  f.call_depth = vm->call_depth;
-  vm->depth++;
+  vk_frame_for(vm, globals, code, dest, vk_proto_of(vm, code));
+}
+
+void vk_frame_for(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest, vk_proto* proto) {
+  vk_push_frame(vm, globals, code, dest, proto, 0);
 }
 
 void vk_frame_pop(vk_vm* vm, vk_obj value) {
@@ -225,15 +195,10 @@ int vk_step(vk_vm* vm) {
   CASE(GET) {
     const vk_obj& self = RB;
     const vk_obj& key = RC;
-    if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
-      _vk_list* list = self.list();
-      int32_t n = vk_to_i32(key.num());
-      if (n < 0) n += list->len;
-      if (n >= 0 && n < list->len) {
-        RA = list->items[n];
-        ip += 4;
-        NEXT();
-      }
+    if (const vk_obj* item = _vk_list_item(self, key)) {
+      RA = *item;
+      ip += 4;
+      NEXT();
     }
     SAVE();
     vk_obj result = vk_get(vm, self, key);
@@ -477,7 +442,13 @@ void vk_run(vk_vm* vm, int32_t base) {
   vm->run_depth++;
   for (;;) {
     try {
-      while (vm->depth >= base) vk_step(vm);
+      while (vm->depth >= base) {
+        if (vm->frames[vm->depth].proto) {
+          vk_exec(vm, base);
+        } else {
+          vk_step(vm);
+        }
+      }
       break;
     } catch (vk_exception& e) {
       // The innermost loop chooses the handler frame; outer loops only pass

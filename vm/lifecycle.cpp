@@ -11,6 +11,7 @@
 #include "runtime/string.h"
 #include "vm/start.h"
 #include "vm/state.h"
+#include "vm/translate.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ vk_vm* vk_vm_new() {
   vm->modules = vk_dict_new(vm);
   for (vk_obj& list : vm->param_lists) list = vk_list_new(vm);
   vm->pins = vk_list_new(vm);
+  vk_make_method_values(vm);
 
   vk_set(vm, vm->builtins, vk_str_lit("MODULES"), vm->modules);
   vk_set(vm, vm->modules, vk_str_lit("BUILTINS"), vm->builtins);
@@ -65,6 +67,7 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_full(vm);
   shutdown_check(vm->gc_live, "parts live");
   vk_close_streams(vm);
+  vk_forget_all_code(vm);
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");
   vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);

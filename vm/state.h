@@ -6,6 +6,15 @@
 constexpr int32_t VK_FRAMES = 256;       // frame 0 never runs: at most 255 frames
 constexpr int32_t VK_REGISTERS = 16384;  // slots of the register file
 constexpr int32_t VK_PARAM_LISTS = 256;  // one argument list per call depth
+constexpr int32_t VK_METHOD_VALUES = 10;  // the list and string methods
+// Slots a frame may still need above its R[0]: 255 registers plus the next
+// frame's two hidden slots and one spare.
+constexpr int64_t VK_WINDOW_RESERVE = 258;
+constexpr int32_t VK_MAX_DEPTH = VK_FRAMES - 1;
+// Nested calls allowed. Bytecode calls are bounded by the frame stack long
+// before this; it stops dictionaries whose "__call__" or "__new__" lead
+// back to a dictionary.
+constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 
 struct vk_ins;
 struct vk_proto;
@@ -33,7 +42,10 @@ struct vk_callframe {
   vk_obj made;
   vk_obj globals;
   int32_t nregs;
-  int32_t call_depth;  // vk_call activations when the frame was pushed
+  int32_t call_depth;  // vk_call activations while the frame runs
+  // A translated frame waiting for the result of the call at pc: it goes on
+  // after that instruction, not at it.
+  bool suspended;
 };
 
 // The interpreter state.
@@ -51,6 +63,7 @@ struct vk_vm {
   char vk_chars[256][2];
   int32_t depth;       // index of the running frame; 0 when none runs
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)
+  vk_obj method_values[VK_METHOD_VALUES];  // runtime/access.h
   int32_t call_depth;  // nested vk_call activations
 
   // The collector (runtime/gc.h).
@@ -86,6 +99,8 @@ struct vk_vm {
 // Pushes a frame for code with globals; dest receives the result (or null).
 // "(vk_frame) RuntimeError: stack overflow" when frames or registers run out.
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest);
+// vk_frame with the code's translated form already known (null: literal).
+void vk_frame_for(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest, vk_proto* proto);
 // Ends the top frame with result value.
 void vk_frame_pop(vk_vm* vm, vk_obj value);
 // Executes the top frame until an instruction that ends the step.

@@ -1,0 +1,1080 @@
+// The dispatch loop of translated code. Calls from translated code to
+// bytecode functions push the callee's frame and go on in the same loop;
+// returns resume the caller there. Only native routines (and the hooks and
+// callbacks they run) use the native stack.
+#include <cmath>
+#include <cstring>
+
+#include "builtins/builtins.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/gc.h"
+#include "runtime/list.h"
+#include "runtime/lookup.h"
+#include "runtime/ops.h"
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/frame.h"
+#include "vm/state.h"
+#include "vm/translate.h"
+
+namespace {
+
+// The comparison of two numbers as vk_cmp makes it: the sign of their
+// difference, a NaN difference counting as equal.
+inline double diff(const vk_obj& x, const vk_obj& y) { return x.num() - y.num(); }
+inline bool is_lt(double d) { return d < 0; }
+inline bool is_le(double d) { return !(d > 0); }
+inline bool is_eq(double d) { return !(d < 0 || d > 0); }
+inline bool is_ne(double d) { return d < 0 || d > 0; }
+
+inline bool both_numbers(const vk_obj& x, const vk_obj& y) {
+  return x.is(VK_NUMBER) && y.is(VK_NUMBER);
+}
+
+inline bool truth(vk_vm* vm, const vk_obj& v) {
+  if (v.is(VK_NUMBER)) return v.num() != 0;
+  return vk_truth(vm, v) != 0;
+}
+
+// The generic forms of the operations, out of line.
+[[gnu::noinline]] vk_obj arith(vk_vm* vm, uint8_t top, const vk_obj& x, const vk_obj& y) {
+  switch (top) {
+    case VK_T_ADD: return vk_add(vm, x, y);
+    case VK_T_SUB: return vk_sub(vm, x, y);
+    case VK_T_MUL: return vk_mul(vm, x, y);
+    case VK_T_DIV: return vk_div(vm, x, y);
+    case VK_T_MOD: return vk_mod(vm, x, y);
+    default: return vk_pow(vm, x, y);
+  }
+}
+
+[[gnu::noinline]] int32_t compare(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
+  return vk_cmp(vm, x, y);
+}
+
+// a % b of two numbers when the hardware division can take it.
+inline bool mod_numbers(double x, double y, double* out) {
+  const int64_t a = vk_to_i64(x), b = vk_to_i64(y);
+  if (b == 0 || (a == INT64_MIN && b == -1)) return false;
+  *out = static_cast<double>(a % b);
+  return true;
+}
+
+// What vk_get of a string key does on a dictionary whose reads no
+// "__get__" can take over: the own table, then (kinds plain and object)
+// the meta chain. False when the key is nowhere: the caller then takes
+// the generic path, which raises.
+inline bool dict_read(vk_vm* vm, const vk_obj& self, const vk_obj& key, int32_t hash,
+                      vk_key_cache* kc, vk_obj* out) {
+  _vk_dict* table = self.dict();
+  // The slot the key was found at last time, in a table of the same size.
+  if (kc && table->cap == kc->cap) {
+    const int32_t e = table->slots[kc->slot];
+    if (e >= 0) {
+      const _vk_entry& entry = table->entries[e];
+      if (entry.live && entry.hash == hash && vk_str_equal(entry.key, key)) {
+        *out = entry.value;
+        return true;
+      }
+    }
+  }
+  const int32_t e = _vk_dict_probe(vm, table, hash, key);
+  if (e >= 0) {
+    if (kc) {
+      kc->cap = table->cap;
+      for (int32_t i = hash & table->mask;; i = (i + 1) & table->mask) {
+        if (table->slots[i] == e) {
+          kc->slot = i;
+          break;
+        }
+      }
+    }
+    *out = table->entries[e].value;
+    return true;
+  }
+  if (self.kind() == VK_DICT_RAW) return false;
+  return vk_lookup_inherited(vm, self, hash, key, out) != 0;
+}
+
+inline bool reads_unhooked(const vk_vm* vm, const vk_obj& self) {
+  return self.kind() != VK_DICT_OBJECT || vk_hook_absent(vm, self, VK_HOOK_GET);
+}
+
+inline bool stores_unhooked(const vk_vm* vm, const vk_obj& self) {
+  return self.kind() != VK_DICT_OBJECT || vk_hook_absent(vm, self, VK_HOOK_SET);
+}
+
+// GGET: the frame's globals (own table), else BUILTINS, with the entry
+// found last time reused while the tables keep their layout.
+inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
+  const vk_obj& key = kc->key;
+  if (globals.is(VK_DICT)) {
+    _vk_dict* g = globals.dict();
+    if (g == kc->dict && g->stamp == kc->stamp) return g->entries[kc->entry].value;
+    const vk_obj& builtins = vm->builtins;
+    if (g == kc->miss_dict && g->stamp == kc->miss_stamp && builtins.dict() == kc->dict &&
+        builtins.dict()->stamp == kc->stamp) {
+      return builtins.dict()->entries[kc->entry].value;
+    }
+    const int32_t e = _vk_dict_probe(vm, g, kc->hash, key);
+    if (e >= 0) {
+      kc->dict = g;
+      kc->stamp = g->stamp;
+      kc->entry = e;
+      return g->entries[e].value;
+    }
+    if (builtins.is(VK_DICT) && builtins.kind() == VK_DICT_PLAIN) {
+      _vk_dict* b = builtins.dict();
+      const int32_t be = _vk_dict_probe(vm, b, kc->hash, key);
+      if (be >= 0) {
+        kc->miss_dict = g;
+        kc->miss_stamp = g->stamp;
+        kc->dict = b;
+        kc->stamp = b->stamp;
+        kc->entry = be;
+        return b->entries[be].value;
+      }
+    }
+  }
+  return vk_get(vm, vm->builtins, key);
+}
+
+// The argument list of the caller's depth, refilled with [self] + values.
+inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj* self) {
+  vk_obj list = vm->param_lists[vm->depth];
+  _vk_list* l = list.list();
+  const int32_t total = n + (self ? 1 : 0);
+  if (l->cap < total) _vk_list_grow(vm, l, total);
+  vk_obj* out = l->items;
+  uint64_t heap = 0;
+  if (self) {
+    *out++ = *self;
+    heap |= self->hi;
+  }
+  for (int32_t i = 0; i < n; i++) {
+    out[i] = values[i];
+    heap |= values[i].hi;
+  }
+  if (heap & VK_HEAP) l->refs = 1;
+  l->len = total;
+  vm->params = list;
+  return list;
+}
+
+void need_list(vk_vm* vm, const vk_obj& args) {
+  if (!args.is(VK_LIST)) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
+}
+
+// The range builtin's arguments, as vk_range takes them, when all are
+// numbers and the count fits; false otherwise (the real call then raises).
+inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* by,
+                        int64_t* count) {
+  double start = 0, stop, step = 1;
+  if (n == 1) {
+    if (!args[0].is(VK_NUMBER)) return false;
+    stop = args[0].num();
+  } else {
+    if (!args[0].is(VK_NUMBER) || !args[1].is(VK_NUMBER)) return false;
+    if (n == 3 && !args[2].is(VK_NUMBER)) return false;
+    start = args[0].num();
+    stop = args[1].num();
+    if (n == 3) step = args[2].num();
+  }
+  const int64_t a = vk_to_i32(start), b = vk_to_i32(stop), s = vk_to_i32(step);
+  int64_t c = 0;
+  if (s > 0 && a < b) c = (b - a + s - 1) / s;
+  if (s < 0 && a > b) c = (a - b - s - 1) / -s;
+  if (c > INT32_MAX) return false;
+  *first = a;
+  *by = s;
+  *count = c;
+  return true;
+}
+
+inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
+  return vk_obj{static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(by)) << 32,
+                VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
+}
+
+}  // namespace
+
+#ifdef VK_SWITCH_DISPATCH
+#define DISPATCH() goto dispatch
+#define CASE(name) case VK_T_##name:
+#else
+#define DISPATCH() goto* dispatch_table[I->op]
+#define CASE(name) L_##name:
+#endif
+
+#define NEXT()   \
+  I += I->w;     \
+  DISPATCH()
+#define GOTO(off) \
+  I += (off);     \
+  DISPATCH()
+#define RA R[I->a]
+#define RB R[I->b]
+#define RC R[I->c]
+// The frame's position is the instruction being executed whenever anything
+// can raise or call, for the traceback and for the handler search.
+#define SAVEPC() (f->pc = I)
+
+// Number fast path, else the generic operation; the RK and KR forms first
+// store their constant where the image's NUMBER put it.
+#define ARITH_RR(name, top, expr)                 \
+  CASE(name) {                                    \
+    const vk_obj& x = RB;                         \
+    const vk_obj& y = RC;                         \
+    if (both_numbers(x, y)) {                     \
+      const double a = x.num(), b = y.num();      \
+      RA = vk_num(expr);                          \
+    } else {                                      \
+      SAVEPC();                                   \
+      RA = arith(vm, top, x, y);                  \
+    }                                             \
+    NEXT();                                       \
+  }
+#define ARITH_RK(name, top, expr)                 \
+  CASE(name) {                                    \
+    RC = vk_num(I->u.k);                          \
+    const vk_obj& x = RB;                         \
+    if (x.is(VK_NUMBER)) {                        \
+      const double a = x.num(), b = I->u.k;       \
+      RA = vk_num(expr);                          \
+    } else {                                      \
+      SAVEPC();                                   \
+      RA = arith(vm, top, x, RC);                 \
+    }                                             \
+    NEXT();                                       \
+  }
+#define ARITH_KR(name, top, expr)                 \
+  CASE(name) {                                    \
+    RB = vk_num(I->u.k);                          \
+    const vk_obj& y = RC;                         \
+    if (y.is(VK_NUMBER)) {                        \
+      const double a = I->u.k, b = y.num();       \
+      RA = vk_num(expr);                          \
+    } else {                                      \
+      SAVEPC();                                   \
+      RA = arith(vm, top, RB, y);                 \
+    }                                             \
+    NEXT();                                       \
+  }
+#define ARITH_MV(name, top, expr)                 \
+  CASE(name) {                                    \
+    const vk_obj& x = RB;                         \
+    const vk_obj& y = RC;                         \
+    vk_obj r;                                     \
+    if (both_numbers(x, y)) {                     \
+      const double a = x.num(), b = y.num();      \
+      r = vk_num(expr);                           \
+    } else {                                      \
+      SAVEPC();                                   \
+      r = arith(vm, top, x, y);                   \
+    }                                             \
+    RA = r;                                       \
+    R[I->x] = r;                                  \
+    NEXT();                                       \
+  }
+#define ARITH_RK_MV(name, top, expr)              \
+  CASE(name) {                                    \
+    RC = vk_num(I->u.k);                          \
+    const vk_obj& x = RB;                         \
+    vk_obj r;                                     \
+    if (x.is(VK_NUMBER)) {                        \
+      const double a = x.num(), b = I->u.k;       \
+      r = vk_num(expr);                           \
+    } else {                                      \
+      SAVEPC();                                   \
+      r = arith(vm, top, x, RC);                  \
+    }                                             \
+    RA = r;                                       \
+    R[I->x] = r;                                  \
+    NEXT();                                       \
+  }
+
+// What the RK and KR forms store first, where the image's NUMBER put it.
+#define K_RIGHT RC = vk_num(I->u.k)
+#define K_LEFT RB = vk_num(I->u.k)
+#define NO_K ((void)0)
+
+// MOD's number path goes through 64-bit integers and refuses what the
+// hardware division cannot take.
+#define MOD_BODY(xv, yv, store)                          \
+  {                                                      \
+    double m;                                            \
+    if (both_numbers(xv, yv) && mod_numbers((xv).num(), (yv).num(), &m)) { \
+      store(vk_num(m));                                  \
+    } else {                                             \
+      SAVEPC();                                          \
+      store(vk_mod(vm, xv, yv));                         \
+    }                                                    \
+  }
+#define MOD_CASE(name, pre, store) \
+  CASE(name) {                     \
+    pre;                           \
+    MOD_BODY(RB, RC, store)        \
+    NEXT();                        \
+  }
+// Operations with no fast path.
+#define GENERIC(name, expr) \
+  CASE(name) {              \
+    SAVEPC();               \
+    RA = expr;              \
+    NEXT();                 \
+  }
+#define STORE_A(v) RA = (v)
+#define STORE_A_X(v)   \
+  {                    \
+    const vk_obj r_ = (v); \
+    RA = r_;           \
+    R[I->x] = r_;      \
+  }
+
+// Comparisons: the number path, else vk_cmp; J forms branch on the result.
+#define COMPARE_BODY(test, pre)                         \
+  pre;                                                  \
+  const vk_obj& x = RB;                                 \
+  const vk_obj& y = RC;                                 \
+  bool r;                                               \
+  if (both_numbers(x, y)) {                             \
+    r = test(diff(x, y));                               \
+  } else {                                              \
+    SAVEPC();                                           \
+    r = test(static_cast<double>(compare(vm, x, y)));   \
+  }                                                     \
+  RA = vk_num(r ? 1 : 0);
+#define COMPARE(name, test, pre) \
+  CASE(name) {                   \
+    COMPARE_BODY(test, pre)      \
+    NEXT();                      \
+  }
+#define JCOMPARE(name, test, pre) \
+  CASE(name) {                    \
+    COMPARE_BODY(test, pre)       \
+    if (r) {                      \
+      NEXT();                     \
+    }                             \
+    GOTO(I->t);                   \
+  }
+#define COMPARES(NAME, test)             \
+  COMPARE(NAME, test, NO_K)              \
+  COMPARE(NAME##_RK, test, K_RIGHT)      \
+  COMPARE(NAME##_KR, test, K_LEFT)       \
+  JCOMPARE(J##NAME, test, NO_K)          \
+  JCOMPARE(J##NAME##_RK, test, K_RIGHT)  \
+  JCOMPARE(J##NAME##_KR, test, K_LEFT)
+
+void vk_exec(vk_vm* vm, int32_t base) {
+#ifndef VK_SWITCH_DISPATCH
+  static const void* const dispatch_table[] = {
+#define VK_TOP(name) &&L_##name,
+#include "vm/tops.h"
+#undef VK_TOP
+  };
+  static_assert(sizeof dispatch_table / sizeof dispatch_table[0] == VK_TOP_COUNT);
+#endif
+
+  vk_callframe* f;
+  vk_obj* R;
+  const vk_ins* I;
+
+  // A call's callee and arguments: from registers (argv, argc) or a list
+  // (args), with a self to put first when has_self.
+  vk_obj callee{}, self{}, args{};
+  const vk_obj* argv = nullptr;
+  int32_t argc = 0;
+  bool has_self = false;
+  // Where the call's result goes, and whether R[c] receives the argument
+  // list as the image's PARAMS would have stored it.
+  vk_obj* dest = nullptr;
+  bool writes_params = false;
+  vk_obj result{};
+
+reload:
+  if (vm->depth < base) return;
+  f = &vm->frames[vm->depth];
+  if (!f->proto) return;
+  R = f->regs;
+  I = f->pc;
+  if (f->suspended) {
+    // Back from a call that ran elsewhere (a literal callee, a module body
+    // started by a native routine): on after the calling instruction.
+    f->suspended = false;
+    vm->call_depth = f->call_depth;
+    I += I->w;
+  }
+
+#ifdef VK_SWITCH_DISPATCH
+dispatch:
+  switch (I->op) {
+#else
+  DISPATCH();
+#endif
+
+  CASE(NOP) { NEXT(); }
+
+  CASE(EOF) {
+    result = vk_none;
+    goto frame_return;
+  }
+
+  CASE(RETURN) {
+    result = RA;
+    goto frame_return;
+  }
+
+  CASE(REGS) {
+    f->nregs = I->a;
+    NEXT();
+  }
+
+  CASE(LOADK) {
+    RA = vk_num(I->u.k);
+    NEXT();
+  }
+
+  CASE(LOADS) {
+    RA = *I->u.s;
+    NEXT();
+  }
+
+  CASE(LOADN) {
+    RA = vk_none;
+    NEXT();
+  }
+
+  CASE(MOVE) {
+    RA = RB;
+    NEXT();
+  }
+
+  CASE(FILE) {
+    f->file = RA;
+    NEXT();
+  }
+
+  CASE(NAME) {
+    f->name = RA;
+    NEXT();
+  }
+
+  CASE(FILEK) {
+    RA = *I->u.s;
+    f->file = RA;
+    NEXT();
+  }
+
+  CASE(NAMEK) {
+    RA = *I->u.s;
+    f->name = RA;
+    NEXT();
+  }
+
+  ARITH_RR(ADD, VK_T_ADD, a + b)
+  ARITH_RK(ADD_RK, VK_T_ADD, a + b)
+  ARITH_KR(ADD_KR, VK_T_ADD, a + b)
+  ARITH_RR(SUB, VK_T_SUB, a - b)
+  ARITH_RK(SUB_RK, VK_T_SUB, a - b)
+  ARITH_KR(SUB_KR, VK_T_SUB, a - b)
+  ARITH_RR(MUL, VK_T_MUL, a * b)
+  ARITH_RK(MUL_RK, VK_T_MUL, a * b)
+  ARITH_KR(MUL_KR, VK_T_MUL, a * b)
+  ARITH_RR(DIV, VK_T_DIV, a / b)
+  ARITH_RK(DIV_RK, VK_T_DIV, a / b)
+  ARITH_KR(DIV_KR, VK_T_DIV, a / b)
+  ARITH_RR(POW, VK_T_POW, std::pow(a, b))
+  ARITH_MV(ADD_MV, VK_T_ADD, a + b)
+  ARITH_RK_MV(ADD_RK_MV, VK_T_ADD, a + b)
+  ARITH_MV(SUB_MV, VK_T_SUB, a - b)
+  ARITH_RK_MV(SUB_RK_MV, VK_T_SUB, a - b)
+  ARITH_MV(MUL_MV, VK_T_MUL, a * b)
+
+  MOD_CASE(MOD, NO_K, STORE_A)
+  MOD_CASE(MOD_RK, K_RIGHT, STORE_A)
+  MOD_CASE(MOD_KR, K_LEFT, STORE_A)
+  MOD_CASE(MOD_MV, NO_K, STORE_A_X)
+  MOD_CASE(MOD_RK_MV, K_RIGHT, STORE_A_X)
+
+  GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
+  GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
+  GENERIC(BITXOR, vk_bitwise_xor(vm, RB, RC))
+  GENERIC(LSH, vk_lsh(vm, RB, RC))
+  GENERIC(RSH, vk_rsh(vm, RB, RC))
+  GENERIC(BITNOT, vk_bitwise_not(vm, RB))
+
+  CASE(CMP) {
+    const vk_obj& x = RB;
+    const vk_obj& y = RC;
+    if (both_numbers(x, y)) {
+      const double d = diff(x, y);
+      RA = vk_num(d < 0 ? -1 : (d > 0 ? 1 : 0));
+    } else {
+      SAVEPC();
+      RA = vk_num(compare(vm, x, y));
+    }
+    NEXT();
+  }
+
+  COMPARES(EQ, is_eq)
+  COMPARES(NE, is_ne)
+  COMPARES(LT, is_lt)
+  COMPARES(LE, is_le)
+
+  CASE(IF) {
+    if (truth(vm, RA)) {
+      GOTO(I->t);
+    }
+    NEXT();
+  }
+
+  CASE(IFN) {
+    if (!truth(vm, RA)) {
+      GOTO(I->t);
+    }
+    NEXT();
+  }
+
+  CASE(JF) {
+    if (truth(vm, RA)) {
+      NEXT();
+    }
+    GOTO(I->t);
+  }
+
+  CASE(JT) {
+    if (!truth(vm, RA)) {
+      NEXT();
+    }
+    GOTO(I->t);
+  }
+
+  CASE(NOT) {
+    RA = vk_num(truth(vm, RB) ? 0 : 1);
+    NEXT();
+  }
+
+  CASE(JUMP) { GOTO(I->t); }
+
+  CASE(GET) {
+    const vk_obj& self = RB;
+    const vk_obj& key = RC;
+    if (const vk_obj* item = _vk_list_item(self, key)) {
+      RA = *item;
+      NEXT();
+    } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
+      vk_obj found;
+      if (dict_read(vm, self, key, vk_hash_string(key), nullptr, &found)) {
+        RA = found;
+        NEXT();
+      }
+    }
+    SAVEPC();
+    RA = vk_get(vm, self, key);
+    NEXT();
+  }
+
+  CASE(GETK) {
+    vk_key_cache* kc = I->u.key;
+    RC = kc->key;
+    const vk_obj& self = RB;
+    if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+      SAVEPC();
+      vk_obj found;
+      if (dict_read(vm, self, kc->key, kc->hash, kc, &found)) {
+        RA = found;
+        NEXT();
+      }
+    }
+    SAVEPC();
+    RA = vk_get(vm, self, kc->key);
+    NEXT();
+  }
+
+  CASE(GETM) {
+    // As GETK, except that a function the read would bind to its object
+    // (found in an object's meta chain, or a list or string method) is not
+    // bound: the register gets the function marked as waiting for its self
+    // (CALLM adds it), or, when the register held the object, the object
+    // marked as waiting for the method kept in the site.
+    vk_key_cache* kc = I->u.key;
+    RC = kc->key;
+    const vk_obj self = RB;
+    SAVEPC();
+    vk_obj method;
+    bool waiting = false;
+    if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+      _vk_dict* table = self.dict();
+      const int32_t e = _vk_dict_probe(vm, table, kc->hash, kc->key);
+      if (e >= 0) {
+        RA = table->entries[e].value;
+        NEXT();
+      }
+      // Only an object binds to itself: a plain dictionary binds to the
+      // first object of its chain, which the generic read finds.
+      if (self.kind() == VK_DICT_OBJECT) {
+        if (!vk_lookup_inherited(vm, self, kc->hash, kc->key, &method, &waiting)) goto getm_generic;
+        if (!waiting) {
+          RA = method;
+          NEXT();
+        }
+      }
+    } else if (self.is(VK_LIST) || self.is(VK_STRING)) {
+      const int32_t m = vk_method_index(self, kc->key);
+      if (m >= 0) {
+        method = vm->method_values[m];
+        waiting = true;
+      }
+    }
+    if (waiting) {
+      if (I->x) {
+        kc->method = method;
+        RA = self;
+      } else {
+        RA = method;
+      }
+      RA.hi |= VK_PENDING;
+      NEXT();
+    }
+  getm_generic:
+    RA = vk_get(vm, self, kc->key);
+    NEXT();
+  }
+
+  CASE(SET) {
+    const vk_obj& self = RA;
+    const vk_obj& key = RB;
+    if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
+      _vk_list* list = self.list();
+      const int32_t n = vk_to_i32(key.num());
+      if (n >= 0 && n < list->len) {
+        const vk_obj& v = RC;
+        if (v.hi & VK_HEAP) list->refs = 1;
+        list->items[n] = v;
+        vk_gc_mark(vm, v);
+        NEXT();
+      }
+    } else if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
+      SAVEPC();
+      _vk_dict_store(vm, self.dict(), key, RC);
+      NEXT();
+    }
+    SAVEPC();
+    vk_set(vm, self, key, RC);
+    NEXT();
+  }
+
+  CASE(SETK) {
+    vk_key_cache* kc = I->u.key;
+    RB = kc->key;
+    const vk_obj& self = RA;
+    SAVEPC();
+    if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
+      const vk_obj& v = RC;
+      _vk_dict* table = self.dict();
+      // A key already present keeps its entry: only the value changes.
+      if (table->cap == kc->cap) {
+        const int32_t e = table->slots[kc->slot];
+        if (e >= 0) {
+          _vk_entry& entry = table->entries[e];
+          if (entry.live && entry.hash == kc->hash && vk_str_equal(entry.key, kc->key)) {
+            entry.value = v;
+            vk_gc_mark(vm, v);
+            NEXT();
+          }
+        }
+      }
+      _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v);
+      vk_gc_mark(vm, kc->key);
+      vk_gc_mark(vm, v);
+      NEXT();
+    }
+    vk_set(vm, self, kc->key, RC);
+    NEXT();
+  }
+
+  CASE(GGET) {
+    SAVEPC();
+    vk_obj globals = f->globals, key = RB, found;
+    bool got = false;
+    if (globals.is(VK_DICT)) {
+      got = vk_try_get(vm, &found, globals, key);
+    }
+    if (!got) found = vk_get(vm, vm->builtins, key);
+    RA = found;
+    NEXT();
+  }
+
+  CASE(GGETK) {
+    SAVEPC();
+    RB = I->u.key->key;
+    RA = global_read(vm, f->globals, I->u.key);
+    NEXT();
+  }
+
+  CASE(GSET) {
+    SAVEPC();
+    vk_set(vm, f->globals, RA, RB);
+    NEXT();
+  }
+
+  CASE(GSETK) {
+    SAVEPC();
+    RA = I->u.key->key;
+    vk_set(vm, f->globals, I->u.key->key, RB);
+    NEXT();
+  }
+
+  CASE(IGET) {
+    SAVEPC();
+    vk_obj found;
+    if (vk_try_get(vm, &found, RB, RC)) RA = found;
+    NEXT();
+  }
+
+  CASE(HAS) {
+    SAVEPC();
+    RA = vk_has(vm, RB, RC);
+    NEXT();
+  }
+
+  CASE(DEL) {
+    SAVEPC();
+    vk_del(vm, RA, RB);
+    NEXT();
+  }
+
+  CASE(LEN) {
+    const vk_obj& v = RB;
+    if (v.is(VK_LIST)) {
+      RA = vk_num(v.list()->len);
+    } else {
+      SAVEPC();
+      RA = vk_len(vm, v);
+    }
+    NEXT();
+  }
+
+  CASE(LIST) {
+    SAVEPC();
+    RA = vk_list_from(vm, I->c, &RB);
+    NEXT();
+  }
+
+  CASE(DICT) {
+    SAVEPC();
+    RA = vk_dict_from(vm, I->c / 2, &RB);
+    NEXT();
+  }
+
+  CASE(DEF) {
+    SAVEPC();
+    vk_body* body = I->u.body;
+    vk_obj fn = vk_fnc_code(vm, body->code, f->globals);
+    fn.fnc()->proto = body->proto;
+    RA = fn;
+    NEXT();
+  }
+
+  CASE(ITER) {
+    const vk_obj seq = RB;
+    const vk_obj counter = RC;
+    if (!counter.is(VK_NUMBER)) {
+      SAVEPC();
+      vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
+    }
+    const double k = counter.num();
+    if (seq.hi & VK_RANGE) {
+      // A range that was never made: item i is first + i * step, read the
+      // way a list read reads it.
+      const int64_t count = static_cast<int64_t>(seq.hi >> 32);
+      if (k < static_cast<double>(count)) {
+        int32_t i = vk_to_i32(k);
+        if (i < 0) i += static_cast<int32_t>(count);
+        if (i < 0 || i >= count) {
+          SAVEPC();
+          _vk_list_key_error(vm);
+        }
+        const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));
+        const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));
+        RC = vk_num(k + 1);
+        RA = vk_num(static_cast<double>(first + i * by));
+        GOTO(I->t);
+      }
+      NEXT();
+    }
+    if (seq.is(VK_LIST)) {
+      _vk_list* list = seq.list();
+      if (k < list->len) {
+        const int32_t i = vk_to_i32(k);
+        vk_obj item;
+        if (i >= 0) {
+          item = list->items[i];
+        } else {
+          SAVEPC();
+          item = vk_iter(vm, seq, counter);
+        }
+        // The counter first: when a and c name the same register the item wins.
+        RC = vk_num(k + 1);
+        RA = item;
+        GOTO(I->t);
+      }
+      NEXT();
+    }
+    SAVEPC();
+    if (k < vk_len(vm, seq).num()) {
+      vk_obj item = vk_iter(vm, seq, counter);
+      RC = vk_num(k + 1);
+      RA = item;
+      GOTO(I->t);
+    }
+    NEXT();
+  }
+
+  CASE(SETJMP) {
+    f->thandler = I->t ? I + I->t : nullptr;
+    NEXT();
+  }
+
+  CASE(RAISE) {
+    SAVEPC();
+    vk_raise(vm, RA);
+  }
+
+  CASE(DEBUG) {
+    SAVEPC();
+    vk_params_of(vm, 3, vk_str_lit("DEBUG:"), vk_num(I->a), RA);
+    vk_print(vm);
+    NEXT();
+  }
+
+  CASE(PARAMS) {
+    SAVEPC();
+    RA = vk_params_from(vm, I->c, &RB);
+    NEXT();
+  }
+
+  CASE(CALL) {
+    SAVEPC();
+    callee = RB;
+    args = RC;
+    argv = nullptr;
+    argc = 0;
+    has_self = false;
+    dest = &RA;
+    writes_params = false;
+    goto call;
+  }
+
+  CASE(CALLP) {
+    SAVEPC();
+    callee = RB;
+    argv = &R[I->u.call.first];
+    argc = I->u.call.n;
+    has_self = false;
+    dest = &RA;
+    writes_params = true;
+    if ((I->u.call.kind & VK_SITE_RANGE) && callee.is(VK_FNC) && !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
+        callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH) {
+      int64_t first, by, count;
+      if (range_count(argv, argc, &first, &by, &count)) {
+        // What the call leaves: its argument list taken empty, and the
+        // count in place of the list; then the NUMBER that zeroes the
+        // counter, and on to the ITER.
+        vk_obj list = vm->param_lists[vm->depth];
+        list.list()->len = 0;
+        vm->params = list;
+        RC = list;
+        RA = range_state(first, by, count);
+        R[I->x] = vk_num(0);
+        GOTO(I->t);
+      }
+    }
+    goto call;
+  }
+
+  CASE(CALLM) {
+    SAVEPC();
+    callee = RB;
+    argv = &R[I->u.call.first];
+    argc = I->u.call.n;
+    has_self = (callee.hi & VK_PENDING) != 0;
+    if (has_self) {
+      callee.hi &= ~VK_PENDING;
+      if (I->u.call.kind & VK_SITE_SELF_WAITS) {
+        self = callee;
+        callee = I[I->u.call.getm].u.key->method;
+      } else {
+        self = R[I->u.call.self];
+      }
+    }
+    dest = &RA;
+    writes_params = true;
+    goto call;
+  }
+
+  CASE(INVALID) {
+    SAVEPC();
+    vk_raise_msg(vm, "(vk_step) RuntimeError: invalid instruction");
+  }
+
+#ifdef VK_SWITCH_DISPATCH
+  }
+#endif
+
+call:
+  // The callee, its arguments and where its result goes are set; f->pc is
+  // the calling instruction.
+  if (callee.is(VK_FNC)) {
+    _vk_fnc* fn = callee.fnc();
+    const int32_t flags = callee.flags();
+    if ((flags & VK_FNC_BOUND) && !has_self) {
+      self = fn->self;
+      has_self = true;
+    }
+    if (vm->call_depth >= VK_MAX_CALL_DEPTH) {
+      vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
+    }
+    if (!(flags & VK_FNC_BYTECODE)) {
+      // A native routine: its arguments in the caller's argument list.
+      vk_obj list;
+      if (argv) {
+        list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
+      } else {
+        vm->params = args;
+        need_list(vm, args);
+        if (has_self) _vk_list_insert_at(vm, args.list(), 0, self);
+        list = args;
+      }
+      if (writes_params) RC = list;
+      const int32_t depth = vm->depth;
+      vm->call_depth++;
+      result = fn->native(vm);
+      vm->call_depth--;
+      *dest = result;
+      // A routine that started a module body leaves its frame on top: it
+      // runs now, and this frame goes on after the call once it has ended.
+      if (vm->depth != depth) {
+        f->suspended = true;
+        goto reload;
+      }
+      NEXT();
+    }
+    if (!fn->code.is(VK_STRING)) goto call_generic;
+    vk_proto* p = fn->proto;
+    if (!p) {
+      p = vk_proto_of(vm, fn->code);
+      fn->proto = p;
+    }
+    if (!p) {
+      // A callee that runs literally: its frame as vk_call makes it; the
+      // run loop runs it, and this frame goes on once it has ended.
+      vk_obj list;
+      if (argv) {
+        list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
+        if (writes_params) RC = list;
+      } else {
+        vm->params = args;
+        if (has_self) need_list(vm, args);
+        list = args;
+      }
+      vm->call_depth++;
+      vk_frame(vm, fn->globals, fn->code, dest);
+      vm->frames[vm->depth].regs[0] = list;
+      if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
+      f->suspended = true;
+      return;
+    }
+    vk_obj list = vm->param_lists[vm->depth];
+    const int32_t total = argc + (has_self ? 1 : 0);
+    if (argv && p->fast_entry >= 0 && total >= p->nparams) {
+      // The callee's prologue takes its first parameters from the list:
+      // they go straight to their registers, the rest stays in the list.
+      vm->params = list;
+      vm->call_depth++;
+      vk_callframe* nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+      vk_obj* NR = nf->regs;
+      NR[0] = list;
+      for (int32_t i = 0; i < p->nloads; i++) NR[p->load_reg[i]] = p->load_value[i];
+      int32_t next = 0;
+      if (has_self) {
+        if (p->nparams > 0) {
+          NR[p->param_reg[0]] = self;
+          next = 1;
+        }
+      }
+      const int32_t from_argv = p->nparams - next;
+      for (int32_t i = 0; i < from_argv; i++) NR[p->param_reg[next + i]] = argv[i];
+      _vk_list* l = list.list();
+      const int32_t rest = total - p->nparams;
+      if (l->cap < rest) _vk_list_grow(vm, l, rest);
+      int32_t k = 0;
+      uint64_t heap = 0;
+      if (has_self && next == 0) {
+        l->items[k++] = self;
+        heap |= self.hi;
+      }
+      for (int32_t i = from_argv; i < argc; i++) {
+        l->items[k++] = argv[i];
+        heap |= argv[i].hi;
+      }
+      if (heap & VK_HEAP) l->refs = 1;
+      l->len = k;
+      // The arguments are read: the image's PARAMS stored the list now.
+      if (writes_params) RC = list;
+      if (p->file.hi) nf->file = p->file;
+      if (p->name.hi) nf->name = p->name;
+      f->suspended = true;
+      f = nf;
+      R = NR;
+      I = p->ins + p->fast_entry;
+      DISPATCH();
+    }
+    if (argv) {
+      list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
+      if (writes_params) RC = list;
+    } else {
+      vm->params = args;
+      if (has_self) need_list(vm, args);
+      list = args;
+    }
+    vm->call_depth++;
+    vk_callframe* nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+    nf->regs[0] = list;
+    if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
+    f->suspended = true;
+    f = nf;
+    R = nf->regs;
+    I = p->ins + p->entry;
+    DISPATCH();
+  }
+
+call_generic : {
+  // Dictionaries and values that cannot be called: vk_call does it all.
+  vk_obj list = argv ? fill_args(vm, argv, argc, has_self ? &self : nullptr) : args;
+  if (argv && writes_params) RC = list;
+  const int32_t depth = vm->depth;
+  result = vk_call(vm, callee, list);
+  *dest = result;
+  if (vm->depth != depth) {
+    f->suspended = true;
+    goto reload;
+  }
+  NEXT();
+}
+
+frame_return : {
+  SAVEPC();
+  if (f->dest) {
+    if (f->made.hi) result = f->made;
+    *f->dest = result;
+    vk_gc_mark(vm, result);
+  }
+  // None is all bits zero.
+  std::memset(static_cast<void*>(f->regs - 2), 0, sizeof(vk_obj) * static_cast<size_t>(f->nregs + 2));
+  vm->depth--;
+  goto reload;
+}
+}

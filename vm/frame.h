@@ -1,0 +1,49 @@
+// Pushing a frame: the one piece of code every call, module body and exec
+// goes through.
+#pragma once
+
+#include "runtime/string.h"
+#include "vm/call.h"
+#include "vm/state.h"
+#include "vm/translate.h"
+
+// Pushes a frame for code with globals above the top one, translated when
+// proto is not null (then starting at its first slot) and with nregs
+// registers until REGS says otherwise; dest receives the result (or null).
+// "(vk_frame) RuntimeError: stack overflow" when frames or registers run out:
+// checked before anything is stored, so a refused push leaves the slots
+// above the top window as they were.
+inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_obj& code,
+                                   vk_obj* dest, vk_proto* proto, int32_t nregs) {
+  vk_obj* start = vm->regs;
+  if (vm->depth > 0) {
+    const vk_callframe& below = vm->frames[vm->depth];
+    start = below.regs + below.nregs;
+  }
+  const int64_t first = (start - vm->regs) + 2;
+  if (first + VK_WINDOW_RESERVE >= VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
+    vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
+  }
+  // The new frame addresses R[0] to R[255]; the collector scans up to there.
+  const int32_t reach = static_cast<int32_t>(first) + 256;
+  if (reach > vm->reg_top) vm->reg_top = reach;
+  start[0] = globals;
+  start[1] = code;
+  vk_callframe& f = vm->frames[++vm->depth];
+  f.code = code;
+  f.ip = reinterpret_cast<const uint8_t*>(code.text());
+  f.handler = nullptr;
+  f.proto = proto;
+  f.pc = proto ? proto->ins : nullptr;
+  f.thandler = nullptr;
+  f.regs = start + 2;
+  f.dest = dest;
+  f.file = vk_str_lit("?");
+  f.name = f.file;
+  f.made = vk_none;
+  f.globals = globals;
+  f.nregs = nregs;
+  f.call_depth = vm->call_depth;
+  f.suspended = false;
+  return &f;
+}

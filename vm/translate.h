@@ -1,0 +1,148 @@
+// Translated code: each code block (a module image or a function body) is
+// translated once, when it first runs, into an array of instructions kept
+// beside the code string, never in it. There is one slot per instruction of
+// the image, so a jump lands on the slot of its target; an instruction that
+// covers a run of image instructions (a string constant and the read that
+// uses it, a comparison and its branch, an argument list and its call)
+// stands in the run's first slot, and each slot it covers keeps a
+// translation of its own for code that jumps there. Constants are folded
+// into operands and line markers become a table read only for tracebacks.
+//
+// What translated code leaves in registers, frames, lists and dictionaries
+// is what the image's instructions leave there, with two exceptions that no
+// instruction can tell apart: a method read only to be called leaves the
+// unbound function (marked VK_PENDING) instead of a new bound method, and
+// the list of a `range` call that only drives its loop is never made (its
+// register holds the count, marked VK_RANGE).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/value.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+enum vk_top : uint8_t {
+#define VK_TOP(name) VK_T_##name,
+#include "vm/tops.h"
+#undef VK_TOP
+};
+
+constexpr int VK_TOP_COUNT = 0
+#define VK_TOP(name) +1
+#include "vm/tops.h"
+#undef VK_TOP
+    ;
+
+// Bits of vk_obj::hi that only translated code sets (see above).
+constexpr uint64_t VK_PENDING = 0x200;
+constexpr uint64_t VK_RANGE = 0x400;
+
+// A string key with its hash, and what its lookups found last.
+struct vk_key_cache {
+  vk_obj key;
+  int32_t hash;
+  // GGETK: the dictionary and entry where the name was found, valid while
+  // the dictionary's stamp is `stamp` (and, for a builtin, while the
+  // globals, which must not hold the name, keep `miss_stamp`).
+  const _vk_dict* dict;
+  uint64_t stamp;
+  const _vk_dict* miss_dict;
+  uint64_t miss_stamp;
+  int32_t entry;
+  // GETK/SETK/GETM: the slot where the key last sat in an own table of `cap`
+  // slots, tried before probing.
+  int32_t cap;
+  int32_t slot;
+  // GETM whose register holds the waiting self: the method it found, for
+  // the CALLM that follows with nothing between them that could run
+  // another read of this site.
+  vk_obj method;
+};
+
+enum : uint8_t {
+  VK_SITE_RANGE = 1,       // CALLP: may run as a count for the ITER at T
+  VK_SITE_SELF_WAITS = 2,  // CALLM: the callee register holds the self
+};
+
+struct vk_call_site {
+  uint8_t n;  // arguments R[first .. first+n-1]
+  uint8_t first;
+  uint8_t self;  // CALLM: the register of the self, or of the callee (VK_SITE_SELF_WAITS)
+  uint8_t kind;
+  int16_t getm;  // CALLM: its GETM, in slots from it
+};
+
+// A function body a DEF cuts from the code, and its translated code once
+// a function made from it has been called.
+struct vk_body {
+  vk_obj code;
+  vk_proto* proto;
+};
+
+struct vk_ins {
+  uint8_t op;  // vk_top
+  uint8_t a, b, c;
+  int16_t t;  // target, in slots from this one
+  uint8_t w;  // slots to the next instruction (line-marker slots after it skipped)
+  uint8_t x;
+  union {
+    double k;
+    const vk_obj* s;
+    vk_key_cache* key;
+    vk_call_site call;
+    vk_body* body;
+    uint64_t bits;
+  } u;
+};
+static_assert(sizeof(vk_ins) == 16);
+
+struct vk_proto {
+  vk_ins* ins;  // n slots
+  int32_t n;
+  vk_obj code;
+  // Slots of the line markers, ascending, and their byte offsets in the code.
+  int32_t* pos_slot;
+  int32_t* pos_offset;
+  int32_t npos;
+  // Calls from translated code enter at `entry` (its REGS folded) or, when
+  // the body starts by taking `nparams` positional parameters, at
+  // `fast_entry` with these effects of the skipped prologue applied.
+  int32_t entry;
+  int32_t fast_entry;  // -1: no fast entry
+  uint8_t nregs;
+  uint8_t nparams;
+  uint8_t* param_reg;  // nparams registers, in order
+  uint8_t nloads;      // registers the skipped prologue leaves a constant in
+  uint8_t* load_reg;
+  vk_obj* load_value;
+  vk_obj file;  // set by the skipped prologue (None: it sets nothing)
+  vk_obj name;
+  // Storage the instructions point into.
+  vk_obj* strings;
+  int32_t nstrings;
+  vk_key_cache* keys;
+  int32_t nkeys;
+  vk_body* bodies;
+  int32_t nbodies;
+};
+
+// The translated code of a code string, translating it now if need be; null
+// when it cannot be translated (the literal loop runs it then) or when this
+// build translates nothing.
+vk_proto* vk_proto_of(vk_vm* vm, vk_obj code);
+// Drops the translated code made from a string block being freed.
+void vk_forget_code(vk_vm* vm, _vk_string* block);
+// Drops every translated code (at shutdown).
+void vk_forget_all_code(vk_vm* vm);
+// The line of a translated frame (see vk_frame_line).
+vk_line vk_proto_line(vk_vm* vm, const vk_proto* p, const vk_ins* pc);
+// The name of a translated opcode, or null.
+const char* vk_top_name(int op);
+// A listing of the translated form of a code block, for tools.
+std::string vk_proto_listing(const vk_proto* p);
+
+// Runs translated frames until the frame at index base has ended or a
+// literal frame is on top.
+void vk_exec(vk_vm* vm, int32_t base);
