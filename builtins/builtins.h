@@ -45,6 +45,8 @@ vk_obj vk_ord(vk_vm* vm);
 // Classes and meta-dictionaries.
 int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
 vk_obj vk_object(vk_vm* vm);
+// A new object whose meta is klass: what object's "__new__" makes.
+vk_obj vk_instance(vk_vm* vm, vk_obj klass);
 vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_object_call(vk_vm* vm);
 vk_obj vk_setmeta(vk_vm* vm);

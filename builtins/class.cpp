@@ -75,13 +75,20 @@ static void vk_set_meta(vk_vm* vm, vk_obj d, vk_obj meta) {
   vm->meta_epoch++;
 }
 
+vk_obj vk_instance(vk_vm* vm, vk_obj klass) {
+  vk_obj self = vk_object(vm);
+  // A new table: no cached verdict can be about its chain yet.
+  self.dict()->meta = klass;
+  vk_gc_mark(vm, klass);
+  return self;
+}
+
 vk_obj vk_object_new(vk_vm* vm) {
   vk_obj klass = vk_next_typed(vm, VK_DICT);
-  vk_obj self = vk_object(vm);
+  vk_obj self = vk_instance(vm, klass);
   // Only this routine refers to the instance until it returns, and
   // "__init__" may run any number of collections.
   vk_pin keep(vm, self);
-  vk_set_meta(vm, self, klass);
   vk_obj init;
   if (vk_lookup_hook(vm, self, VK_HOOK_INIT, &init)) vk_call(vm, init, vm->params);
   return self;

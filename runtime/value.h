@@ -14,6 +14,8 @@
 // all bits zero.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +96,16 @@ struct vk_obj {
   vk_obj with_lo(uint64_t v) const { return vk_obj{v, hi}; }
 };
 static_assert(sizeof(vk_obj) == 16);
+
+// Stores v into dst as one 16-byte write. Registers and list items are read
+// back whole by the copies that follow; two 8-byte writes there would make
+// that read wait for both to leave the store buffer.
+inline void vk_store(vk_obj& dst, const vk_obj& v) {
+  // The halves go through vector registers, not the stack.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&dst),
+                   _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(v.lo)),
+                                      _mm_cvtsi64_si128(static_cast<long long>(v.hi))));
+}
 
 // The record of a heap value: tag, part and the payload word.
 inline vk_obj vk_heap_value(int32_t tag, const void* part, uint64_t lo) {
@@ -198,9 +210,13 @@ inline void* vk_data_ptr(const vk_obj& d) { return d.data()->ptr; }
 // "(vk_type) TypeError: unexpected type".
 vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v);
 
-// Platform memory, counted in the state's heap size. Allocation is
-// zero-filled; a failed allocation stops the process with a message and
-// status 255 (it never returns null).
+// Platform memory, counted in the state's heap size; a block is freed with
+// the size it was allocated with. Allocation is zero-filled; a failed
+// allocation stops the process with a message and status 255 (it never
+// returns null).
 void* vk_mem_alloc(vk_vm* vm, size_t n);
 void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n);
 void vk_mem_free(vk_vm* vm, void* p, size_t n);
+// Returns the state's pooled memory to the platform (at shutdown, once
+// nothing is left in it).
+void vk_mem_release_pools(vk_vm* vm);

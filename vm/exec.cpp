@@ -194,7 +194,8 @@ inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* 
 }
 
 inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
-  return vk_obj{static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(by)) << 32,
+  return vk_obj{static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(by))
+                                                   << 32,
                 VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
 }
 
@@ -208,8 +209,8 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define CASE(name) L_##name:
 #endif
 
-#define NEXT()   \
-  I += I->w;     \
+#define NEXT() \
+  I += I->w;   \
   DISPATCH()
 #define GOTO(off) \
   I += (off);     \
@@ -223,94 +224,94 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 
 // Number fast path, else the generic operation; the RK and KR forms first
 // store their constant where the image's NUMBER put it.
-#define ARITH_RR(name, top, expr)                 \
-  CASE(name) {                                    \
-    const vk_obj& x = RB;                         \
-    const vk_obj& y = RC;                         \
-    if (both_numbers(x, y)) {                     \
-      const double a = x.num(), b = y.num();      \
-      RA = vk_num(expr);                          \
-    } else {                                      \
-      SAVEPC();                                   \
-      RA = arith(vm, top, x, y);                  \
-    }                                             \
-    NEXT();                                       \
+#define ARITH_RR(name, top, expr)            \
+  CASE(name) {                               \
+    const vk_obj& x = RB;                    \
+    const vk_obj& y = RC;                    \
+    if (both_numbers(x, y)) {                \
+      const double a = x.num(), b = y.num(); \
+      vk_store(RA, vk_num(expr));            \
+    } else {                                 \
+      SAVEPC();                              \
+      vk_store(RA, arith(vm, top, x, y));    \
+    }                                        \
+    NEXT();                                  \
   }
-#define ARITH_RK(name, top, expr)                 \
-  CASE(name) {                                    \
-    RC = vk_num(I->u.k);                          \
-    const vk_obj& x = RB;                         \
-    if (x.is(VK_NUMBER)) {                        \
-      const double a = x.num(), b = I->u.k;       \
-      RA = vk_num(expr);                          \
-    } else {                                      \
-      SAVEPC();                                   \
-      RA = arith(vm, top, x, RC);                 \
-    }                                             \
-    NEXT();                                       \
+#define ARITH_RK(name, top, expr)           \
+  CASE(name) {                              \
+    vk_store(RC, vk_num(I->u.k));           \
+    const vk_obj& x = RB;                   \
+    if (x.is(VK_NUMBER)) {                  \
+      const double a = x.num(), b = I->u.k; \
+      vk_store(RA, vk_num(expr));           \
+    } else {                                \
+      SAVEPC();                             \
+      vk_store(RA, arith(vm, top, x, RC));  \
+    }                                       \
+    NEXT();                                 \
   }
-#define ARITH_KR(name, top, expr)                 \
-  CASE(name) {                                    \
-    RB = vk_num(I->u.k);                          \
-    const vk_obj& y = RC;                         \
-    if (y.is(VK_NUMBER)) {                        \
-      const double a = I->u.k, b = y.num();       \
-      RA = vk_num(expr);                          \
-    } else {                                      \
-      SAVEPC();                                   \
-      RA = arith(vm, top, RB, y);                 \
-    }                                             \
-    NEXT();                                       \
+#define ARITH_KR(name, top, expr)           \
+  CASE(name) {                              \
+    vk_store(RB, vk_num(I->u.k));           \
+    const vk_obj& y = RC;                   \
+    if (y.is(VK_NUMBER)) {                  \
+      const double a = I->u.k, b = y.num(); \
+      vk_store(RA, vk_num(expr));           \
+    } else {                                \
+      SAVEPC();                             \
+      vk_store(RA, arith(vm, top, RB, y));  \
+    }                                       \
+    NEXT();                                 \
   }
-#define ARITH_MV(name, top, expr)                 \
-  CASE(name) {                                    \
-    const vk_obj& x = RB;                         \
-    const vk_obj& y = RC;                         \
-    vk_obj r;                                     \
-    if (both_numbers(x, y)) {                     \
-      const double a = x.num(), b = y.num();      \
-      r = vk_num(expr);                           \
-    } else {                                      \
-      SAVEPC();                                   \
-      r = arith(vm, top, x, y);                   \
-    }                                             \
-    RA = r;                                       \
-    R[I->x] = r;                                  \
-    NEXT();                                       \
+#define ARITH_MV(name, top, expr)            \
+  CASE(name) {                               \
+    const vk_obj& x = RB;                    \
+    const vk_obj& y = RC;                    \
+    vk_obj r;                                \
+    if (both_numbers(x, y)) {                \
+      const double a = x.num(), b = y.num(); \
+      r = vk_num(expr);                      \
+    } else {                                 \
+      SAVEPC();                              \
+      r = arith(vm, top, x, y);              \
+    }                                        \
+    vk_store(RA, r);                         \
+    vk_store(R[I->x], r);                    \
+    NEXT();                                  \
   }
-#define ARITH_RK_MV(name, top, expr)              \
-  CASE(name) {                                    \
-    RC = vk_num(I->u.k);                          \
-    const vk_obj& x = RB;                         \
-    vk_obj r;                                     \
-    if (x.is(VK_NUMBER)) {                        \
-      const double a = x.num(), b = I->u.k;       \
-      r = vk_num(expr);                           \
-    } else {                                      \
-      SAVEPC();                                   \
-      r = arith(vm, top, x, RC);                  \
-    }                                             \
-    RA = r;                                       \
-    R[I->x] = r;                                  \
-    NEXT();                                       \
+#define ARITH_RK_MV(name, top, expr)        \
+  CASE(name) {                              \
+    vk_store(RC, vk_num(I->u.k));           \
+    const vk_obj& x = RB;                   \
+    vk_obj r;                               \
+    if (x.is(VK_NUMBER)) {                  \
+      const double a = x.num(), b = I->u.k; \
+      r = vk_num(expr);                     \
+    } else {                                \
+      SAVEPC();                             \
+      r = arith(vm, top, x, RC);            \
+    }                                       \
+    vk_store(RA, r);                        \
+    vk_store(R[I->x], r);                   \
+    NEXT();                                 \
   }
 
 // What the RK and KR forms store first, where the image's NUMBER put it.
-#define K_RIGHT RC = vk_num(I->u.k)
-#define K_LEFT RB = vk_num(I->u.k)
+#define K_RIGHT vk_store(RC, vk_num(I->u.k))
+#define K_LEFT vk_store(RB, vk_num(I->u.k))
 #define NO_K ((void)0)
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
-#define MOD_BODY(xv, yv, store)                          \
-  {                                                      \
-    double m;                                            \
+#define MOD_BODY(xv, yv, store)                                            \
+  {                                                                        \
+    double m;                                                              \
     if (both_numbers(xv, yv) && mod_numbers((xv).num(), (yv).num(), &m)) { \
-      store(vk_num(m));                                  \
-    } else {                                             \
-      SAVEPC();                                          \
-      store(vk_mod(vm, xv, yv));                         \
-    }                                                    \
+      store(vk_num(m));                                                    \
+    } else {                                                               \
+      SAVEPC();                                                            \
+      store(vk_mod(vm, xv, yv));                                           \
+    }                                                                      \
   }
 #define MOD_CASE(name, pre, store) \
   CASE(name) {                     \
@@ -322,30 +323,30 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define GENERIC(name, expr) \
   CASE(name) {              \
     SAVEPC();               \
-    RA = expr;              \
+    vk_store(RA, expr);     \
     NEXT();                 \
   }
-#define STORE_A(v) RA = (v)
-#define STORE_A_X(v)   \
-  {                    \
-    const vk_obj r_ = (v); \
-    RA = r_;           \
-    R[I->x] = r_;      \
+#define STORE_A(v) vk_store(RA, (v))
+#define STORE_A_X(v)        \
+  {                         \
+    const vk_obj r_ = (v);  \
+    vk_store(RA, r_);       \
+    vk_store(R[I->x], r_);  \
   }
 
 // Comparisons: the number path, else vk_cmp; J forms branch on the result.
-#define COMPARE_BODY(test, pre)                         \
-  pre;                                                  \
-  const vk_obj& x = RB;                                 \
-  const vk_obj& y = RC;                                 \
-  bool r;                                               \
-  if (both_numbers(x, y)) {                             \
-    r = test(diff(x, y));                               \
-  } else {                                              \
-    SAVEPC();                                           \
-    r = test(static_cast<double>(compare(vm, x, y)));   \
-  }                                                     \
-  RA = vk_num(r ? 1 : 0);
+#define COMPARE_BODY(test, pre)                       \
+  pre;                                                \
+  const vk_obj& x = RB;                               \
+  const vk_obj& y = RC;                               \
+  bool r;                                             \
+  if (both_numbers(x, y)) {                           \
+    r = test(diff(x, y));                             \
+  } else {                                            \
+    SAVEPC();                                         \
+    r = test(static_cast<double>(compare(vm, x, y))); \
+  }                                                   \
+  vk_store(RA, vk_num(r ? 1 : 0));
 #define COMPARE(name, test, pre) \
   CASE(name) {                   \
     COMPARE_BODY(test, pre)      \
@@ -359,12 +360,12 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     }                             \
     GOTO(I->t);                   \
   }
-#define COMPARES(NAME, test)             \
-  COMPARE(NAME, test, NO_K)              \
-  COMPARE(NAME##_RK, test, K_RIGHT)      \
-  COMPARE(NAME##_KR, test, K_LEFT)       \
-  JCOMPARE(J##NAME, test, NO_K)          \
-  JCOMPARE(J##NAME##_RK, test, K_RIGHT)  \
+#define COMPARES(NAME, test)            \
+  COMPARE(NAME, test, NO_K)             \
+  COMPARE(NAME##_RK, test, K_RIGHT)     \
+  COMPARE(NAME##_KR, test, K_LEFT)      \
+  JCOMPARE(J##NAME, test, NO_K)         \
+  JCOMPARE(J##NAME##_RK, test, K_RIGHT) \
   JCOMPARE(J##NAME##_KR, test, K_LEFT)
 
 void vk_exec(vk_vm* vm, int32_t base) {
@@ -392,6 +393,12 @@ void vk_exec(vk_vm* vm, int32_t base) {
   vk_obj* dest = nullptr;
   bool writes_params = false;
   vk_obj result{};
+  // A flat call of a bytecode function: its function part and code, how
+  // many nested calls it stands for, and the instance a class call made.
+  _vk_fnc* push_fn = nullptr;
+  vk_proto* push_proto = nullptr;
+  int32_t push_levels = 1;
+  vk_obj made{};
 
 reload:
   if (vm->depth < base) return;
@@ -414,511 +421,513 @@ dispatch:
   DISPATCH();
 #endif
 
-  CASE(NOP) { NEXT(); }
+    CASE(NOP) { NEXT(); }
 
-  CASE(EOF) {
-    result = vk_none;
-    goto frame_return;
-  }
-
-  CASE(RETURN) {
-    result = RA;
-    goto frame_return;
-  }
-
-  CASE(REGS) {
-    f->nregs = I->a;
-    NEXT();
-  }
-
-  CASE(LOADK) {
-    RA = vk_num(I->u.k);
-    NEXT();
-  }
-
-  CASE(LOADS) {
-    RA = *I->u.s;
-    NEXT();
-  }
-
-  CASE(LOADN) {
-    RA = vk_none;
-    NEXT();
-  }
-
-  CASE(MOVE) {
-    RA = RB;
-    NEXT();
-  }
-
-  CASE(FILE) {
-    f->file = RA;
-    NEXT();
-  }
-
-  CASE(NAME) {
-    f->name = RA;
-    NEXT();
-  }
-
-  CASE(FILEK) {
-    RA = *I->u.s;
-    f->file = RA;
-    NEXT();
-  }
-
-  CASE(NAMEK) {
-    RA = *I->u.s;
-    f->name = RA;
-    NEXT();
-  }
-
-  ARITH_RR(ADD, VK_T_ADD, a + b)
-  ARITH_RK(ADD_RK, VK_T_ADD, a + b)
-  ARITH_KR(ADD_KR, VK_T_ADD, a + b)
-  ARITH_RR(SUB, VK_T_SUB, a - b)
-  ARITH_RK(SUB_RK, VK_T_SUB, a - b)
-  ARITH_KR(SUB_KR, VK_T_SUB, a - b)
-  ARITH_RR(MUL, VK_T_MUL, a * b)
-  ARITH_RK(MUL_RK, VK_T_MUL, a * b)
-  ARITH_KR(MUL_KR, VK_T_MUL, a * b)
-  ARITH_RR(DIV, VK_T_DIV, a / b)
-  ARITH_RK(DIV_RK, VK_T_DIV, a / b)
-  ARITH_KR(DIV_KR, VK_T_DIV, a / b)
-  ARITH_RR(POW, VK_T_POW, std::pow(a, b))
-  ARITH_MV(ADD_MV, VK_T_ADD, a + b)
-  ARITH_RK_MV(ADD_RK_MV, VK_T_ADD, a + b)
-  ARITH_MV(SUB_MV, VK_T_SUB, a - b)
-  ARITH_RK_MV(SUB_RK_MV, VK_T_SUB, a - b)
-  ARITH_MV(MUL_MV, VK_T_MUL, a * b)
-
-  MOD_CASE(MOD, NO_K, STORE_A)
-  MOD_CASE(MOD_RK, K_RIGHT, STORE_A)
-  MOD_CASE(MOD_KR, K_LEFT, STORE_A)
-  MOD_CASE(MOD_MV, NO_K, STORE_A_X)
-  MOD_CASE(MOD_RK_MV, K_RIGHT, STORE_A_X)
-
-  GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
-  GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
-  GENERIC(BITXOR, vk_bitwise_xor(vm, RB, RC))
-  GENERIC(LSH, vk_lsh(vm, RB, RC))
-  GENERIC(RSH, vk_rsh(vm, RB, RC))
-  GENERIC(BITNOT, vk_bitwise_not(vm, RB))
-
-  CASE(CMP) {
-    const vk_obj& x = RB;
-    const vk_obj& y = RC;
-    if (both_numbers(x, y)) {
-      const double d = diff(x, y);
-      RA = vk_num(d < 0 ? -1 : (d > 0 ? 1 : 0));
-    } else {
-      SAVEPC();
-      RA = vk_num(compare(vm, x, y));
+    CASE(EOF) {
+      result = vk_none;
+      goto frame_return;
     }
-    NEXT();
-  }
 
-  COMPARES(EQ, is_eq)
-  COMPARES(NE, is_ne)
-  COMPARES(LT, is_lt)
-  COMPARES(LE, is_le)
+    CASE(RETURN) {
+      result = RA;
+      goto frame_return;
+    }
 
-  CASE(IF) {
-    if (truth(vm, RA)) {
+    CASE(REGS) {
+      f->nregs = I->a;
+      NEXT();
+    }
+
+    CASE(LOADK) {
+      vk_store(RA, vk_num(I->u.k));
+      NEXT();
+    }
+
+    CASE(LOADS) {
+      vk_store(RA, *I->u.s);
+      NEXT();
+    }
+
+    CASE(LOADN) {
+      vk_store(RA, vk_none);
+      NEXT();
+    }
+
+    CASE(MOVE) {
+      vk_store(RA, RB);
+      NEXT();
+    }
+
+    CASE(FILE) {
+      f->file = RA;
+      NEXT();
+    }
+
+    CASE(NAME) {
+      f->name = RA;
+      NEXT();
+    }
+
+    CASE(FILEK) {
+      vk_store(RA, *I->u.s);
+      f->file = RA;
+      NEXT();
+    }
+
+    CASE(NAMEK) {
+      vk_store(RA, *I->u.s);
+      f->name = RA;
+      NEXT();
+    }
+
+    ARITH_RR(ADD, VK_T_ADD, a + b)
+    ARITH_RK(ADD_RK, VK_T_ADD, a + b)
+    ARITH_KR(ADD_KR, VK_T_ADD, a + b)
+    ARITH_RR(SUB, VK_T_SUB, a - b)
+    ARITH_RK(SUB_RK, VK_T_SUB, a - b)
+    ARITH_KR(SUB_KR, VK_T_SUB, a - b)
+    ARITH_RR(MUL, VK_T_MUL, a * b)
+    ARITH_RK(MUL_RK, VK_T_MUL, a * b)
+    ARITH_KR(MUL_KR, VK_T_MUL, a * b)
+    ARITH_RR(DIV, VK_T_DIV, a / b)
+    ARITH_RK(DIV_RK, VK_T_DIV, a / b)
+    ARITH_KR(DIV_KR, VK_T_DIV, a / b)
+    ARITH_RR(POW, VK_T_POW, std::pow(a, b))
+    ARITH_MV(ADD_MV, VK_T_ADD, a + b)
+    ARITH_RK_MV(ADD_RK_MV, VK_T_ADD, a + b)
+    ARITH_MV(SUB_MV, VK_T_SUB, a - b)
+    ARITH_RK_MV(SUB_RK_MV, VK_T_SUB, a - b)
+    ARITH_MV(MUL_MV, VK_T_MUL, a * b)
+
+    MOD_CASE(MOD, NO_K, STORE_A)
+    MOD_CASE(MOD_RK, K_RIGHT, STORE_A)
+    MOD_CASE(MOD_KR, K_LEFT, STORE_A)
+    MOD_CASE(MOD_MV, NO_K, STORE_A_X)
+    MOD_CASE(MOD_RK_MV, K_RIGHT, STORE_A_X)
+
+    GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
+    GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
+    GENERIC(BITXOR, vk_bitwise_xor(vm, RB, RC))
+    GENERIC(LSH, vk_lsh(vm, RB, RC))
+    GENERIC(RSH, vk_rsh(vm, RB, RC))
+    GENERIC(BITNOT, vk_bitwise_not(vm, RB))
+
+    CASE(CMP) {
+      const vk_obj& x = RB;
+      const vk_obj& y = RC;
+      if (both_numbers(x, y)) {
+        const double d = diff(x, y);
+        vk_store(RA, vk_num(d < 0 ? -1 : (d > 0 ? 1 : 0)));
+      } else {
+        SAVEPC();
+        vk_store(RA, vk_num(compare(vm, x, y)));
+      }
+      NEXT();
+    }
+
+    COMPARES(EQ, is_eq)
+    COMPARES(NE, is_ne)
+    COMPARES(LT, is_lt)
+    COMPARES(LE, is_le)
+
+    CASE(IF) {
+      if (truth(vm, RA)) {
+        GOTO(I->t);
+      }
+      NEXT();
+    }
+
+    CASE(IFN) {
+      if (!truth(vm, RA)) {
+        GOTO(I->t);
+      }
+      NEXT();
+    }
+
+    CASE(JF) {
+      if (truth(vm, RA)) {
+        NEXT();
+      }
       GOTO(I->t);
     }
-    NEXT();
-  }
 
-  CASE(IFN) {
-    if (!truth(vm, RA)) {
+    CASE(JT) {
+      if (!truth(vm, RA)) {
+        NEXT();
+      }
       GOTO(I->t);
     }
-    NEXT();
-  }
 
-  CASE(JF) {
-    if (truth(vm, RA)) {
+    CASE(NOT) {
+      vk_store(RA, vk_num(truth(vm, RB) ? 0 : 1));
       NEXT();
     }
-    GOTO(I->t);
-  }
 
-  CASE(JT) {
-    if (!truth(vm, RA)) {
-      NEXT();
-    }
-    GOTO(I->t);
-  }
+    CASE(JUMP) { GOTO(I->t); }
 
-  CASE(NOT) {
-    RA = vk_num(truth(vm, RB) ? 0 : 1);
-    NEXT();
-  }
-
-  CASE(JUMP) { GOTO(I->t); }
-
-  CASE(GET) {
-    const vk_obj& self = RB;
-    const vk_obj& key = RC;
-    if (const vk_obj* item = _vk_list_item(self, key)) {
-      RA = *item;
-      NEXT();
-    } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
-      vk_obj found;
-      if (dict_read(vm, self, key, vk_hash_string(key), nullptr, &found)) {
-        RA = found;
+    CASE(GET) {
+      const vk_obj& self = RB;
+      const vk_obj& key = RC;
+      if (const vk_obj* item = _vk_list_item(self, key)) {
+        vk_store(RA, *item);
         NEXT();
-      }
-    }
-    SAVEPC();
-    RA = vk_get(vm, self, key);
-    NEXT();
-  }
-
-  CASE(GETK) {
-    vk_key_cache* kc = I->u.key;
-    RC = kc->key;
-    const vk_obj& self = RB;
-    if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
-      SAVEPC();
-      vk_obj found;
-      if (dict_read(vm, self, kc->key, kc->hash, kc, &found)) {
-        RA = found;
-        NEXT();
-      }
-    }
-    SAVEPC();
-    RA = vk_get(vm, self, kc->key);
-    NEXT();
-  }
-
-  CASE(GETM) {
-    // As GETK, except that a function the read would bind to its object
-    // (found in an object's meta chain, or a list or string method) is not
-    // bound: the register gets the function marked as waiting for its self
-    // (CALLM adds it), or, when the register held the object, the object
-    // marked as waiting for the method kept in the site.
-    vk_key_cache* kc = I->u.key;
-    RC = kc->key;
-    const vk_obj self = RB;
-    SAVEPC();
-    vk_obj method;
-    bool waiting = false;
-    if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
-      _vk_dict* table = self.dict();
-      const int32_t e = _vk_dict_probe(vm, table, kc->hash, kc->key);
-      if (e >= 0) {
-        RA = table->entries[e].value;
-        NEXT();
-      }
-      // Only an object binds to itself: a plain dictionary binds to the
-      // first object of its chain, which the generic read finds.
-      if (self.kind() == VK_DICT_OBJECT) {
-        if (!vk_lookup_inherited(vm, self, kc->hash, kc->key, &method, &waiting)) goto getm_generic;
-        if (!waiting) {
-          RA = method;
+      } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
+        vk_obj found;
+        if (dict_read(vm, self, key, vk_hash_string(key), nullptr, &found)) {
+          vk_store(RA, found);
           NEXT();
         }
       }
-    } else if (self.is(VK_LIST) || self.is(VK_STRING)) {
-      const int32_t m = vk_method_index(self, kc->key);
-      if (m >= 0) {
-        method = vm->method_values[m];
-        waiting = true;
-      }
-    }
-    if (waiting) {
-      if (I->x) {
-        kc->method = method;
-        RA = self;
-      } else {
-        RA = method;
-      }
-      RA.hi |= VK_PENDING;
-      NEXT();
-    }
-  getm_generic:
-    RA = vk_get(vm, self, kc->key);
-    NEXT();
-  }
-
-  CASE(SET) {
-    const vk_obj& self = RA;
-    const vk_obj& key = RB;
-    if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
-      _vk_list* list = self.list();
-      const int32_t n = vk_to_i32(key.num());
-      if (n >= 0 && n < list->len) {
-        const vk_obj& v = RC;
-        if (v.hi & VK_HEAP) list->refs = 1;
-        list->items[n] = v;
-        vk_gc_mark(vm, v);
-        NEXT();
-      }
-    } else if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
       SAVEPC();
-      _vk_dict_store(vm, self.dict(), key, RC);
+      vk_store(RA, vk_get(vm, self, key));
       NEXT();
     }
-    SAVEPC();
-    vk_set(vm, self, key, RC);
-    NEXT();
-  }
 
-  CASE(SETK) {
-    vk_key_cache* kc = I->u.key;
-    RB = kc->key;
-    const vk_obj& self = RA;
-    SAVEPC();
-    if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
-      const vk_obj& v = RC;
-      _vk_dict* table = self.dict();
-      // A key already present keeps its entry: only the value changes.
-      if (table->cap == kc->cap) {
-        const int32_t e = table->slots[kc->slot];
+    CASE(GETK) {
+      vk_key_cache* kc = I->u.key;
+      vk_store(RC, kc->key);
+      const vk_obj& self = RB;
+      if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+        SAVEPC();
+        vk_obj found;
+        if (dict_read(vm, self, kc->key, kc->hash, kc, &found)) {
+          vk_store(RA, found);
+          NEXT();
+        }
+      }
+      SAVEPC();
+      vk_store(RA, vk_get(vm, self, kc->key));
+      NEXT();
+    }
+
+    CASE(GETM) {
+      // As GETK, except that a function the read would bind to its object
+      // (found in an object's meta chain, or a list or string method) is not
+      // bound: the register gets the function marked as waiting for its self
+      // (CALLM adds it), or, when the register held the object, the object
+      // marked as waiting for the method kept in the site.
+      vk_key_cache* kc = I->u.key;
+      vk_store(RC, kc->key);
+      const vk_obj self = RB;
+      SAVEPC();
+      vk_obj method;
+      bool waiting = false;
+      if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+        _vk_dict* table = self.dict();
+        const int32_t e = _vk_dict_probe(vm, table, kc->hash, kc->key);
         if (e >= 0) {
-          _vk_entry& entry = table->entries[e];
-          if (entry.live && entry.hash == kc->hash && vk_str_equal(entry.key, kc->key)) {
-            entry.value = v;
-            vk_gc_mark(vm, v);
+          vk_store(RA, table->entries[e].value);
+          NEXT();
+        }
+        // Only an object binds to itself: a plain dictionary binds to the
+        // first object of its chain, which the generic read finds.
+        if (self.kind() == VK_DICT_OBJECT) {
+          if (!vk_lookup_inherited(vm, self, kc->hash, kc->key, &method, &waiting))
+            goto getm_generic;
+          if (!waiting) {
+            vk_store(RA, method);
             NEXT();
           }
         }
-      }
-      _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v);
-      vk_gc_mark(vm, kc->key);
-      vk_gc_mark(vm, v);
-      NEXT();
-    }
-    vk_set(vm, self, kc->key, RC);
-    NEXT();
-  }
-
-  CASE(GGET) {
-    SAVEPC();
-    vk_obj globals = f->globals, key = RB, found;
-    bool got = false;
-    if (globals.is(VK_DICT)) {
-      got = vk_try_get(vm, &found, globals, key);
-    }
-    if (!got) found = vk_get(vm, vm->builtins, key);
-    RA = found;
-    NEXT();
-  }
-
-  CASE(GGETK) {
-    SAVEPC();
-    RB = I->u.key->key;
-    RA = global_read(vm, f->globals, I->u.key);
-    NEXT();
-  }
-
-  CASE(GSET) {
-    SAVEPC();
-    vk_set(vm, f->globals, RA, RB);
-    NEXT();
-  }
-
-  CASE(GSETK) {
-    SAVEPC();
-    RA = I->u.key->key;
-    vk_set(vm, f->globals, I->u.key->key, RB);
-    NEXT();
-  }
-
-  CASE(IGET) {
-    SAVEPC();
-    vk_obj found;
-    if (vk_try_get(vm, &found, RB, RC)) RA = found;
-    NEXT();
-  }
-
-  CASE(HAS) {
-    SAVEPC();
-    RA = vk_has(vm, RB, RC);
-    NEXT();
-  }
-
-  CASE(DEL) {
-    SAVEPC();
-    vk_del(vm, RA, RB);
-    NEXT();
-  }
-
-  CASE(LEN) {
-    const vk_obj& v = RB;
-    if (v.is(VK_LIST)) {
-      RA = vk_num(v.list()->len);
-    } else {
-      SAVEPC();
-      RA = vk_len(vm, v);
-    }
-    NEXT();
-  }
-
-  CASE(LIST) {
-    SAVEPC();
-    RA = vk_list_from(vm, I->c, &RB);
-    NEXT();
-  }
-
-  CASE(DICT) {
-    SAVEPC();
-    RA = vk_dict_from(vm, I->c / 2, &RB);
-    NEXT();
-  }
-
-  CASE(DEF) {
-    SAVEPC();
-    vk_body* body = I->u.body;
-    vk_obj fn = vk_fnc_code(vm, body->code, f->globals);
-    fn.fnc()->proto = body->proto;
-    RA = fn;
-    NEXT();
-  }
-
-  CASE(ITER) {
-    const vk_obj seq = RB;
-    const vk_obj counter = RC;
-    if (!counter.is(VK_NUMBER)) {
-      SAVEPC();
-      vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
-    }
-    const double k = counter.num();
-    if (seq.hi & VK_RANGE) {
-      // A range that was never made: item i is first + i * step, read the
-      // way a list read reads it.
-      const int64_t count = static_cast<int64_t>(seq.hi >> 32);
-      if (k < static_cast<double>(count)) {
-        int32_t i = vk_to_i32(k);
-        if (i < 0) i += static_cast<int32_t>(count);
-        if (i < 0 || i >= count) {
-          SAVEPC();
-          _vk_list_key_error(vm);
+      } else if (self.is(VK_LIST) || self.is(VK_STRING)) {
+        const int32_t m = vk_method_index(self, kc->key);
+        if (m >= 0) {
+          method = vm->method_values[m];
+          waiting = true;
         }
-        const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));
-        const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));
-        RC = vk_num(k + 1);
-        RA = vk_num(static_cast<double>(first + i * by));
-        GOTO(I->t);
       }
-      NEXT();
-    }
-    if (seq.is(VK_LIST)) {
-      _vk_list* list = seq.list();
-      if (k < list->len) {
-        const int32_t i = vk_to_i32(k);
-        vk_obj item;
-        if (i >= 0) {
-          item = list->items[i];
+      if (waiting) {
+        if (I->x) {
+          kc->method = method;
+          vk_store(RA, self);
         } else {
-          SAVEPC();
-          item = vk_iter(vm, seq, counter);
+          vk_store(RA, method);
         }
-        // The counter first: when a and c name the same register the item wins.
-        RC = vk_num(k + 1);
-        RA = item;
+        RA.hi |= VK_PENDING;
+        NEXT();
+      }
+    getm_generic:
+      vk_store(RA, vk_get(vm, self, kc->key));
+      NEXT();
+    }
+
+    CASE(SET) {
+      const vk_obj& self = RA;
+      const vk_obj& key = RB;
+      if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
+        _vk_list* list = self.list();
+        const int32_t n = vk_to_i32(key.num());
+        if (n >= 0 && n < list->len) {
+          const vk_obj& v = RC;
+          if (v.hi & VK_HEAP) list->refs = 1;
+          list->items[n] = v;
+          vk_gc_mark(vm, v);
+          NEXT();
+        }
+      } else if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
+        SAVEPC();
+        _vk_dict_store(vm, self.dict(), key, RC);
+        NEXT();
+      }
+      SAVEPC();
+      vk_set(vm, self, key, RC);
+      NEXT();
+    }
+
+    CASE(SETK) {
+      vk_key_cache* kc = I->u.key;
+      vk_store(RB, kc->key);
+      const vk_obj& self = RA;
+      SAVEPC();
+      if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
+        const vk_obj& v = RC;
+        _vk_dict* table = self.dict();
+        // A key already present keeps its entry: only the value changes.
+        if (table->cap == kc->cap) {
+          const int32_t e = table->slots[kc->slot];
+          if (e >= 0) {
+            _vk_entry& entry = table->entries[e];
+            if (entry.live && entry.hash == kc->hash && vk_str_equal(entry.key, kc->key)) {
+              entry.value = v;
+              vk_gc_mark(vm, v);
+              NEXT();
+            }
+          }
+        }
+        _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v);
+        vk_gc_mark(vm, kc->key);
+        vk_gc_mark(vm, v);
+        NEXT();
+      }
+      vk_set(vm, self, kc->key, RC);
+      NEXT();
+    }
+
+    CASE(GGET) {
+      SAVEPC();
+      vk_obj globals = f->globals, key = RB, found;
+      bool got = false;
+      if (globals.is(VK_DICT)) {
+        got = vk_try_get(vm, &found, globals, key);
+      }
+      if (!got) found = vk_get(vm, vm->builtins, key);
+      vk_store(RA, found);
+      NEXT();
+    }
+
+    CASE(GGETK) {
+      SAVEPC();
+      vk_store(RB, I->u.key->key);
+      vk_store(RA, global_read(vm, f->globals, I->u.key));
+      NEXT();
+    }
+
+    CASE(GSET) {
+      SAVEPC();
+      vk_set(vm, f->globals, RA, RB);
+      NEXT();
+    }
+
+    CASE(GSETK) {
+      SAVEPC();
+      vk_store(RA, I->u.key->key);
+      vk_set(vm, f->globals, I->u.key->key, RB);
+      NEXT();
+    }
+
+    CASE(IGET) {
+      SAVEPC();
+      vk_obj found;
+      if (vk_try_get(vm, &found, RB, RC)) vk_store(RA, found);
+      NEXT();
+    }
+
+    CASE(HAS) {
+      SAVEPC();
+      vk_store(RA, vk_has(vm, RB, RC));
+      NEXT();
+    }
+
+    CASE(DEL) {
+      SAVEPC();
+      vk_del(vm, RA, RB);
+      NEXT();
+    }
+
+    CASE(LEN) {
+      const vk_obj& v = RB;
+      if (v.is(VK_LIST)) {
+        vk_store(RA, vk_num(v.list()->len));
+      } else {
+        SAVEPC();
+        vk_store(RA, vk_len(vm, v));
+      }
+      NEXT();
+    }
+
+    CASE(LIST) {
+      SAVEPC();
+      vk_store(RA, vk_list_from(vm, I->c, &RB));
+      NEXT();
+    }
+
+    CASE(DICT) {
+      SAVEPC();
+      vk_store(RA, vk_dict_from(vm, I->c / 2, &RB));
+      NEXT();
+    }
+
+    CASE(DEF) {
+      SAVEPC();
+      vk_body* body = I->u.body;
+      vk_obj fn = vk_fnc_code(vm, body->code, f->globals);
+      fn.fnc()->proto = body->proto;
+      vk_store(RA, fn);
+      NEXT();
+    }
+
+    CASE(ITER) {
+      const vk_obj seq = RB;
+      const vk_obj counter = RC;
+      if (!counter.is(VK_NUMBER)) {
+        SAVEPC();
+        vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
+      }
+      const double k = counter.num();
+      if (seq.hi & VK_RANGE) {
+        // A range that was never made: item i is first + i * step, read the
+        // way a list read reads it.
+        const int64_t count = static_cast<int64_t>(seq.hi >> 32);
+        if (k < static_cast<double>(count)) {
+          int32_t i = vk_to_i32(k);
+          if (i < 0) i += static_cast<int32_t>(count);
+          if (i < 0 || i >= count) {
+            SAVEPC();
+            _vk_list_key_error(vm);
+          }
+          const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));
+          const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));
+          vk_store(RC, vk_num(k + 1));
+          vk_store(RA, vk_num(static_cast<double>(first + i * by)));
+          GOTO(I->t);
+        }
+        NEXT();
+      }
+      if (seq.is(VK_LIST)) {
+        _vk_list* list = seq.list();
+        if (k < list->len) {
+          const int32_t i = vk_to_i32(k);
+          vk_obj item;
+          if (i >= 0) {
+            item = list->items[i];
+          } else {
+            SAVEPC();
+            item = vk_iter(vm, seq, counter);
+          }
+          // The counter first: when a and c name the same register the item wins.
+          vk_store(RC, vk_num(k + 1));
+          vk_store(RA, item);
+          GOTO(I->t);
+        }
+        NEXT();
+      }
+      SAVEPC();
+      if (k < vk_len(vm, seq).num()) {
+        vk_obj item = vk_iter(vm, seq, counter);
+        vk_store(RC, vk_num(k + 1));
+        vk_store(RA, item);
         GOTO(I->t);
       }
       NEXT();
     }
-    SAVEPC();
-    if (k < vk_len(vm, seq).num()) {
-      vk_obj item = vk_iter(vm, seq, counter);
-      RC = vk_num(k + 1);
-      RA = item;
-      GOTO(I->t);
+
+    CASE(SETJMP) {
+      f->thandler = I->t ? I + I->t : nullptr;
+      NEXT();
     }
-    NEXT();
-  }
 
-  CASE(SETJMP) {
-    f->thandler = I->t ? I + I->t : nullptr;
-    NEXT();
-  }
+    CASE(RAISE) {
+      SAVEPC();
+      vk_raise(vm, RA);
+    }
 
-  CASE(RAISE) {
-    SAVEPC();
-    vk_raise(vm, RA);
-  }
+    CASE(DEBUG) {
+      SAVEPC();
+      vk_params_of(vm, 3, vk_str_lit("DEBUG:"), vk_num(I->a), RA);
+      vk_print(vm);
+      NEXT();
+    }
 
-  CASE(DEBUG) {
-    SAVEPC();
-    vk_params_of(vm, 3, vk_str_lit("DEBUG:"), vk_num(I->a), RA);
-    vk_print(vm);
-    NEXT();
-  }
+    CASE(PARAMS) {
+      SAVEPC();
+      vk_store(RA, vk_params_from(vm, I->c, &RB));
+      NEXT();
+    }
 
-  CASE(PARAMS) {
-    SAVEPC();
-    RA = vk_params_from(vm, I->c, &RB);
-    NEXT();
-  }
+    CASE(CALL) {
+      SAVEPC();
+      callee = RB;
+      args = RC;
+      argv = nullptr;
+      argc = 0;
+      has_self = false;
+      dest = &RA;
+      writes_params = false;
+      goto call;
+    }
 
-  CASE(CALL) {
-    SAVEPC();
-    callee = RB;
-    args = RC;
-    argv = nullptr;
-    argc = 0;
-    has_self = false;
-    dest = &RA;
-    writes_params = false;
-    goto call;
-  }
-
-  CASE(CALLP) {
-    SAVEPC();
-    callee = RB;
-    argv = &R[I->u.call.first];
-    argc = I->u.call.n;
-    has_self = false;
-    dest = &RA;
-    writes_params = true;
-    if ((I->u.call.kind & VK_SITE_RANGE) && callee.is(VK_FNC) && !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
-        callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH) {
-      int64_t first, by, count;
-      if (range_count(argv, argc, &first, &by, &count)) {
-        // What the call leaves: its argument list taken empty, and the
-        // count in place of the list; then the NUMBER that zeroes the
-        // counter, and on to the ITER.
-        vk_obj list = vm->param_lists[vm->depth];
-        list.list()->len = 0;
-        vm->params = list;
-        RC = list;
-        RA = range_state(first, by, count);
-        R[I->x] = vk_num(0);
-        GOTO(I->t);
+    CASE(CALLP) {
+      SAVEPC();
+      callee = RB;
+      argv = &R[I->u.call.first];
+      argc = I->u.call.n;
+      has_self = false;
+      dest = &RA;
+      writes_params = true;
+      if ((I->u.call.kind & VK_SITE_RANGE) && callee.is(VK_FNC) &&
+          !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
+          callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH) {
+        int64_t first, by, count;
+        if (range_count(argv, argc, &first, &by, &count)) {
+          // What the call leaves: its argument list taken empty, and the
+          // count in place of the list; then the NUMBER that zeroes the
+          // counter, and on to the ITER.
+          vk_obj list = vm->param_lists[vm->depth];
+          list.list()->len = 0;
+          vm->params = list;
+          vk_store(RC, list);
+          vk_store(RA, range_state(first, by, count));
+          vk_store(R[I->x], vk_num(0));
+          GOTO(I->t);
+        }
       }
+      goto call;
     }
-    goto call;
-  }
 
-  CASE(CALLM) {
-    SAVEPC();
-    callee = RB;
-    argv = &R[I->u.call.first];
-    argc = I->u.call.n;
-    has_self = (callee.hi & VK_PENDING) != 0;
-    if (has_self) {
-      callee.hi &= ~VK_PENDING;
-      if (I->u.call.kind & VK_SITE_SELF_WAITS) {
-        self = callee;
-        callee = I[I->u.call.getm].u.key->method;
-      } else {
-        self = R[I->u.call.self];
+    CASE(CALLM) {
+      SAVEPC();
+      callee = RB;
+      argv = &R[I->u.call.first];
+      argc = I->u.call.n;
+      has_self = (callee.hi & VK_PENDING) != 0;
+      if (has_self) {
+        callee.hi &= ~VK_PENDING;
+        if (I->u.call.kind & VK_SITE_SELF_WAITS) {
+          self = callee;
+          callee = I[I->u.call.getm].u.key->method;
+        } else {
+          self = R[I->u.call.self];
+        }
       }
+      dest = &RA;
+      writes_params = true;
+      goto call;
     }
-    dest = &RA;
-    writes_params = true;
-    goto call;
-  }
 
-  CASE(INVALID) {
-    SAVEPC();
-    vk_raise_msg(vm, "(vk_step) RuntimeError: invalid instruction");
-  }
+    CASE(INVALID) {
+      SAVEPC();
+      vk_raise_msg(vm, "(vk_step) RuntimeError: invalid instruction");
+    }
 
 #ifdef VK_SWITCH_DISPATCH
   }
@@ -948,12 +957,12 @@ call:
         if (has_self) _vk_list_insert_at(vm, args.list(), 0, self);
         list = args;
       }
-      if (writes_params) RC = list;
+      if (writes_params) vk_store(RC, list);
       const int32_t depth = vm->depth;
       vm->call_depth++;
       result = fn->native(vm);
       vm->call_depth--;
-      *dest = result;
+      vk_store(*dest, result);
       // A routine that started a module body leaves its frame on top: it
       // runs now, and this frame goes on after the call once it has ended.
       if (vm->depth != depth) {
@@ -974,7 +983,7 @@ call:
       vk_obj list;
       if (argv) {
         list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-        if (writes_params) RC = list;
+        if (writes_params) vk_store(RC, list);
       } else {
         vm->params = args;
         if (has_self) need_list(vm, args);
@@ -987,30 +996,46 @@ call:
       f->suspended = true;
       return;
     }
-    vk_obj list = vm->param_lists[vm->depth];
-    const int32_t total = argc + (has_self ? 1 : 0);
-    if (argv && p->fast_entry >= 0 && total >= p->nparams) {
-      // The callee's prologue takes its first parameters from the list:
-      // they go straight to their registers, the rest stays in the list.
-      vm->params = list;
-      vm->call_depth++;
-      vk_callframe* nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
-      vk_obj* NR = nf->regs;
-      NR[0] = list;
-      for (int32_t i = 0; i < p->nloads; i++) NR[p->load_reg[i]] = p->load_value[i];
-      int32_t next = 0;
-      if (has_self) {
-        if (p->nparams > 0) {
-          NR[p->param_reg[0]] = self;
-          next = 1;
-        }
-      }
-      const int32_t from_argv = p->nparams - next;
-      for (int32_t i = 0; i < from_argv; i++) NR[p->param_reg[next + i]] = argv[i];
-      _vk_list* l = list.list();
-      const int32_t rest = total - p->nparams;
-      if (l->cap < rest) _vk_list_grow(vm, l, rest);
-      int32_t k = 0;
+    push_fn = fn;
+    push_proto = p;
+    push_levels = 1;
+    made = vk_none;
+    goto push;
+  }
+  goto call_generic;
+
+push : {
+  // A bytecode callee with translated code: its frame goes on top and the
+  // loop goes on in it. When its prologue starts by taking parameters from
+  // the argument list, they go straight to their registers and the rest
+  // stays in the list.
+  _vk_fnc* fn = push_fn;
+  vk_proto* p = push_proto;
+  vk_obj list = vm->param_lists[vm->depth];
+  const int32_t total = argc + (has_self ? 1 : 0);
+  vk_callframe* nf;
+  if (argv && p->fast_entry >= 0 && total >= p->nparams) {
+    vm->params = list;
+    vm->call_depth += push_levels;
+    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+    vk_obj* NR = nf->regs;
+    vk_store(NR[0], list);
+    const uint8_t* load_reg = p->load_reg;
+    const vk_obj* load_value = p->load_value;
+    for (int32_t i = 0, n = p->nloads; i < n; i++) vk_store(NR[load_reg[i]], load_value[i]);
+    const uint8_t* param_reg = p->param_reg;
+    const int32_t nparams = p->nparams;
+    int32_t next = 0;
+    if (has_self && nparams > 0) {
+      vk_store(NR[param_reg[0]], self);
+      next = 1;
+    }
+    const int32_t from_argv = nparams - next;
+    for (int32_t i = 0; i < from_argv; i++) vk_store(NR[param_reg[next + i]], argv[i]);
+    _vk_list* l = list.list();
+    int32_t k = 0;
+    if (total > nparams) {
+      if (l->cap < total - nparams) _vk_list_grow(vm, l, total - nparams);
       uint64_t heap = 0;
       if (has_self && next == 0) {
         l->items[k++] = self;
@@ -1021,43 +1046,95 @@ call:
         heap |= argv[i].hi;
       }
       if (heap & VK_HEAP) l->refs = 1;
-      l->len = k;
-      // The arguments are read: the image's PARAMS stored the list now.
-      if (writes_params) RC = list;
-      if (p->file.hi) nf->file = p->file;
-      if (p->name.hi) nf->name = p->name;
-      f->suspended = true;
-      f = nf;
-      R = NR;
-      I = p->ins + p->fast_entry;
-      DISPATCH();
     }
+    l->len = k;
+    // The arguments are read: the image's PARAMS stored the list now.
+    if (writes_params) vk_store(RC, list);
+    if (p->file.hi) vk_store(nf->file, p->file);
+    if (p->name.hi) vk_store(nf->name, p->name);
+    I = p->ins + p->fast_entry;
+  } else {
     if (argv) {
       list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-      if (writes_params) RC = list;
+      if (writes_params) vk_store(RC, list);
     } else {
       vm->params = args;
       if (has_self) need_list(vm, args);
       list = args;
     }
-    vm->call_depth++;
-    vk_callframe* nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
-    nf->regs[0] = list;
+    vm->call_depth += push_levels;
+    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+    vk_store(nf->regs[0], list);
     if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
-    f->suspended = true;
-    f = nf;
-    R = nf->regs;
     I = p->ins + p->entry;
-    DISPATCH();
   }
+  if (made.hi) vk_store(nf->made, made);
+  f->suspended = true;
+  f = nf;
+  R = nf->regs;
+  DISPATCH();
+}
 
 call_generic : {
+  // A class whose "__new__" is object's: the instance is made here and its
+  // "__init__" runs as a flat call, as if object's "__new__" had made it and
+  // called the bound "__init__" (two calls deeper than this one).
+  vk_obj hook;
+  if (argv && callee.is(VK_DICT) && callee.kind() == VK_DICT_PLAIN &&
+      vm->call_depth + 1 < VK_MAX_CALL_DEPTH && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook) &&
+      hook.is(VK_FNC) && hook.flags() == 0 && hook.fnc()->native == vk_object_new) {
+    self = vk_instance(vm, callee);
+    vk_obj init;
+    bool waiting = false;
+    if (vk_hook_absent(vm, self, VK_HOOK_INIT) ||
+        !vk_lookup_inherited(vm, self, VK_HOOK_INIT.hash,
+                             vk_str_span(VK_HOOK_INIT.name, VK_HOOK_INIT.len), &init, &waiting)) {
+      // No "__init__": the arguments are taken as object's "__new__" takes
+      // them (the class only), and the instance is the result.
+      vk_obj list = fill_args(vm, argv, argc, nullptr);
+      if (writes_params) vk_store(RC, list);
+      vk_store(*dest, self);
+      NEXT();
+    }
+    _vk_fnc* fn = init.is(VK_FNC) ? init.fnc() : nullptr;
+    if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING) &&
+        vm->call_depth + 2 < VK_MAX_CALL_DEPTH) {
+      vk_proto* p = fn->proto;
+      if (!p) {
+        p = vk_proto_of(vm, fn->code);
+        fn->proto = p;
+      }
+      if (p) {
+        has_self = true;
+        push_fn = fn;
+        push_proto = p;
+        push_levels = 3;
+        made = self;
+        goto push;
+      }
+    }
+    // Anything else: object's "__new__" would call the bound "__init__".
+    vk_pin keep(vm, self);
+    vk_obj bound = waiting ? vk_fnc_rebind(vm, init, self) : init;
+    vk_obj list = fill_args(vm, argv, argc, nullptr);
+    if (writes_params) vk_store(RC, list);
+    const int32_t depth = vm->depth;
+    vm->call_depth += 2;
+    vk_call(vm, bound, list);
+    vm->call_depth -= 2;
+    vk_store(*dest, self);
+    if (vm->depth != depth) {
+      f->suspended = true;
+      goto reload;
+    }
+    NEXT();
+  }
   // Dictionaries and values that cannot be called: vk_call does it all.
   vk_obj list = argv ? fill_args(vm, argv, argc, has_self ? &self : nullptr) : args;
-  if (argv && writes_params) RC = list;
+  if (argv && writes_params) vk_store(RC, list);
   const int32_t depth = vm->depth;
   result = vk_call(vm, callee, list);
-  *dest = result;
+  vk_store(*dest, result);
   if (vm->depth != depth) {
     f->suspended = true;
     goto reload;
@@ -1073,7 +1150,8 @@ frame_return : {
     vk_gc_mark(vm, result);
   }
   // None is all bits zero.
-  std::memset(static_cast<void*>(f->regs - 2), 0, sizeof(vk_obj) * static_cast<size_t>(f->nregs + 2));
+  std::memset(static_cast<void*>(f->regs - 2), 0,
+              sizeof(vk_obj) * static_cast<size_t>(f->nregs + 2));
   vm->depth--;
   goto reload;
 }

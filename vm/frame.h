@@ -27,8 +27,8 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   // The new frame addresses R[0] to R[255]; the collector scans up to there.
   const int32_t reach = static_cast<int32_t>(first) + 256;
   if (reach > vm->reg_top) vm->reg_top = reach;
-  start[0] = globals;
-  start[1] = code;
+  vk_store(start[0], globals);
+  vk_store(start[1], code);
   vk_callframe& f = vm->frames[++vm->depth];
   f.code = code;
   f.ip = reinterpret_cast<const uint8_t*>(code.text());
@@ -38,8 +38,9 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   f.thandler = nullptr;
   f.regs = start + 2;
   f.dest = dest;
-  f.file = vk_str_lit("?");
-  f.name = f.file;
+  const vk_obj unknown = vk_str_lit("?");
+  vk_store(f.file, unknown);
+  vk_store(f.name, unknown);
   f.made = vk_none;
   f.globals = globals;
   f.nregs = nregs;

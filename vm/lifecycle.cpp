@@ -70,6 +70,7 @@ void vk_deinit(vk_vm* vm) {
   vk_forget_all_code(vm);
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");
+  vk_mem_release_pools(vm);
   vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);
   vk_mem_free(nullptr, vm, sizeof(vk_vm));
 }

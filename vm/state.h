@@ -19,6 +19,13 @@ constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 struct vk_ins;
 struct vk_proto;
 struct vk_code_cache;
+struct vk_free_block;
+struct vk_chunk;
+
+// Blocks up to VK_POOL_MAX bytes come from the state's pools, in classes of
+// VK_POOL_GRAIN bytes (runtime/memory.cpp).
+constexpr size_t VK_POOL_GRAIN = 16;
+constexpr size_t VK_POOL_MAX = 512;
 
 // One running module body or function.
 struct vk_callframe {
@@ -79,6 +86,13 @@ struct vk_vm {
   int64_t gc_debt;         // bytes allocated since the last full collection
   int64_t gc_threshold;    // the next full collection starts once gc_debt reaches it
   bool gc_no_roots;        // shutdown: nothing is reachable any more
+
+  // The pools of small blocks: a free list per size class, and the chunk
+  // being carved.
+  vk_free_block* pool_free[VK_POOL_MAX / VK_POOL_GRAIN + 1];
+  vk_chunk* pool_chunks;
+  char* pool_next;
+  size_t pool_room;
 
   // Every register-file slot at or above this index is None, so the
   // collector scans only the slots below it (zero in a fresh state).

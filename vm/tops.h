@@ -12,24 +12,24 @@
 #error "define VK_TOP(name) before including vm/tops.h"
 #endif
 
-VK_TOP(NOP)      // nothing (POS, PASS)
-VK_TOP(EOF)      // end the frame with None
-VK_TOP(RETURN)   // end the frame with R[a]
-VK_TOP(REGS)     // nregs = a
-VK_TOP(LOADK)    // R[a] = K (a number)
-VK_TOP(LOADS)    // R[a] = K (a string cut from the code)
-VK_TOP(LOADN)    // R[a] = None
-VK_TOP(MOVE)     // R[a] = R[b]
-VK_TOP(FILE)     // file = R[a]
-VK_TOP(NAME)     // name = R[a]
-VK_TOP(FILEK)    // R[a] = K; file = K
-VK_TOP(NAMEK)    // R[a] = K; name = K
+VK_TOP(NOP)     // nothing (POS, PASS)
+VK_TOP(EOF)     // end the frame with None
+VK_TOP(RETURN)  // end the frame with R[a]
+VK_TOP(REGS)    // nregs = a
+VK_TOP(LOADK)   // R[a] = K (a number)
+VK_TOP(LOADS)   // R[a] = K (a string cut from the code)
+VK_TOP(LOADN)   // R[a] = None
+VK_TOP(MOVE)    // R[a] = R[b]
+VK_TOP(FILE)    // file = R[a]
+VK_TOP(NAME)    // name = R[a]
+VK_TOP(FILEK)   // R[a] = K; file = K
+VK_TOP(NAMEK)   // R[a] = K; name = K
 
 // Arithmetic: RR on two registers, RK with K as the right operand (after
 // R[c] = K), KR with K as the left one (after R[b] = K).
-VK_TOP(ADD)      // R[a] = R[b] + R[c]
-VK_TOP(ADD_RK)   // R[c] = K; R[a] = R[b] + K
-VK_TOP(ADD_KR)   // R[b] = K; R[a] = K + R[c]
+VK_TOP(ADD)     // R[a] = R[b] + R[c]
+VK_TOP(ADD_RK)  // R[c] = K; R[a] = R[b] + K
+VK_TOP(ADD_KR)  // R[b] = K; R[a] = K + R[c]
 VK_TOP(SUB)
 VK_TOP(SUB_RK)
 VK_TOP(SUB_KR)
@@ -48,7 +48,7 @@ VK_TOP(BITOR)
 VK_TOP(BITXOR)
 VK_TOP(LSH)
 VK_TOP(RSH)
-VK_TOP(BITNOT)   // R[a] = ~R[b]
+VK_TOP(BITNOT)  // R[a] = ~R[b]
 // An arithmetic result also moved on: R[x] = R[a] after the operation.
 VK_TOP(ADD_MV)
 VK_TOP(ADD_RK_MV)
@@ -60,7 +60,7 @@ VK_TOP(MOD_RK_MV)
 
 // Comparisons, with the same operand modes; the J forms also branch:
 // if the comparison is false go to T, else to NEXT (R[a] is written too).
-VK_TOP(CMP)      // R[a] = cmp(R[b], R[c])
+VK_TOP(CMP)  // R[a] = cmp(R[b], R[c])
 VK_TOP(EQ)
 VK_TOP(EQ_RK)
 VK_TOP(EQ_KR)
@@ -86,34 +86,34 @@ VK_TOP(JLE)
 VK_TOP(JLE_RK)
 VK_TOP(JLE_KR)
 
-VK_TOP(IF)       // if truth(R[a]) skip to NEXT + 1, else NEXT
-VK_TOP(IFN)      // if not truth(R[a]) skip to NEXT + 1, else NEXT
-VK_TOP(JF)       // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
-VK_TOP(JT)       // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
-VK_TOP(NOT)      // R[a] = not truth(R[b])
-VK_TOP(JUMP)     // go to T
+VK_TOP(IF)    // if truth(R[a]) skip to NEXT + 1, else NEXT
+VK_TOP(IFN)   // if not truth(R[a]) skip to NEXT + 1, else NEXT
+VK_TOP(JF)    // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
+VK_TOP(JT)    // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
+VK_TOP(NOT)   // R[a] = not truth(R[b])
+VK_TOP(JUMP)  // go to T
 
-VK_TOP(GET)      // R[a] = R[b][R[c]]
-VK_TOP(GETK)     // R[c] = K; R[a] = R[b][K]
-VK_TOP(SET)      // R[a][R[b]] = R[c]
-VK_TOP(SETK)     // R[b] = K; R[a][K] = R[c]
-VK_TOP(GGET)     // R[a] = globals[R[b]], else BUILTINS[R[b]]
-VK_TOP(GGETK)    // R[b] = K; R[a] = globals[K], else BUILTINS[K]
-VK_TOP(GSET)     // globals[R[a]] = R[b]
-VK_TOP(GSETK)    // R[a] = K; globals[K] = R[b]
-VK_TOP(IGET)     // if R[b] has R[c], R[a] = R[b][R[c]]
-VK_TOP(HAS)      // R[a] = R[c] in R[b]
-VK_TOP(DEL)      // del R[a][R[b]]
-VK_TOP(LEN)      // R[a] = len(R[b])
-VK_TOP(LIST)     // R[a] = [R[b], ..., R[b+c-1]]
-VK_TOP(DICT)     // R[a] = {R[b]: R[b+1], ...}
-VK_TOP(DEF)      // R[a] = the function of the body K
-VK_TOP(ITER)     // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip to NEXT + 1
-VK_TOP(SETJMP)   // handler = T, or none
-VK_TOP(RAISE)    // raise R[a]
-VK_TOP(DEBUG)    // print "DEBUG:", a, R[a]
-VK_TOP(PARAMS)   // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]
-VK_TOP(CALL)     // R[a] = R[b](*R[c])
+VK_TOP(GET)     // R[a] = R[b][R[c]]
+VK_TOP(GETK)    // R[c] = K; R[a] = R[b][K]
+VK_TOP(SET)     // R[a][R[b]] = R[c]
+VK_TOP(SETK)    // R[b] = K; R[a][K] = R[c]
+VK_TOP(GGET)    // R[a] = globals[R[b]], else BUILTINS[R[b]]
+VK_TOP(GGETK)   // R[b] = K; R[a] = globals[K], else BUILTINS[K]
+VK_TOP(GSET)    // globals[R[a]] = R[b]
+VK_TOP(GSETK)   // R[a] = K; globals[K] = R[b]
+VK_TOP(IGET)    // if R[b] has R[c], R[a] = R[b][R[c]]
+VK_TOP(HAS)     // R[a] = R[c] in R[b]
+VK_TOP(DEL)     // del R[a][R[b]]
+VK_TOP(LEN)     // R[a] = len(R[b])
+VK_TOP(LIST)    // R[a] = [R[b], ..., R[b+c-1]]
+VK_TOP(DICT)    // R[a] = {R[b]: R[b+1], ...}
+VK_TOP(DEF)     // R[a] = the function of the body K
+VK_TOP(ITER)    // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip to NEXT + 1
+VK_TOP(SETJMP)  // handler = T, or none
+VK_TOP(RAISE)   // raise R[a]
+VK_TOP(DEBUG)   // print "DEBUG:", a, R[a]
+VK_TOP(PARAMS)  // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]
+VK_TOP(CALL)    // R[a] = R[b](*R[c])
 // R[c] = the argument list of R[x .. x+y-1]; R[a] = R[b](*R[c]). A call of
 // the builtin range whose list only drives the ITER at T is run as a count.
 VK_TOP(CALLP)

@@ -60,10 +60,25 @@ effects effects_of(const uint8_t* w) {
   effects e;
   const uint8_t a = w[1], b = w[2], c = w[3];
   switch (w[0]) {
-    case VK_OP_ADD: case VK_OP_SUB: case VK_OP_MUL: case VK_OP_DIV: case VK_OP_POW:
-    case VK_OP_BITAND: case VK_OP_BITOR: case VK_OP_CMP: case VK_OP_GET: case VK_OP_EQ:
-    case VK_OP_LE: case VK_OP_LT: case VK_OP_NE: case VK_OP_HAS: case VK_OP_MOD: case VK_OP_LSH:
-    case VK_OP_RSH: case VK_OP_BITXOR: case VK_OP_CALL:
+    case VK_OP_ADD:
+    case VK_OP_SUB:
+    case VK_OP_MUL:
+    case VK_OP_DIV:
+    case VK_OP_POW:
+    case VK_OP_BITAND:
+    case VK_OP_BITOR:
+    case VK_OP_CMP:
+    case VK_OP_GET:
+    case VK_OP_EQ:
+    case VK_OP_LE:
+    case VK_OP_LT:
+    case VK_OP_NE:
+    case VK_OP_HAS:
+    case VK_OP_MOD:
+    case VK_OP_LSH:
+    case VK_OP_RSH:
+    case VK_OP_BITXOR:
+    case VK_OP_CALL:
       e.read(b);
       e.read(c);
       e.kills = a;
@@ -78,7 +93,9 @@ effects effects_of(const uint8_t* w) {
       e.read(b);
       e.read(c);
       break;
-    case VK_OP_NUMBER: case VK_OP_STRING: case VK_OP_NONE:
+    case VK_OP_NUMBER:
+    case VK_OP_STRING:
+    case VK_OP_NONE:
       e.kills = a;
       e.raises = false;
       break;
@@ -101,10 +118,13 @@ effects effects_of(const uint8_t* w) {
       e.read(a);
       e.read(b);
       break;
-    case VK_OP_RETURN: case VK_OP_RAISE: case VK_OP_DEBUG:
-      e.read(a);
-      break;
-    case VK_OP_IF: case VK_OP_IFN: case VK_OP_FILE: case VK_OP_NAME:
+    case VK_OP_RETURN:
+    case VK_OP_RAISE:
+    case VK_OP_DEBUG: e.read(a); break;
+    case VK_OP_IF:
+    case VK_OP_IFN:
+    case VK_OP_FILE:
+    case VK_OP_NAME:
       e.read(a);
       e.raises = false;
       break;
@@ -119,10 +139,12 @@ effects effects_of(const uint8_t* w) {
       e.read(b);
       e.read(c);
       break;
-    case VK_OP_EOF: case VK_OP_PASS: case VK_OP_JUMP: case VK_OP_POS: case VK_OP_SETJMP:
-    case VK_OP_REGS:
-      e.raises = false;
-      break;
+    case VK_OP_EOF:
+    case VK_OP_PASS:
+    case VK_OP_JUMP:
+    case VK_OP_POS:
+    case VK_OP_SETJMP:
+    case VK_OP_REGS: e.raises = false; break;
     default: break;
   }
   return e;
@@ -178,13 +200,13 @@ struct builder {
   vk_obj code;
   const uint8_t* text;
   int32_t words;
-  std::vector<int32_t> word_of;      // slot -> word
-  std::vector<int32_t> slot_at;      // word -> slot, or -1
-  std::vector<uint8_t> target;       // slot is a jump or handler target
-  std::vector<int32_t> dest;         // slot -> slot it jumps to (JUMP, SETJMP), or -1
-  std::vector<int32_t> handlers;     // slots a raise may resume at
+  std::vector<int32_t> word_of;   // slot -> word
+  std::vector<int32_t> slot_at;   // word -> slot, or -1
+  std::vector<uint8_t> target;    // slot is a jump or handler target
+  std::vector<int32_t> dest;      // slot -> slot it jumps to (JUMP, SETJMP), or -1
+  std::vector<int32_t> handlers;  // slots a raise may resume at
   std::vector<vk_ins> ins;
-  std::vector<uint8_t> width;        // slots each instruction covers
+  std::vector<uint8_t> width;  // slots each instruction covers
   std::vector<vk_obj> strings;
   std::vector<vk_key_cache> keys;
   std::vector<vk_body> bodies;
@@ -457,8 +479,8 @@ void builder::fuse() {
       ins[s].t = static_cast<int16_t>(dest[s + 1] - s);
       continue;
     }
-    if (w[0] == VK_OP_PARAMS && w[2] + w[3] <= 256 && covered_ok(s, 2) &&
-        op(s + 1) == VK_OP_CALL && at(s + 1)[3] == r) {
+    if (w[0] == VK_OP_PARAMS && w[2] + w[3] <= 256 && covered_ok(s, 2) && op(s + 1) == VK_OP_CALL &&
+        at(s + 1)[3] == r) {
       const uint8_t* u = at(s + 1);
       set(s, VK_T_CALLP, u[1], u[2], r, 2);
       ins[s].u.call = vk_call_site{w[3], w[2], 0, 0, 0};
