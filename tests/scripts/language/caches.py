@@ -1,0 +1,199 @@
+# What the engine remembers between two runs of the same instruction (where a
+# global or an attribute was found, that a class has no hooks) must never
+# outlive what it was true of; and what it leaves out (bound methods that
+# are only called, the lists of range loops) must never be missed.
+
+def show(v):
+    if istype(v, "list"):
+        return "[" + ", ".join([show(x) for x in v]) + "]"
+    return str(v)
+
+# a builtin shadowed by a global mid-loop, then deleted again
+def measure(items):
+    out = []
+    for i in range(4):
+        out.append(len(items))
+        if i == 1:
+            __dict__["len"] = lambda_len
+        if i == 2:
+            del __dict__["len"]
+    return out
+
+def lambda_len(x):
+    return -1
+
+print(show(measure([1, 2, 3])))
+
+# a global function rebound while a loop calls it
+def first():
+    return "first"
+
+def second():
+    return "second"
+
+def calls():
+    out = []
+    for i in range(3):
+        out.append(step())
+        __dict__["step"] = second
+    return out
+
+step = first
+print(show(calls()))
+
+# a hook added to a class after instances exist, and one taken away
+class Point:
+    def __init__(self, x):
+        self.x = x
+    def show(self):
+        return "x=" + str(self.x)
+
+def read_all(points):
+    return [p.x for p in points]
+
+pts = [Point(1), Point(2)]
+print(show(read_all(pts)), pts[0].show())
+
+def hooked(self, k):
+    return "hook:" + k
+
+Point.__get__ = hooked
+print(show(read_all(pts)), show(pts[1].show))
+del Point["__get__"]
+print(show(read_all(pts)), pts[0].show())
+
+# setmeta on a live instance: its methods come from the new class at once
+class Other:
+    def show(self):
+        return "other"
+
+def shows(p):
+    out = []
+    for i in range(3):
+        out.append(p.show())
+        if i == 0:
+            setmeta(p, Other)
+    return out
+
+print(show(shows(Point(7))))
+
+# a table grown between two reads at the same site
+def grow(obj, n):
+    out = []
+    for i in range(n):
+        out.append(obj.a)
+        setattr_like(obj, "k" + str(i), i)
+    return out
+
+def setattr_like(obj, k, v):
+    getraw(obj)[k] = v
+
+class Box:
+    def __init__(self):
+        self.a = "a"
+
+print(show(grow(Box(), 12)))
+
+# a method read stored, compared and printed is a bound method of its own
+class Greeter:
+    def hi(self):
+        return "hi"
+
+g = Greeter()
+m = g.hi
+print(m == g.hi, m == m, m(), istype(m, "method"), str(m) == str(g.hi))
+lst = [3, 1, 2]
+pusher = lst.append
+pusher(9)
+print(show(lst), show(lst.pop()), show(lst))
+
+# method calls whose arguments read the same methods, and raise
+class Chain:
+    def __init__(self):
+        self.log = []
+    def add(self, a, b):
+        self.log.append(a)
+        return b
+    def val(self):
+        return 5
+    def fail(self):
+        raise "failed"
+
+c = Chain()
+print(show(c.add(c.val, c.val())), show(c.log[0] == c.val))
+def guarded(c):
+    try:
+        c.add(1, c.fail())
+    except:
+        return "caught, log " + str(len(c.log))
+print(show(guarded(c)))
+
+# __init__ that recurses through the class call, and one that raises
+class Tree:
+    def __init__(self, depth):
+        self.kids = []
+        if depth > 0:
+            self.kids.append(Tree(depth - 1))
+            self.kids.append(Tree(depth - 1))
+    def size(self):
+        n = 1
+        for k in self.kids:
+            n = n + k.size()
+        return n
+
+print(show(Tree(5).size()))
+
+class Picky:
+    def __init__(self, v):
+        if v < 0:
+            raise "negative"
+        self.v = v
+
+made = []
+for v in [1, -1, 2]:
+    try:
+        made.append(Picky(v).v)
+    except:
+        made.append("refused")
+print(show(made))
+
+# range loops: a shadowing global, a bad argument, and the counting rules
+def ranges():
+    out = []
+    for i in range(2, 12, 3):
+        out.append(i)
+    for i in range(5, 0, -2):
+        out.append(i)
+    for i in range(0):
+        out.append("never")
+    total = 0
+    for i in range(3):
+        for j in range(i):
+            total = total + j
+    return out, total
+
+print(show(ranges()))
+
+def my_range(n):
+    return ["own", n]
+
+def shadowed():
+    out = []
+    for x in range(3):
+        out.append(x)
+    __dict__["range"] = my_range
+    for x in range(3):
+        out.append(x)
+    del __dict__["range"]
+    return out
+
+print(show(shadowed()))
+
+def bad_step():
+    try:
+        for i in range(0, 3, "x"):
+            pass
+    except:
+        return "refused"
+
+print(show(bad_step()))
