@@ -84,7 +84,7 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
   }
 }
 
-void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
+int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
   const int64_t start = h & dict->mask;
   for (int64_t i = start; i < start + dict->cap; i++) {
     const int64_t slot = i & dict->mask;
@@ -104,7 +104,7 @@ void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v)
     entry.live = 1;
     dict->len++;
     dict->stamp = new_stamp(vm);
-    return;
+    return e;
   }
   vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
 }
@@ -130,11 +130,11 @@ void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
   _vk_dict_put_hashed(vm, dict, vk_hash(vm, k), k, v);
 }
 
-void _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
+int32_t _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
   const int32_t e = _vk_dict_probe(vm, dict, h, k);
   if (e >= 0) {
     dict->entries[e].value = v;
-    return;
+    return e;
   }
   const int64_t cap = dict->cap;
   if (dict->len >= cap / 2) {
@@ -143,7 +143,7 @@ void _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj 
     // Same size: drops the deletion marks.
     _vk_dict_rehash(vm, dict, dict->cap);
   }
-  _vk_dict_hash_set(vm, dict, h, k, v);
+  return _vk_dict_hash_set(vm, dict, h, k, v);
 }
 
 void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {

@@ -82,11 +82,13 @@ inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj
 inline int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, const vk_obj& k) {
   return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);
 }
-void _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
+// Puts a new entry for k into the first empty or deleted slot of its probe
+// run and returns the entry.
+int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n);
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
-// _vk_dict_put with the key's hash h already known.
-void _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
+// _vk_dict_put with the key's hash h already known; returns k's entry.
+int32_t _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 // The ordinary store: put, then mark k and v.
 void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
 // The value of key k; "(_vk_dict_get) KeyError: <key text>" when absent.

@@ -172,9 +172,9 @@ void vk_gc_mark_roots(vk_vm* vm) {
   vk_gc_mark(vm, vm->exc);
   for (int32_t i = 1; i <= vm->depth; i++) {
     const vk_callframe& f = vm->frames[i];
-    vk_gc_mark(vm, f.file);
-    vk_gc_mark(vm, f.name);
-    vk_gc_mark(vm, f.made);
+    if (f.bits & VK_FRAME_FILE) vk_gc_mark(vm, f.file);
+    if (f.bits & VK_FRAME_NAME) vk_gc_mark(vm, f.name);
+    if (f.bits & VK_FRAME_MADE) vk_gc_mark(vm, f.made);
   }
   // The argument lists are roots rather than barriered: what calls put
   // there is marked here.

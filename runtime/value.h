@@ -107,6 +107,19 @@ inline void vk_store(vk_obj& dst, const vk_obj& v) {
                                       _mm_cvtsi64_si128(static_cast<long long>(v.hi))));
 }
 
+// vk_store of vk_num(d), the number going from its vector register.
+inline void vk_store_num(vk_obj& dst, double d) {
+  const __m128i tag = _mm_cvtsi64_si128(VK_NUMBER);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&dst),
+                   _mm_unpacklo_epi64(_mm_castpd_si128(_mm_set_sd(d)), tag));
+}
+
+// Copies the value at src to dst, 16 bytes at once (src was written whole).
+inline void vk_copy(vk_obj& dst, const vk_obj& src) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&dst),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(&src)));
+}
+
 // The record of a heap value: tag, part and the payload word.
 inline vk_obj vk_heap_value(int32_t tag, const void* part, uint64_t lo) {
   return vk_obj{lo, (reinterpret_cast<uint64_t>(part) << VK_POINTER_SHIFT) | VK_HEAP |

@@ -98,17 +98,16 @@ void vk_unwind(vk_vm* vm) {
   for (int32_t i = vm->depth; i >= 1; i--) {
     vk_callframe& f = vm->frames[i];
     // A handler catches once: it is disarmed as it is taken.
-    if (f.handler) {
+    if (f.proto ? f.thandler != nullptr : f.handler != nullptr) {
       vm->depth = i;
-      f.ip = f.handler;
-      f.handler = nullptr;
-      return;
-    }
-    if (f.thandler) {
-      vm->depth = i;
-      f.pc = f.thandler;
-      f.thandler = nullptr;
-      f.suspended = false;
+      if (f.proto) {
+        f.pc = f.thandler;
+        f.thandler = nullptr;
+        f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
+      } else {
+        f.ip = f.handler;
+        f.handler = nullptr;
+      }
       return;
     }
   }
@@ -120,8 +119,9 @@ vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
   if (f.proto) return vk_proto_line(vm, f.proto, f.pc);
   // The last line marker before the frame's position, walking the frame's
   // own instructions (a function body inside it counts as one instruction).
-  const auto* start = reinterpret_cast<const uint8_t*>(f.code.text());
-  const uint8_t* end = start + (f.code.len() & ~3);
+  const vk_obj& code = f.code();
+  const auto* start = reinterpret_cast<const uint8_t*>(code.text());
+  const uint8_t* end = start + (code.len() & ~3);
   const uint8_t* at = f.ip < end ? f.ip : end;
   const uint8_t* pos = nullptr;
   for (const uint8_t* p = start; p < at;) {
@@ -137,14 +137,22 @@ vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
   const int64_t off = pos + 4 - start;
   int64_t n = 4 * static_cast<int64_t>(pos[1]) - 1;
   if (n < 0) n = 0;
-  if (off + n > f.code.len()) n = f.code.len() - off;
-  return {vk_str_slice(vm, f.code, static_cast<int32_t>(off), static_cast<int32_t>(off + n)),
+  if (off + n > code.len()) n = code.len() - off;
+  return {vk_str_slice(vm, code, static_cast<int32_t>(off), static_cast<int32_t>(off + n)),
           vk_word_ubc(pos)};
 }
 
-vk_obj vk_frame_file(vk_vm*, const vk_callframe& f) { return f.file; }
+vk_obj vk_frame_file(vk_vm*, const vk_callframe& f) {
+  if (f.bits & VK_FRAME_FILE) return f.file;
+  if ((f.bits & VK_FRAME_PROLOGUE) && f.proto->file.hi) return f.proto->file;
+  return vk_str_lit("?");
+}
 
-vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) { return f.name; }
+vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) {
+  if (f.bits & VK_FRAME_NAME) return f.name;
+  if ((f.bits & VK_FRAME_PROLOGUE) && f.proto->name.hi) return f.proto->name;
+  return vk_str_lit("?");
+}
 
 void vk_traceback(vk_vm* vm) {
   std::fputc('\n', stdout);

@@ -54,12 +54,40 @@ inline bool truth(vk_vm* vm, const vk_obj& v) {
   return vk_cmp(vm, x, y);
 }
 
-// a % b of two numbers when the hardware division can take it.
+// a % b of two numbers when the hardware division can take it and both
+// truncate plainly (the conversion gives INT64_MIN for NaN and for numbers
+// out of range, which vk_mod saturates); a 32-bit division when both fit.
 inline bool mod_numbers(double x, double y, double* out) {
-  const int64_t a = vk_to_i64(x), b = vk_to_i64(y);
-  if (b == 0 || (a == INT64_MIN && b == -1)) return false;
-  *out = static_cast<double>(a % b);
+  const int64_t a = _mm_cvttsd_si64(_mm_set_sd(x));
+  const int64_t b = _mm_cvttsd_si64(_mm_set_sd(y));
+  if (b == 0 || a == INT64_MIN || b == INT64_MIN) return false;
+  if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b) && b != -1) {
+    *out = static_cast<double>(static_cast<int32_t>(a) % static_cast<int32_t>(b));
+  } else {
+    *out = static_cast<double>(a % b);
+  }
   return true;
+}
+
+// The entry of table where the cache saw key last, if it is still there.
+inline _vk_entry* cached_entry(_vk_dict* table, const vk_key_cache* kc) {
+  if (table->cap != kc->cap) return nullptr;
+  const int32_t e = table->slots[kc->slot];
+  if (e < 0) return nullptr;
+  _vk_entry& entry = table->entries[e];
+  if (!entry.live || entry.hash != kc->hash || !vk_str_equal(entry.key, kc->key)) return nullptr;
+  return &entry;
+}
+
+// Notes where entry e of table sits, for the next cached_entry.
+inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
+  for (int32_t i = kc->hash & table->mask;; i = (i + 1) & table->mask) {
+    if (table->slots[i] == e) {
+      kc->cap = table->cap;
+      kc->slot = i;
+      return;
+    }
+  }
 }
 
 // What vk_get of a string key does on a dictionary whose reads no
@@ -69,33 +97,30 @@ inline bool mod_numbers(double x, double y, double* out) {
 inline bool dict_read(vk_vm* vm, const vk_obj& self, const vk_obj& key, int32_t hash,
                       vk_key_cache* kc, vk_obj* out) {
   _vk_dict* table = self.dict();
-  // The slot the key was found at last time, in a table of the same size.
-  if (kc && table->cap == kc->cap) {
-    const int32_t e = table->slots[kc->slot];
-    if (e >= 0) {
-      const _vk_entry& entry = table->entries[e];
-      if (entry.live && entry.hash == hash && vk_str_equal(entry.key, key)) {
-        *out = entry.value;
-        return true;
-      }
+  if (kc) {
+    if (const _vk_entry* entry = cached_entry(table, kc)) {
+      *out = entry->value;
+      return true;
     }
   }
   const int32_t e = _vk_dict_probe(vm, table, hash, key);
   if (e >= 0) {
-    if (kc) {
-      kc->cap = table->cap;
-      for (int32_t i = hash & table->mask;; i = (i + 1) & table->mask) {
-        if (table->slots[i] == e) {
-          kc->slot = i;
-          break;
-        }
-      }
-    }
+    if (kc) remember_slot(table, kc, e);
     *out = table->entries[e].value;
     return true;
   }
   if (self.kind() == VK_DICT_RAW) return false;
   return vk_lookup_inherited(vm, self, hash, key, out) != 0;
+}
+
+// GETM on an object: the method its class holds, when the cache knows where.
+inline const vk_obj* cached_method(const vk_vm* vm, const _vk_dict* table, const vk_key_cache* kc) {
+  const vk_obj& meta = table->meta;
+  if (!meta.is(VK_DICT) || meta.dict() != kc->klass || kc->meta_epoch != vm->meta_epoch ||
+      kc->klass->stamp != kc->klass_stamp) {
+    return nullptr;
+  }
+  return &kc->klass->entries[kc->klass_entry].value;
 }
 
 inline bool reads_unhooked(const vk_vm* vm, const vk_obj& self) {
@@ -230,7 +255,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     const vk_obj& y = RC;                    \
     if (both_numbers(x, y)) {                \
       const double a = x.num(), b = y.num(); \
-      vk_store(RA, vk_num(expr));            \
+      vk_store_num(RA, (expr));            \
     } else {                                 \
       SAVEPC();                              \
       vk_store(RA, arith(vm, top, x, y));    \
@@ -239,11 +264,11 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   }
 #define ARITH_RK(name, top, expr)           \
   CASE(name) {                              \
-    vk_store(RC, vk_num(I->u.k));           \
+    vk_store_num(RC, (I->u.k));           \
     const vk_obj& x = RB;                   \
     if (x.is(VK_NUMBER)) {                  \
       const double a = x.num(), b = I->u.k; \
-      vk_store(RA, vk_num(expr));           \
+      vk_store_num(RA, (expr));           \
     } else {                                \
       SAVEPC();                             \
       vk_store(RA, arith(vm, top, x, RC));  \
@@ -252,11 +277,11 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   }
 #define ARITH_KR(name, top, expr)           \
   CASE(name) {                              \
-    vk_store(RB, vk_num(I->u.k));           \
+    vk_store_num(RB, (I->u.k));           \
     const vk_obj& y = RC;                   \
     if (y.is(VK_NUMBER)) {                  \
       const double a = I->u.k, b = y.num(); \
-      vk_store(RA, vk_num(expr));           \
+      vk_store_num(RA, (expr));           \
     } else {                                \
       SAVEPC();                             \
       vk_store(RA, arith(vm, top, RB, y));  \
@@ -281,7 +306,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   }
 #define ARITH_RK_MV(name, top, expr)        \
   CASE(name) {                              \
-    vk_store(RC, vk_num(I->u.k));           \
+    vk_store_num(RC, (I->u.k));           \
     const vk_obj& x = RB;                   \
     vk_obj r;                               \
     if (x.is(VK_NUMBER)) {                  \
@@ -297,8 +322,8 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   }
 
 // What the RK and KR forms store first, where the image's NUMBER put it.
-#define K_RIGHT vk_store(RC, vk_num(I->u.k))
-#define K_LEFT vk_store(RB, vk_num(I->u.k))
+#define K_RIGHT vk_store_num(RC, (I->u.k))
+#define K_LEFT vk_store_num(RB, (I->u.k))
 #define NO_K ((void)0)
 
 // MOD's number path goes through 64-bit integers and refuses what the
@@ -346,7 +371,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     SAVEPC();                                         \
     r = test(static_cast<double>(compare(vm, x, y))); \
   }                                                   \
-  vk_store(RA, vk_num(r ? 1 : 0));
+  vk_store_num(RA, (r ? 1 : 0));
 #define COMPARE(name, test, pre) \
   CASE(name) {                   \
     COMPARE_BODY(test, pre)      \
@@ -360,13 +385,24 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     }                             \
     GOTO(I->t);                   \
   }
+#define JCOMPARE_T(name, test, pre) \
+  CASE(name) {                      \
+    COMPARE_BODY(test, pre)         \
+    if (!r) {                       \
+      NEXT();                       \
+    }                               \
+    GOTO(I->t);                     \
+  }
 #define COMPARES(NAME, test)            \
   COMPARE(NAME, test, NO_K)             \
   COMPARE(NAME##_RK, test, K_RIGHT)     \
   COMPARE(NAME##_KR, test, K_LEFT)      \
   JCOMPARE(J##NAME, test, NO_K)         \
   JCOMPARE(J##NAME##_RK, test, K_RIGHT) \
-  JCOMPARE(J##NAME##_KR, test, K_LEFT)
+  JCOMPARE(J##NAME##_KR, test, K_LEFT)  \
+  JCOMPARE_T(J##NAME##T, test, NO_K)     \
+  JCOMPARE_T(J##NAME##T_RK, test, K_RIGHT) \
+  JCOMPARE_T(J##NAME##T_KR, test, K_LEFT)
 
 void vk_exec(vk_vm* vm, int32_t base) {
 #ifndef VK_SWITCH_DISPATCH
@@ -406,10 +442,10 @@ reload:
   if (!f->proto) return;
   R = f->regs;
   I = f->pc;
-  if (f->suspended) {
+  if (f->bits & VK_FRAME_SUSPENDED) {
     // Back from a call that ran elsewhere (a literal callee, a module body
     // started by a native routine): on after the calling instruction.
-    f->suspended = false;
+    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     vm->call_depth = f->call_depth;
     I += I->w;
   }
@@ -439,12 +475,12 @@ dispatch:
     }
 
     CASE(LOADK) {
-      vk_store(RA, vk_num(I->u.k));
+      vk_store_num(RA, (I->u.k));
       NEXT();
     }
 
     CASE(LOADS) {
-      vk_store(RA, *I->u.s);
+      vk_copy(RA, *I->u.s);
       NEXT();
     }
 
@@ -454,29 +490,33 @@ dispatch:
     }
 
     CASE(MOVE) {
-      vk_store(RA, RB);
+      vk_copy(RA, RB);
       NEXT();
     }
 
     CASE(FILE) {
-      f->file = RA;
+      vk_copy(f->file, RA);
+      f->bits |= VK_FRAME_FILE;
       NEXT();
     }
 
     CASE(NAME) {
-      f->name = RA;
+      vk_copy(f->name, RA);
+      f->bits |= VK_FRAME_NAME;
       NEXT();
     }
 
     CASE(FILEK) {
-      vk_store(RA, *I->u.s);
-      f->file = RA;
+      vk_copy(RA, *I->u.s);
+      vk_copy(f->file, RA);
+      f->bits |= VK_FRAME_FILE;
       NEXT();
     }
 
     CASE(NAMEK) {
-      vk_store(RA, *I->u.s);
-      f->name = RA;
+      vk_copy(RA, *I->u.s);
+      vk_copy(f->name, RA);
+      f->bits |= VK_FRAME_NAME;
       NEXT();
     }
 
@@ -517,10 +557,10 @@ dispatch:
       const vk_obj& y = RC;
       if (both_numbers(x, y)) {
         const double d = diff(x, y);
-        vk_store(RA, vk_num(d < 0 ? -1 : (d > 0 ? 1 : 0)));
+        vk_store_num(RA, (d < 0 ? -1 : (d > 0 ? 1 : 0)));
       } else {
         SAVEPC();
-        vk_store(RA, vk_num(compare(vm, x, y)));
+        vk_store_num(RA, (compare(vm, x, y)));
       }
       NEXT();
     }
@@ -559,7 +599,7 @@ dispatch:
     }
 
     CASE(NOT) {
-      vk_store(RA, vk_num(truth(vm, RB) ? 0 : 1));
+      vk_store_num(RA, (truth(vm, RB) ? 0 : 1));
       NEXT();
     }
 
@@ -569,7 +609,7 @@ dispatch:
       const vk_obj& self = RB;
       const vk_obj& key = RC;
       if (const vk_obj* item = _vk_list_item(self, key)) {
-        vk_store(RA, *item);
+        vk_copy(RA, *item);
         NEXT();
       } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
         vk_obj found;
@@ -585,7 +625,7 @@ dispatch:
 
     CASE(GETK) {
       vk_key_cache* kc = I->u.key;
-      vk_store(RC, kc->key);
+      vk_copy(RC, kc->key);
       const vk_obj& self = RB;
       if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
         SAVEPC();
@@ -607,7 +647,7 @@ dispatch:
       // (CALLM adds it), or, when the register held the object, the object
       // marked as waiting for the method kept in the site.
       vk_key_cache* kc = I->u.key;
-      vk_store(RC, kc->key);
+      vk_copy(RC, kc->key);
       const vk_obj self = RB;
       SAVEPC();
       vk_obj method;
@@ -616,7 +656,7 @@ dispatch:
         _vk_dict* table = self.dict();
         const int32_t e = _vk_dict_probe(vm, table, kc->hash, kc->key);
         if (e >= 0) {
-          vk_store(RA, table->entries[e].value);
+          vk_copy(RA, table->entries[e].value);
           NEXT();
         }
         // Only an object binds to itself: a plain dictionary binds to the
@@ -676,25 +716,19 @@ dispatch:
 
     CASE(SETK) {
       vk_key_cache* kc = I->u.key;
-      vk_store(RB, kc->key);
+      vk_copy(RB, kc->key);
       const vk_obj& self = RA;
       SAVEPC();
       if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
         const vk_obj& v = RC;
         _vk_dict* table = self.dict();
         // A key already present keeps its entry: only the value changes.
-        if (table->cap == kc->cap) {
-          const int32_t e = table->slots[kc->slot];
-          if (e >= 0) {
-            _vk_entry& entry = table->entries[e];
-            if (entry.live && entry.hash == kc->hash && vk_str_equal(entry.key, kc->key)) {
-              entry.value = v;
-              vk_gc_mark(vm, v);
-              NEXT();
-            }
-          }
+        if (_vk_entry* entry = cached_entry(table, kc)) {
+          vk_copy(entry->value, v);
+          vk_gc_mark(vm, v);
+          NEXT();
         }
-        _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v);
+        remember_slot(table, kc, _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v));
         vk_gc_mark(vm, kc->key);
         vk_gc_mark(vm, v);
         NEXT();
@@ -705,7 +739,7 @@ dispatch:
 
     CASE(GGET) {
       SAVEPC();
-      vk_obj globals = f->globals, key = RB, found;
+      vk_obj globals = f->globals(), key = RB, found;
       bool got = false;
       if (globals.is(VK_DICT)) {
         got = vk_try_get(vm, &found, globals, key);
@@ -717,21 +751,28 @@ dispatch:
 
     CASE(GGETK) {
       SAVEPC();
-      vk_store(RB, I->u.key->key);
-      vk_store(RA, global_read(vm, f->globals, I->u.key));
+      vk_key_cache* kc = I->u.key;
+      vk_copy(RB, kc->key);
+      const vk_obj& globals = f->globals();
+      // The entry found last time, while the globals keep their layout.
+      if (kc->dict && globals.dict() == kc->dict && kc->dict->stamp == kc->stamp) {
+        vk_copy(RA, kc->dict->entries[kc->entry].value);
+        NEXT();
+      }
+      vk_store(RA, global_read(vm, globals, kc));
       NEXT();
     }
 
     CASE(GSET) {
       SAVEPC();
-      vk_set(vm, f->globals, RA, RB);
+      vk_set(vm, f->globals(), RA, RB);
       NEXT();
     }
 
     CASE(GSETK) {
       SAVEPC();
-      vk_store(RA, I->u.key->key);
-      vk_set(vm, f->globals, I->u.key->key, RB);
+      vk_copy(RA, I->u.key->key);
+      vk_set(vm, f->globals(), I->u.key->key, RB);
       NEXT();
     }
 
@@ -757,7 +798,7 @@ dispatch:
     CASE(LEN) {
       const vk_obj& v = RB;
       if (v.is(VK_LIST)) {
-        vk_store(RA, vk_num(v.list()->len));
+        vk_store_num(RA, (v.list()->len));
       } else {
         SAVEPC();
         vk_store(RA, vk_len(vm, v));
@@ -780,7 +821,7 @@ dispatch:
     CASE(DEF) {
       SAVEPC();
       vk_body* body = I->u.body;
-      vk_obj fn = vk_fnc_code(vm, body->code, f->globals);
+      vk_obj fn = vk_fnc_code(vm, body->code, f->globals());
       fn.fnc()->proto = body->proto;
       vk_store(RA, fn);
       NEXT();
@@ -807,8 +848,8 @@ dispatch:
           }
           const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));
           const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));
-          vk_store(RC, vk_num(k + 1));
-          vk_store(RA, vk_num(static_cast<double>(first + i * by)));
+          vk_store_num(RC, (k + 1));
+          vk_store_num(RA, (static_cast<double>(first + i * by)));
           GOTO(I->t);
         }
         NEXT();
@@ -825,7 +866,7 @@ dispatch:
             item = vk_iter(vm, seq, counter);
           }
           // The counter first: when a and c name the same register the item wins.
-          vk_store(RC, vk_num(k + 1));
+          vk_store_num(RC, (k + 1));
           vk_store(RA, item);
           GOTO(I->t);
         }
@@ -834,7 +875,7 @@ dispatch:
       SAVEPC();
       if (k < vk_len(vm, seq).num()) {
         vk_obj item = vk_iter(vm, seq, counter);
-        vk_store(RC, vk_num(k + 1));
+        vk_store_num(RC, (k + 1));
         vk_store(RA, item);
         GOTO(I->t);
       }
@@ -897,7 +938,7 @@ dispatch:
           vm->params = list;
           vk_store(RC, list);
           vk_store(RA, range_state(first, by, count));
-          vk_store(R[I->x], vk_num(0));
+          vk_store_num(R[I->x], (0));
           GOTO(I->t);
         }
       }
@@ -966,7 +1007,7 @@ call:
       // A routine that started a module body leaves its frame on top: it
       // runs now, and this frame goes on after the call once it has ended.
       if (vm->depth != depth) {
-        f->suspended = true;
+        f->bits |= VK_FRAME_SUSPENDED;
         goto reload;
       }
       NEXT();
@@ -993,7 +1034,7 @@ call:
       vk_frame(vm, fn->globals, fn->code, dest);
       vm->frames[vm->depth].regs[0] = list;
       if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
-      f->suspended = true;
+      f->bits |= VK_FRAME_SUSPENDED;
       return;
     }
     push_fn = fn;
@@ -1022,7 +1063,7 @@ push : {
     vk_store(NR[0], list);
     const uint8_t* load_reg = p->load_reg;
     const vk_obj* load_value = p->load_value;
-    for (int32_t i = 0, n = p->nloads; i < n; i++) vk_store(NR[load_reg[i]], load_value[i]);
+    for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[load_reg[i]], load_value[i]);
     const uint8_t* param_reg = p->param_reg;
     const int32_t nparams = p->nparams;
     int32_t next = 0;
@@ -1031,7 +1072,7 @@ push : {
       next = 1;
     }
     const int32_t from_argv = nparams - next;
-    for (int32_t i = 0; i < from_argv; i++) vk_store(NR[param_reg[next + i]], argv[i]);
+    for (int32_t i = 0; i < from_argv; i++) vk_copy(NR[param_reg[next + i]], argv[i]);
     _vk_list* l = list.list();
     int32_t k = 0;
     if (total > nparams) {
@@ -1050,8 +1091,7 @@ push : {
     l->len = k;
     // The arguments are read: the image's PARAMS stored the list now.
     if (writes_params) vk_store(RC, list);
-    if (p->file.hi) vk_store(nf->file, p->file);
-    if (p->name.hi) vk_store(nf->name, p->name);
+    nf->bits = VK_FRAME_PROLOGUE;
     I = p->ins + p->fast_entry;
   } else {
     if (argv) {
@@ -1068,8 +1108,11 @@ push : {
     if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
     I = p->ins + p->entry;
   }
-  if (made.hi) vk_store(nf->made, made);
-  f->suspended = true;
+  if (made.hi) {
+    vk_store(nf->made, made);
+    nf->bits |= VK_FRAME_MADE;
+  }
+  f->bits |= VK_FRAME_SUSPENDED;
   f = nf;
   R = nf->regs;
   DISPATCH();
@@ -1124,7 +1167,7 @@ call_generic : {
     vm->call_depth -= 2;
     vk_store(*dest, self);
     if (vm->depth != depth) {
-      f->suspended = true;
+      f->bits |= VK_FRAME_SUSPENDED;
       goto reload;
     }
     NEXT();
@@ -1136,7 +1179,7 @@ call_generic : {
   result = vk_call(vm, callee, list);
   vk_store(*dest, result);
   if (vm->depth != depth) {
-    f->suspended = true;
+    f->bits |= VK_FRAME_SUSPENDED;
     goto reload;
   }
   NEXT();
@@ -1145,13 +1188,21 @@ call_generic : {
 frame_return : {
   SAVEPC();
   if (f->dest) {
-    if (f->made.hi) result = f->made;
+    if (f->bits & VK_FRAME_MADE) result = f->made;
     *f->dest = result;
     vk_gc_mark(vm, result);
   }
-  // None is all bits zero.
-  std::memset(static_cast<void*>(f->regs - 2), 0,
-              sizeof(vk_obj) * static_cast<size_t>(f->nregs + 2));
+  // None is all bits zero. Most windows are small enough to clear here.
+  {
+    vk_obj* window = f->regs - 2;
+    const int32_t n = f->nregs + 2;
+    if (n <= 16) {
+      const __m128i zero = _mm_setzero_si128();
+      for (int32_t i = 0; i < n; i++) _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), zero);
+    } else {
+      std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
+    }
+  }
   vm->depth--;
   goto reload;
 }

@@ -30,21 +30,18 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   vk_store(start[0], globals);
   vk_store(start[1], code);
   vk_callframe& f = vm->frames[++vm->depth];
-  f.code = code;
-  f.ip = reinterpret_cast<const uint8_t*>(code.text());
-  f.handler = nullptr;
   f.proto = proto;
-  f.pc = proto ? proto->ins : nullptr;
-  f.thandler = nullptr;
+  if (proto) {
+    f.pc = proto->ins;
+    f.thandler = nullptr;
+  } else {
+    f.ip = reinterpret_cast<const uint8_t*>(code.text());
+    f.handler = nullptr;
+  }
   f.regs = start + 2;
   f.dest = dest;
-  const vk_obj unknown = vk_str_lit("?");
-  vk_store(f.file, unknown);
-  vk_store(f.name, unknown);
-  f.made = vk_none;
-  f.globals = globals;
   f.nregs = nregs;
   f.call_depth = vm->call_depth;
-  f.suspended = false;
+  f.bits = 0;
   return &f;
 }

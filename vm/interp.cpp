@@ -154,8 +154,8 @@ int vk_step(vk_vm* vm) {
   vk_callframe* const f = &vm->frames[vm->depth];
   vk_obj* const R = f->regs;
   const uint8_t* ip = f->ip;
-  const auto* code_start = reinterpret_cast<const uint8_t*>(f->code.text());
-  const vk_obj code = f->code;
+  const vk_obj code = f->code();
+  const auto* code_start = reinterpret_cast<const uint8_t*>(code.text());
 
 #ifndef VK_SWITCH_DISPATCH
   // Every byte that is no opcode leads to the invalid-instruction handler;
@@ -228,7 +228,7 @@ int vk_step(vk_vm* vm) {
 
   CASE(GGET) {
     SAVE();
-    vk_obj globals = f->globals, key = RB, result;
+    vk_obj globals = f->globals(), key = RB, result;
     bool found = false;
     if (globals.is(VK_DICT)) {
       if (key.is(VK_STRING)) {
@@ -247,7 +247,7 @@ int vk_step(vk_vm* vm) {
 
   CASE(GSET) {
     SAVE();
-    vk_set(vm, f->globals, RA, RB);
+    vk_set(vm, f->globals(), RA, RB);
     ip += 4;
   }
   NEXT();
@@ -261,7 +261,7 @@ int vk_step(vk_vm* vm) {
   CASE(DEF) {
     SAVE();
     int32_t n = vk_word_sbc(ip);
-    RA = vk_fnc_code(vm, code_view(code, code_start, ip + 4, 4 * (n - 1)), f->globals);
+    RA = vk_fnc_code(vm, code_view(code, code_start, ip + 4, 4 * (n - 1)), f->globals());
     ip += 4 * n;
   }
   NEXT();
@@ -352,12 +352,14 @@ int vk_step(vk_vm* vm) {
 
   CASE(FILE) {
     f->file = RA;
+    f->bits |= VK_FRAME_FILE;
     ip += 4;
   }
   NEXT();
 
   CASE(NAME) {
     f->name = RA;
+    f->bits |= VK_FRAME_NAME;
     ip += 4;
   }
   NEXT();

@@ -27,32 +27,43 @@ struct vk_chunk;
 constexpr size_t VK_POOL_GRAIN = 16;
 constexpr size_t VK_POOL_MAX = 512;
 
-// One running module body or function.
+// Frame bits.
+enum : uint8_t {
+  // A translated frame waiting for the result of the call at pc: it goes on
+  // after that instruction, not at it.
+  VK_FRAME_SUSPENDED = 1,
+  VK_FRAME_FILE = 2,  // `file` holds what FILE stored (else "?")
+  VK_FRAME_NAME = 4,  // `name` holds what NAME stored (else "?")
+  VK_FRAME_MADE = 8,  // `made` holds the instance of a class call
+  // Entered past a prologue whose FILE and NAME set the translated code's
+  // file and name.
+  VK_FRAME_PROLOGUE = 16,
+};
+
+// One running module body or function. Its globals and code are the two
+// hidden register-file slots below R[0].
 struct vk_callframe {
-  vk_obj code;  // module image or function body
-  // Literal frames: the instruction being executed (or, for the frame on
-  // top, as last stored by the loop) and the armed handler, both in `code`.
-  const uint8_t* ip;
-  const uint8_t* handler;
-  // Translated frames (proto not null): the same as translated positions.
+  // Translated frames (proto not null): the instruction being executed (or,
+  // when suspended, the call waiting for its result) and the armed handler.
   vk_proto* proto;
   const vk_ins* pc;
   const vk_ins* thandler;
+  // Literal frames: the same as positions in the code string.
+  const uint8_t* ip;
+  const uint8_t* handler;
   vk_obj* regs;  // R[0] of this frame's window
   vk_obj* dest;  // receives the result, or null
-  // Set by FILE and NAME as they run; None until then, which the traceback
-  // reads as "?" (or as what translated code knows statically).
   vk_obj file;
   vk_obj name;
   // An object made by a class call whose "__init__" this frame runs: it, not
-  // the frame's result, goes to `dest` (None for every other frame).
+  // the frame's result, goes to `dest`.
   vk_obj made;
-  vk_obj globals;
   int32_t nregs;
   int32_t call_depth;  // vk_call activations while the frame runs
-  // A translated frame waiting for the result of the call at pc: it goes on
-  // after that instruction, not at it.
-  bool suspended;
+  uint8_t bits;
+
+  const vk_obj& globals() const { return regs[-2]; }
+  const vk_obj& code() const { return regs[-1]; }
 };
 
 // The interpreter state.

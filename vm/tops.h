@@ -85,6 +85,19 @@ VK_TOP(JLT_KR)
 VK_TOP(JLE)
 VK_TOP(JLE_RK)
 VK_TOP(JLE_KR)
+// The same, going to T when the comparison is true (a test with IFN).
+VK_TOP(JEQT)
+VK_TOP(JEQT_RK)
+VK_TOP(JEQT_KR)
+VK_TOP(JNET)
+VK_TOP(JNET_RK)
+VK_TOP(JNET_KR)
+VK_TOP(JLTT)
+VK_TOP(JLTT_RK)
+VK_TOP(JLTT_KR)
+VK_TOP(JLET)
+VK_TOP(JLET_RK)
+VK_TOP(JLET_KR)
 
 VK_TOP(IF)    // if truth(R[a]) skip to NEXT + 1, else NEXT
 VK_TOP(IFN)   // if not truth(R[a]) skip to NEXT + 1, else NEXT

@@ -183,17 +183,27 @@ uint8_t moved_op(uint8_t top) {
     default: return VK_T_INVALID;
   }
 }
-uint8_t compare_op(uint8_t op, int mode, bool branch) {
-  int base = 0;
+// Branch: 0 none, 1 going to the target when false (IF), 2 when true (IFN).
+uint8_t compare_op(uint8_t op, int mode, int branch) {
+  static constexpr uint8_t bases[][3] = {
+      {VK_T_EQ, VK_T_JEQ, VK_T_JEQT},
+      {VK_T_NE, VK_T_JNE, VK_T_JNET},
+      {VK_T_LT, VK_T_JLT, VK_T_JLTT},
+      {VK_T_LE, VK_T_JLE, VK_T_JLET},
+  };
+  int row = 0;
   switch (op) {
-    case VK_OP_EQ: base = branch ? VK_T_JEQ : VK_T_EQ; break;
-    case VK_OP_NE: base = branch ? VK_T_JNE : VK_T_NE; break;
-    case VK_OP_LT: base = branch ? VK_T_JLT : VK_T_LT; break;
-    case VK_OP_LE: base = branch ? VK_T_JLE : VK_T_LE; break;
+    case VK_OP_EQ: row = 0; break;
+    case VK_OP_NE: row = 1; break;
+    case VK_OP_LT: row = 2; break;
+    case VK_OP_LE: row = 3; break;
     default: return VK_T_INVALID;
   }
-  return static_cast<uint8_t>(base + mode);
+  return static_cast<uint8_t>(bases[row][branch] + mode);
 }
+
+// 1 for IF, 2 for IFN: the branch a test followed by a JUMP makes.
+int test_branch(uint8_t op) { return op == VK_OP_IF ? 1 : (op == VK_OP_IFN ? 2 : 0); }
 
 struct builder {
   vk_vm* vm;
@@ -452,12 +462,12 @@ void builder::fuse() {
           ins[s].x = at(s + 2)[1];
           width[s] = 3;
         }
-      } else if (covered_ok(s, 4) && op(s + 2) == VK_OP_IF && at(s + 2)[1] == a &&
+      } else if (covered_ok(s, 4) && test_branch(op(s + 2)) && at(s + 2)[1] == a &&
                  op(s + 3) == VK_OP_JUMP) {
-        set(s, compare_op(u[0], mode, true), a, b, c, 4);
+        set(s, compare_op(u[0], mode, test_branch(op(s + 2))), a, b, c, 4);
         ins[s].t = static_cast<int16_t>(dest[s + 3] - s);
       } else {
-        set(s, compare_op(u[0], mode, false), a, b, c, 2);
+        set(s, compare_op(u[0], mode, 0), a, b, c, 2);
       }
       ins[s].u.k = k;
       continue;
@@ -468,9 +478,9 @@ void builder::fuse() {
       ins[s].x = at(s + 1)[1];
       continue;
     }
-    if (is_compare(w[0]) && covered_ok(s, 3) && op(s + 1) == VK_OP_IF && at(s + 1)[1] == r &&
+    if (is_compare(w[0]) && covered_ok(s, 3) && test_branch(op(s + 1)) && at(s + 1)[1] == r &&
         op(s + 2) == VK_OP_JUMP) {
-      set(s, compare_op(w[0], 0, true), r, w[2], w[3], 3);
+      set(s, compare_op(w[0], 0, test_branch(op(s + 1))), r, w[2], w[3], 3);
       ins[s].t = static_cast<int16_t>(dest[s + 2] - s);
       continue;
     }
@@ -674,7 +684,7 @@ vk_proto* builder::finish() {
       i.t = static_cast<int16_t>(past[s + 2] < count ? past[s + 2] - s : 2);
     }
     if (i.op == VK_T_JUMP || i.op == VK_T_JF || i.op == VK_T_JT ||
-        (i.op >= VK_T_JEQ && i.op <= VK_T_JLE_KR)) {
+        (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR)) {
       const int32_t t = s + i.t;
       if (t < count && past[t] - s <= 32767) i.t = static_cast<int16_t>(past[t] - s);
     }

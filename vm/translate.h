@@ -55,6 +55,13 @@ struct vk_key_cache {
   // slots, tried before probing.
   int32_t cap;
   int32_t slot;
+  // GETM: the entry of the class (the receiver's meta) where the method was
+  // found, valid while the class keeps its layout and no meta or hook has
+  // changed anywhere.
+  const _vk_dict* klass;
+  uint64_t klass_stamp;
+  uint64_t meta_epoch;
+  int32_t klass_entry;
   // GETM whose register holds the waiting self: the method it found, for
   // the CALLM that follows with nothing between them that could run
   // another read of this site.

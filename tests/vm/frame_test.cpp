@@ -35,8 +35,8 @@ vk_obj probe(vk_vm* vm) {
   const vk_line line = vk_frame_line(vm, f);
   seen.line_no = line.number;
   seen.line = std::string(line.text.text(), static_cast<size_t>(line.text.len()));
-  seen.file = as_bytes(vm, f.file);
-  seen.name = as_bytes(vm, f.name);
+  seen.file = as_bytes(vm, vk_frame_file(vm, f));
+  seen.name = as_bytes(vm, vk_frame_name(vm, f));
   seen.above_clear = true;
   for (vk_obj* slot = f.regs + f.nregs; slot < f.regs + f.nregs + 8; slot++) {
     if (slot->tag() != VK_NONE) seen.above_clear = false;
