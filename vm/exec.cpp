@@ -70,13 +70,22 @@ inline bool mod_numbers(double x, double y, double* out) {
 }
 
 // The entry of table where the cache saw key last, if it is still there.
-inline _vk_entry* cached_entry(_vk_dict* table, const vk_key_cache* kc) {
+[[gnu::noinline]] _vk_entry* compared_entry(_vk_entry& entry, vk_key_cache* kc) {
+  if (entry.hash != kc->hash || !entry.key.is(VK_STRING) || !vk_str_equal(entry.key, kc->key)) {
+    return nullptr;
+  }
+  kc->seen_key = entry.key;
+  return &entry;
+}
+
+inline _vk_entry* cached_entry(_vk_dict* table, vk_key_cache* kc) {
   if (table->cap != kc->cap) return nullptr;
   const int32_t e = table->slots[kc->slot];
   if (e < 0) return nullptr;
   _vk_entry& entry = table->entries[e];
-  if (!entry.live || entry.hash != kc->hash || !vk_str_equal(entry.key, kc->key)) return nullptr;
-  return &entry;
+  if (!entry.live) return nullptr;
+  if (entry.key.lo == kc->seen_key.lo && entry.key.hi == kc->seen_key.hi) return &entry;
+  return compared_entry(entry, kc);
 }
 
 // Notes where entry e of table sits, for the next cached_entry.
@@ -91,18 +100,12 @@ inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
 }
 
 // What vk_get of a string key does on a dictionary whose reads no
-// "__get__" can take over: the own table, then (kinds plain and object)
-// the meta chain. False when the key is nowhere: the caller then takes
-// the generic path, which raises.
-inline bool dict_read(vk_vm* vm, const vk_obj& self, const vk_obj& key, int32_t hash,
-                      vk_key_cache* kc, vk_obj* out) {
+// "__get__" can take over, when the cached slot did not hold the key: the
+// own table, then (kinds plain and object) the meta chain. False when the
+// key is nowhere: the caller then takes the generic path, which raises.
+[[gnu::noinline]] bool dict_read(vk_vm* vm, const vk_obj& self, const vk_obj& key, int32_t hash,
+                                 vk_key_cache* kc, vk_obj* out) {
   _vk_dict* table = self.dict();
-  if (kc) {
-    if (const _vk_entry* entry = cached_entry(table, kc)) {
-      *out = entry->value;
-      return true;
-    }
-  }
   const int32_t e = _vk_dict_probe(vm, table, hash, key);
   if (e >= 0) {
     if (kc) remember_slot(table, kc, e);
@@ -121,6 +124,29 @@ inline const vk_obj* cached_method(const vk_vm* vm, const _vk_dict* table, const
     return nullptr;
   }
   return &kc->klass->entries[kc->klass_entry].value;
+}
+
+// reads_unhooked and stores_unhooked for a site with a cache: that the
+// receiver's chain is short enough is remembered for its meta.
+[[gnu::noinline]] bool chain_unhooked(const vk_vm* vm, const vk_obj& self, const vk_hook& hook,
+                                      vk_key_cache* kc) {
+  if (!vk_hook_absent(vm, self, hook)) return false;
+  const vk_obj& meta = self.dict()->meta;
+  kc->chain_hi = meta.hi;
+  kc->chain_lo = meta.lo;
+  kc->chain_epoch = vm->meta_epoch;
+  return true;
+}
+
+inline bool unhooked_at(const vk_vm* vm, const vk_obj& self, const vk_hook& hook,
+                        vk_key_cache* kc) {
+  if (self.kind() != VK_DICT_OBJECT) return true;
+  if (vm->hooks_stored & hook.bit) return false;
+  const vk_obj& meta = self.dict()->meta;
+  if (meta.hi == kc->chain_hi && meta.lo == kc->chain_lo && kc->chain_epoch == vm->meta_epoch) {
+    return true;
+  }
+  return chain_unhooked(vm, self, hook, kc);
 }
 
 inline bool reads_unhooked(const vk_vm* vm, const vk_obj& self) {
@@ -627,7 +653,11 @@ dispatch:
       vk_key_cache* kc = I->u.key;
       vk_copy(RC, kc->key);
       const vk_obj& self = RB;
-      if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+      if (self.is(VK_DICT) && unhooked_at(vm, self, VK_HOOK_GET, kc)) {
+        if (const _vk_entry* entry = cached_entry(self.dict(), kc)) {
+          vk_copy(RA, entry->value);
+          NEXT();
+        }
         SAVEPC();
         vk_obj found;
         if (dict_read(vm, self, kc->key, kc->hash, kc, &found)) {
@@ -652,7 +682,7 @@ dispatch:
       SAVEPC();
       vk_obj method;
       bool waiting = false;
-      if (self.is(VK_DICT) && reads_unhooked(vm, self)) {
+      if (self.is(VK_DICT) && unhooked_at(vm, self, VK_HOOK_GET, kc)) {
         _vk_dict* table = self.dict();
         const int32_t e = _vk_dict_probe(vm, table, kc->hash, kc->key);
         if (e >= 0) {
@@ -662,8 +692,26 @@ dispatch:
         // Only an object binds to itself: a plain dictionary binds to the
         // first object of its chain, which the generic read finds.
         if (self.kind() == VK_DICT_OBJECT) {
-          if (!vk_lookup_inherited(vm, self, kc->hash, kc->key, &method, &waiting))
-            goto getm_generic;
+          if (const vk_obj* m = cached_method(vm, table, kc)) {
+            method = *m;
+            waiting = method.is(VK_FNC);
+          } else {
+            if (!vk_lookup_inherited(vm, self, kc->hash, kc->key, &method, &waiting)) {
+              goto getm_generic;
+            }
+            // Found in the class itself: remember where.
+            const vk_obj& meta = table->meta;
+            if (meta.is(VK_DICT)) {
+              _vk_dict* klass = meta.dict();
+              const int32_t ke = _vk_dict_probe(vm, klass, kc->hash, kc->key);
+              if (ke >= 0) {
+                kc->klass = klass;
+                kc->klass_stamp = klass->stamp;
+                kc->meta_epoch = vm->meta_epoch;
+                kc->klass_entry = ke;
+              }
+            }
+          }
           if (!waiting) {
             vk_store(RA, method);
             NEXT();
@@ -719,7 +767,7 @@ dispatch:
       vk_copy(RB, kc->key);
       const vk_obj& self = RA;
       SAVEPC();
-      if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
+      if (self.is(VK_DICT) && unhooked_at(vm, self, VK_HOOK_SET, kc)) {
         const vk_obj& v = RC;
         _vk_dict* table = self.dict();
         // A key already present keeps its entry: only the value changes.

@@ -250,6 +250,7 @@ struct builder {
     vk_key_cache k{};
     k.key = s;
     k.hash = vk_hash_string(s);
+    k.seen_key = s;
     k.cap = -1;
     k.slot = -1;
     keys.push_back(k);

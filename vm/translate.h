@@ -55,6 +55,14 @@ struct vk_key_cache {
   // slots, tried before probing.
   int32_t cap;
   int32_t slot;
+  // The key last found equal there: the very same string value (the same
+  // bytes of the same storage) needs no comparison.
+  vk_obj seen_key;
+  // The meta and meta epoch of the last receiver whose chain was found short
+  // enough to hold no hook within the lookup's depth.
+  uint64_t chain_hi;
+  uint64_t chain_lo;
+  uint64_t chain_epoch;
   // GETM: the entry of the class (the receiver's meta) where the method was
   // found, valid while the class keeps its layout and no meta or hook has
   // changed anywhere.
