@@ -1,6 +1,8 @@
 // Operators, comparison, truth and conversion to text.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -25,16 +27,18 @@ vk_obj vk_text(vk_vm* vm, vk_obj v);
 void vk_write_text(vk_vm* vm, vk_obj v);
 
 // Truncations used by the operators: toward zero, saturating where the
-// number does not fit (NaN gives 0). Inline: every index and modulo uses them.
+// number does not fit (NaN gives 0). Inline: every index and modulo uses
+// them. The processor's conversion gives the most negative integer for
+// every number it cannot convert, so only that result needs a second look.
 inline int32_t vk_to_i32(double d) {
+  const int32_t n = _mm_cvttsd_si32(_mm_set_sd(d));
+  if (n != INT32_MIN) return n;
   if (std::isnan(d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(d);
+  return d > 0 ? INT32_MAX : INT32_MIN;
 }
 inline int64_t vk_to_i64(double d) {
+  const int64_t n = _mm_cvttsd_si64(_mm_set_sd(d));
+  if (n != INT64_MIN) return n;
   if (std::isnan(d)) return 0;
-  if (d >= 0x1p63) return INT64_MAX;
-  if (d <= -0x1p63) return INT64_MIN;
-  return static_cast<int64_t>(d);
+  return d > 0 ? INT64_MAX : INT64_MIN;
 }
