@@ -214,6 +214,39 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
   return list;
 }
 
+// The flat call of a plain bytecode function whose translated prologue
+// takes exactly the n arguments at argv: its frame goes on top of f with the
+// arguments straight in their registers, and the argument list of f's depth
+// taken empty. Null when the frame or the registers run out (the general
+// path then raises).
+[[gnu::always_inline]] inline vk_callframe* enter_exact(vk_vm* vm, vk_callframe* f,
+                                                       const _vk_fnc* fn, vk_proto* p,
+                                                       const vk_obj* argv, vk_obj* dest) {
+  vk_obj* start = f->regs + f->nregs;
+  if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
+    return nullptr;
+  }
+  const int32_t reach = static_cast<int32_t>(start - vm->regs) + 2 + 256;
+  if (reach > vm->reg_top) vm->reg_top = reach;
+  const vk_obj list = vm->param_lists[vm->depth];
+  list.list()->len = 0;
+  vk_copy(start[0], fn->globals);
+  vk_copy(start[1], fn->code);
+  vk_obj* NR = start + 2;
+  vk_store(NR[0], list);
+  for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[p->load_reg[i]], p->load_value[i]);
+  for (int32_t i = 0, n = p->nparams; i < n; i++) vk_copy(NR[p->param_reg[i]], argv[i]);
+  vk_callframe* nf = &vm->frames[++vm->depth];
+  nf->proto = p;
+  nf->thandler = nullptr;
+  nf->regs = NR;
+  nf->dest = dest;
+  nf->nregs = p->nregs;
+  nf->call_depth = ++vm->call_depth;
+  nf->bits = VK_FRAME_PROLOGUE;
+  return nf;
+}
+
 void need_list(vk_vm* vm, const vk_obj& args) {
   if (!args.is(VK_LIST)) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
@@ -273,103 +306,52 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 // can raise or call, for the traceback and for the handler search.
 #define SAVEPC() (f->pc = I)
 
-// Number fast path, else the generic operation; the RK and KR forms first
-// store their constant where the image's NUMBER put it.
-#define ARITH_RR(name, top, expr)            \
+// The operands of the three operand modes: two registers, K on the right,
+// K on the left. The image's NUMBER of K left a register that nothing reads
+// again, so K is not stored there.
+#define OPS_RR         \
+  const vk_obj& x = RB; \
+  const vk_obj& y = RC
+#define OPS_RK         \
+  const vk_obj& x = RB; \
+  const vk_obj y = vk_num(I->u.k)
+#define OPS_KR                   \
+  const vk_obj x = vk_num(I->u.k); \
+  const vk_obj& y = RC
+
+// Number fast path, else the generic operation.
+#define ARITH(name, top, ops, expr)          \
   CASE(name) {                               \
-    const vk_obj& x = RB;                    \
-    const vk_obj& y = RC;                    \
+    ops;                                     \
     if (both_numbers(x, y)) {                \
       const double a = x.num(), b = y.num(); \
-      vk_store_num(RA, (expr));            \
+      vk_store_num(RA, (expr));              \
     } else {                                 \
       SAVEPC();                              \
       vk_store(RA, arith(vm, top, x, y));    \
     }                                        \
     NEXT();                                  \
   }
-#define ARITH_RK(name, top, expr)           \
-  CASE(name) {                              \
-    vk_store_num(RC, (I->u.k));           \
-    const vk_obj& x = RB;                   \
-    if (x.is(VK_NUMBER)) {                  \
-      const double a = x.num(), b = I->u.k; \
-      vk_store_num(RA, (expr));           \
-    } else {                                \
-      SAVEPC();                             \
-      vk_store(RA, arith(vm, top, x, RC));  \
-    }                                       \
-    NEXT();                                 \
-  }
-#define ARITH_KR(name, top, expr)           \
-  CASE(name) {                              \
-    vk_store_num(RB, (I->u.k));           \
-    const vk_obj& y = RC;                   \
-    if (y.is(VK_NUMBER)) {                  \
-      const double a = I->u.k, b = y.num(); \
-      vk_store_num(RA, (expr));           \
-    } else {                                \
-      SAVEPC();                             \
-      vk_store(RA, arith(vm, top, RB, y));  \
-    }                                       \
-    NEXT();                                 \
-  }
-#define ARITH_MV(name, top, expr)            \
-  CASE(name) {                               \
-    const vk_obj& x = RB;                    \
-    const vk_obj& y = RC;                    \
-    vk_obj r;                                \
-    if (both_numbers(x, y)) {                \
-      const double a = x.num(), b = y.num(); \
-      r = vk_num(expr);                      \
-    } else {                                 \
-      SAVEPC();                              \
-      r = arith(vm, top, x, y);              \
-    }                                        \
-    vk_store(RA, r);                         \
-    vk_store(R[I->x], r);                    \
-    NEXT();                                  \
-  }
-#define ARITH_RK_MV(name, top, expr)        \
-  CASE(name) {                              \
-    vk_store_num(RC, (I->u.k));           \
-    const vk_obj& x = RB;                   \
-    vk_obj r;                               \
-    if (x.is(VK_NUMBER)) {                  \
-      const double a = x.num(), b = I->u.k; \
-      r = vk_num(expr);                     \
-    } else {                                \
-      SAVEPC();                             \
-      r = arith(vm, top, x, RC);            \
-    }                                       \
-    vk_store(RA, r);                        \
-    vk_store(R[I->x], r);                   \
-    NEXT();                                 \
-  }
-
-// What the RK and KR forms store first, where the image's NUMBER put it.
-#define K_RIGHT vk_store_num(RC, (I->u.k))
-#define K_LEFT vk_store_num(RB, (I->u.k))
-#define NO_K ((void)0)
+#define ARITHS(NAME, expr)                  \
+  ARITH(NAME, VK_T_##NAME, OPS_RR, expr)    \
+  ARITH(NAME##_RK, VK_T_##NAME, OPS_RK, expr) \
+  ARITH(NAME##_KR, VK_T_##NAME, OPS_KR, expr)
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
-#define MOD_BODY(xv, yv, store)                                            \
-  {                                                                        \
-    double m;                                                              \
-    if (both_numbers(xv, yv) && mod_numbers((xv).num(), (yv).num(), &m)) { \
-      store(vk_num(m));                                                    \
-    } else {                                                               \
-      SAVEPC();                                                            \
-      store(vk_mod(vm, xv, yv));                                           \
-    }                                                                      \
+#define MOD_CASE(name, ops)                                        \
+  CASE(name) {                                                     \
+    ops;                                                           \
+    double m;                                                      \
+    if (both_numbers(x, y) && mod_numbers(x.num(), y.num(), &m)) { \
+      vk_store_num(RA, m);                                         \
+    } else {                                                       \
+      SAVEPC();                                                    \
+      vk_store(RA, vk_mod(vm, x, y));                              \
+    }                                                              \
+    NEXT();                                                        \
   }
-#define MOD_CASE(name, pre, store) \
-  CASE(name) {                     \
-    pre;                           \
-    MOD_BODY(RB, RC, store)        \
-    NEXT();                        \
-  }
+
 // Operations with no fast path.
 #define GENERIC(name, expr) \
   CASE(name) {              \
@@ -377,58 +359,50 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     vk_store(RA, expr);     \
     NEXT();                 \
   }
-#define STORE_A(v) vk_store(RA, (v))
-#define STORE_A_X(v)        \
-  {                         \
-    const vk_obj r_ = (v);  \
-    vk_store(RA, r_);       \
-    vk_store(R[I->x], r_);  \
-  }
 
-// Comparisons: the number path, else vk_cmp; J forms branch on the result.
-#define COMPARE_BODY(test, pre)                       \
-  pre;                                                \
-  const vk_obj& x = RB;                               \
-  const vk_obj& y = RC;                               \
+// Comparisons: the number path, else vk_cmp; the J forms branch on the
+// result and leave R[a] alone (the test that read it is covered).
+#define COMPARE_BODY(test, ops)                       \
+  ops;                                                \
   bool r;                                             \
   if (both_numbers(x, y)) {                           \
     r = test(diff(x, y));                             \
   } else {                                            \
     SAVEPC();                                         \
     r = test(static_cast<double>(compare(vm, x, y))); \
-  }                                                   \
-  vk_store_num(RA, (r ? 1 : 0));
-#define COMPARE(name, test, pre) \
-  CASE(name) {                   \
-    COMPARE_BODY(test, pre)      \
-    NEXT();                      \
   }
-#define JCOMPARE(name, test, pre) \
+#define COMPARE(name, test, ops)   \
+  CASE(name) {                     \
+    COMPARE_BODY(test, ops)        \
+    vk_store_num(RA, (r ? 1 : 0)); \
+    NEXT();                        \
+  }
+#define JCOMPARE(name, test, ops) \
   CASE(name) {                    \
-    COMPARE_BODY(test, pre)       \
+    COMPARE_BODY(test, ops)       \
     if (r) {                      \
       NEXT();                     \
     }                             \
     GOTO(I->t);                   \
   }
-#define JCOMPARE_T(name, test, pre) \
+#define JCOMPARE_T(name, test, ops) \
   CASE(name) {                      \
-    COMPARE_BODY(test, pre)         \
+    COMPARE_BODY(test, ops)         \
     if (!r) {                       \
       NEXT();                       \
     }                               \
     GOTO(I->t);                     \
   }
-#define COMPARES(NAME, test)            \
-  COMPARE(NAME, test, NO_K)             \
-  COMPARE(NAME##_RK, test, K_RIGHT)     \
-  COMPARE(NAME##_KR, test, K_LEFT)      \
-  JCOMPARE(J##NAME, test, NO_K)         \
-  JCOMPARE(J##NAME##_RK, test, K_RIGHT) \
-  JCOMPARE(J##NAME##_KR, test, K_LEFT)  \
-  JCOMPARE_T(J##NAME##T, test, NO_K)     \
-  JCOMPARE_T(J##NAME##T_RK, test, K_RIGHT) \
-  JCOMPARE_T(J##NAME##T_KR, test, K_LEFT)
+#define COMPARES(NAME, test)              \
+  COMPARE(NAME, test, OPS_RR)             \
+  COMPARE(NAME##_RK, test, OPS_RK)        \
+  COMPARE(NAME##_KR, test, OPS_KR)        \
+  JCOMPARE(J##NAME, test, OPS_RR)         \
+  JCOMPARE(J##NAME##_RK, test, OPS_RK)    \
+  JCOMPARE(J##NAME##_KR, test, OPS_KR)    \
+  JCOMPARE_T(J##NAME##T, test, OPS_RR)    \
+  JCOMPARE_T(J##NAME##T_RK, test, OPS_RK) \
+  JCOMPARE_T(J##NAME##T_KR, test, OPS_KR)
 
 void vk_exec(vk_vm* vm, int32_t base) {
 #ifndef VK_SWITCH_DISPATCH
@@ -546,30 +520,14 @@ dispatch:
       NEXT();
     }
 
-    ARITH_RR(ADD, VK_T_ADD, a + b)
-    ARITH_RK(ADD_RK, VK_T_ADD, a + b)
-    ARITH_KR(ADD_KR, VK_T_ADD, a + b)
-    ARITH_RR(SUB, VK_T_SUB, a - b)
-    ARITH_RK(SUB_RK, VK_T_SUB, a - b)
-    ARITH_KR(SUB_KR, VK_T_SUB, a - b)
-    ARITH_RR(MUL, VK_T_MUL, a * b)
-    ARITH_RK(MUL_RK, VK_T_MUL, a * b)
-    ARITH_KR(MUL_KR, VK_T_MUL, a * b)
-    ARITH_RR(DIV, VK_T_DIV, a / b)
-    ARITH_RK(DIV_RK, VK_T_DIV, a / b)
-    ARITH_KR(DIV_KR, VK_T_DIV, a / b)
-    ARITH_RR(POW, VK_T_POW, std::pow(a, b))
-    ARITH_MV(ADD_MV, VK_T_ADD, a + b)
-    ARITH_RK_MV(ADD_RK_MV, VK_T_ADD, a + b)
-    ARITH_MV(SUB_MV, VK_T_SUB, a - b)
-    ARITH_RK_MV(SUB_RK_MV, VK_T_SUB, a - b)
-    ARITH_MV(MUL_MV, VK_T_MUL, a * b)
-
-    MOD_CASE(MOD, NO_K, STORE_A)
-    MOD_CASE(MOD_RK, K_RIGHT, STORE_A)
-    MOD_CASE(MOD_KR, K_LEFT, STORE_A)
-    MOD_CASE(MOD_MV, NO_K, STORE_A_X)
-    MOD_CASE(MOD_RK_MV, K_RIGHT, STORE_A_X)
+    ARITHS(ADD, a + b)
+    ARITHS(SUB, a - b)
+    ARITHS(MUL, a * b)
+    ARITHS(DIV, a / b)
+    ARITH(POW, VK_T_POW, OPS_RR, std::pow(a, b))
+    MOD_CASE(MOD, OPS_RR)
+    MOD_CASE(MOD_RK, OPS_RK)
+    MOD_CASE(MOD_KR, OPS_KR)
 
     GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
     GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
@@ -651,7 +609,6 @@ dispatch:
 
     CASE(GETK) {
       vk_key_cache* kc = I->u.key;
-      vk_copy(RC, kc->key);
       const vk_obj& self = RB;
       if (self.is(VK_DICT) && unhooked_at(vm, self, VK_HOOK_GET, kc)) {
         if (const _vk_entry* entry = cached_entry(self.dict(), kc)) {
@@ -677,7 +634,6 @@ dispatch:
       // (CALLM adds it), or, when the register held the object, the object
       // marked as waiting for the method kept in the site.
       vk_key_cache* kc = I->u.key;
-      vk_copy(RC, kc->key);
       const vk_obj self = RB;
       SAVEPC();
       vk_obj method;
@@ -764,7 +720,6 @@ dispatch:
 
     CASE(SETK) {
       vk_key_cache* kc = I->u.key;
-      vk_copy(RB, kc->key);
       const vk_obj& self = RA;
       SAVEPC();
       if (self.is(VK_DICT) && unhooked_at(vm, self, VK_HOOK_SET, kc)) {
@@ -800,7 +755,6 @@ dispatch:
     CASE(GGETK) {
       SAVEPC();
       vk_key_cache* kc = I->u.key;
-      vk_copy(RB, kc->key);
       const vk_obj& globals = f->globals();
       // The entry found last time, while the globals keep their layout.
       if (kc->dict && globals.dict() == kc->dict && kc->dict->stamp == kc->stamp) {
@@ -819,7 +773,6 @@ dispatch:
 
     CASE(GSETK) {
       SAVEPC();
-      vk_copy(RA, I->u.key->key);
       vk_set(vm, f->globals(), I->u.key->key, RB);
       NEXT();
     }
@@ -967,6 +920,25 @@ dispatch:
 
     CASE(CALLP) {
       SAVEPC();
+      {
+        const vk_obj& fv = RB;
+        if (fv.is(VK_FNC) && fv.flags() == VK_FNC_BYTECODE) {
+          const _vk_fnc* fn = fv.fnc();
+          vk_proto* p = fn->proto;
+          if (p && p->fast_entry >= 0 && p->nparams == I->u.call.n &&
+              vm->call_depth < VK_MAX_CALL_DEPTH) {
+            vk_callframe* nf = enter_exact(vm, f, fn, p, &R[I->u.call.first], &RA);
+            if (nf) {
+              vk_copy(RC, nf->regs[0]);
+              f->bits |= VK_FRAME_SUSPENDED;
+              f = nf;
+              R = nf->regs;
+              I = p->ins + p->fast_entry;
+              DISPATCH();
+            }
+          }
+        }
+      }
       callee = RB;
       argv = &R[I->u.call.first];
       argc = I->u.call.n;

@@ -25,11 +25,12 @@ VK_TOP(NAME)    // name = R[a]
 VK_TOP(FILEK)   // R[a] = K; file = K
 VK_TOP(NAMEK)   // R[a] = K; name = K
 
-// Arithmetic: RR on two registers, RK with K as the right operand (after
-// R[c] = K), KR with K as the left one (after R[b] = K).
+// Arithmetic: RR on two registers, RK with K as the right operand, KR with
+// K as the left one. The image's NUMBER of K left a register that nothing
+// reads again: it is not written.
 VK_TOP(ADD)     // R[a] = R[b] + R[c]
-VK_TOP(ADD_RK)  // R[c] = K; R[a] = R[b] + K
-VK_TOP(ADD_KR)  // R[b] = K; R[a] = K + R[c]
+VK_TOP(ADD_RK)  // R[a] = R[b] + K
+VK_TOP(ADD_KR)  // R[a] = K + R[c]
 VK_TOP(SUB)
 VK_TOP(SUB_RK)
 VK_TOP(SUB_KR)
@@ -49,17 +50,9 @@ VK_TOP(BITXOR)
 VK_TOP(LSH)
 VK_TOP(RSH)
 VK_TOP(BITNOT)  // R[a] = ~R[b]
-// An arithmetic result also moved on: R[x] = R[a] after the operation.
-VK_TOP(ADD_MV)
-VK_TOP(ADD_RK_MV)
-VK_TOP(SUB_MV)
-VK_TOP(SUB_RK_MV)
-VK_TOP(MUL_MV)
-VK_TOP(MOD_MV)
-VK_TOP(MOD_RK_MV)
-
 // Comparisons, with the same operand modes; the J forms also branch:
-// if the comparison is false go to T, else to NEXT (R[a] is written too).
+// if the comparison is false go to T, else to NEXT (the result that the
+// image's test read is not written).
 VK_TOP(CMP)  // R[a] = cmp(R[b], R[c])
 VK_TOP(EQ)
 VK_TOP(EQ_RK)
@@ -107,13 +100,13 @@ VK_TOP(NOT)   // R[a] = not truth(R[b])
 VK_TOP(JUMP)  // go to T
 
 VK_TOP(GET)     // R[a] = R[b][R[c]]
-VK_TOP(GETK)    // R[c] = K; R[a] = R[b][K]
+VK_TOP(GETK)    // R[a] = R[b][K]
 VK_TOP(SET)     // R[a][R[b]] = R[c]
-VK_TOP(SETK)    // R[b] = K; R[a][K] = R[c]
+VK_TOP(SETK)    // R[a][K] = R[c]
 VK_TOP(GGET)    // R[a] = globals[R[b]], else BUILTINS[R[b]]
-VK_TOP(GGETK)   // R[b] = K; R[a] = globals[K], else BUILTINS[K]
+VK_TOP(GGETK)   // R[a] = globals[K], else BUILTINS[K]
 VK_TOP(GSET)    // globals[R[a]] = R[b]
-VK_TOP(GSETK)   // R[a] = K; globals[K] = R[b]
+VK_TOP(GSETK)   // globals[K] = R[b]
 VK_TOP(IGET)    // if R[b] has R[c], R[a] = R[b][R[c]]
 VK_TOP(HAS)     // R[a] = R[c] in R[b]
 VK_TOP(DEL)     // del R[a][R[b]]
@@ -130,7 +123,7 @@ VK_TOP(CALL)    // R[a] = R[b](*R[c])
 // R[c] = the argument list of R[x .. x+y-1]; R[a] = R[b](*R[c]). A call of
 // the builtin range whose list only drives the ITER at T is run as a count.
 VK_TOP(CALLP)
-// A method read whose method is only called: R[c] = K; R[a] = the method
+// A method read whose method is only called: R[a] = the method
 // of R[b] for K, unbound, marked as waiting for its self.
 VK_TOP(GETM)
 // CALLP whose callee may be a method waiting for its self R[u].

@@ -2,6 +2,7 @@
 // cache of translated code beside the code strings, and the line table.
 #include "vm/translate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -46,6 +47,7 @@ struct effects {
   int32_t range_first = -1;  // reads R[range_first .. range_first+range_n-1] too
   int32_t range_n = 0;
   int32_t kills = -1;
+  int32_t may_write = -1;  // a write that happens only sometimes (ITER's item)
   bool raises = true;
   void read(int32_t r) { reads[nreads++] = r; }
   bool reads_reg(int32_t r) const {
@@ -138,6 +140,7 @@ effects effects_of(const uint8_t* w) {
     case VK_OP_ITER:
       e.read(b);
       e.read(c);
+      e.may_write = a;
       break;
     case VK_OP_EOF:
     case VK_OP_PASS:
@@ -149,6 +152,26 @@ effects effects_of(const uint8_t* w) {
   }
   return e;
 }
+
+// The highest register an image instruction names, or -1.
+int32_t highest_register(const effects& e) {
+  int32_t top = std::max(e.kills, e.may_write);
+  for (int32_t i = 0; i < e.nreads; i++) top = std::max(top, e.reads[i]);
+  if (e.range_n > 0) top = std::max(top, e.range_first + e.range_n - 1);
+  return top;
+}
+
+// A set of registers.
+struct regset {
+  uint64_t bits[4] = {};
+  bool has(int32_t r) const { return (bits[r >> 6] >> (r & 63)) & 1; }
+  void add(int32_t r) { bits[r >> 6] |= uint64_t{1} << (r & 63); }
+  void remove(int32_t r) { bits[r >> 6] &= ~(uint64_t{1} << (r & 63)); }
+  void merge(const regset& o) {
+    for (int i = 0; i < 4; i++) bits[i] |= o.bits[i];
+  }
+  bool operator==(const regset& o) const = default;
+};
 
 bool is_arith(uint8_t op) {
   return op == VK_OP_ADD || op == VK_OP_SUB || op == VK_OP_MUL || op == VK_OP_DIV ||
@@ -168,18 +191,6 @@ uint8_t arith_op(uint8_t op, int mode) {
     case VK_OP_MUL: return static_cast<uint8_t>(VK_T_MUL + mode);
     case VK_OP_DIV: return static_cast<uint8_t>(VK_T_DIV + mode);
     case VK_OP_MOD: return static_cast<uint8_t>(VK_T_MOD + mode);
-    default: return VK_T_INVALID;
-  }
-}
-uint8_t moved_op(uint8_t top) {
-  switch (top) {
-    case VK_T_ADD: return VK_T_ADD_MV;
-    case VK_T_ADD_RK: return VK_T_ADD_RK_MV;
-    case VK_T_SUB: return VK_T_SUB_MV;
-    case VK_T_SUB_RK: return VK_T_SUB_RK_MV;
-    case VK_T_MUL: return VK_T_MUL_MV;
-    case VK_T_MOD: return VK_T_MOD_MV;
-    case VK_T_MOD_RK: return VK_T_MOD_RK_MV;
     default: return VK_T_INVALID;
   }
 }
@@ -220,6 +231,10 @@ struct builder {
   std::vector<vk_obj> strings;
   std::vector<vk_key_cache> keys;
   std::vector<vk_body> bodies;
+  // Registers some path from a slot may read before writing them, and those
+  // that the handlers of the block may read.
+  std::vector<regset> live_in;
+  regset handler_live;
   // Slot indices stored in u while building; made pointers at the end.
   enum : uint8_t { REF_NONE, REF_STRING, REF_KEY, REF_BODY };
   std::vector<uint8_t> ref;
@@ -274,6 +289,10 @@ struct builder {
   void fuse();
   void fuse_calls();
   bool never_read(int32_t reg, const std::vector<int32_t>& starts, int32_t allowed);
+  void liveness();
+  bool write_unseen(int32_t i, int32_t e, int32_t reg) const;
+  void retarget_moves();
+  void thread_jumps();
   void successors(int32_t s, std::vector<int32_t>& out) const;
   void prologue(vk_proto* p);
   vk_proto* finish();
@@ -321,6 +340,15 @@ bool builder::scan() {
       }
       target[s + 2] = 1;
     }
+  }
+  // The frame keeps to the registers its first instruction declares, so no
+  // other frame's window overlaps the registers this code uses: what it
+  // leaves in a register that it never reads again is seen by nobody.
+  const uint8_t* first = at(0);
+  if (first[0] != VK_OP_REGS || first[1] == 0) return false;
+  for (int32_t s = 1; s < count; s++) {
+    const uint8_t* w = at(s);
+    if (w[0] == VK_OP_REGS || highest_register(effects_of(w)) >= first[1]) return false;
   }
   // The last instruction must end the frame or jump.
   const uint8_t* last = at(count - 1);
@@ -417,8 +445,11 @@ void builder::translate_one(int32_t s) {
   }
 }
 
-// Instructions that fold a constant into the one that uses it, a result into
-// its move, and a comparison or a test into the branch that follows it.
+// Instructions that fold a constant into the one that uses it, and a
+// comparison or a test into the branch that follows it. The fused forms do
+// not store what the image's covered instructions leave in a register that
+// nothing reads afterwards (the constant, the key, the test's result); where
+// something may read it, the instructions stay apart.
 void builder::fuse() {
   const int32_t count = n();
   for (int32_t s = 0; s < count; s++) {
@@ -428,21 +459,24 @@ void builder::fuse() {
       const uint8_t* u = at(s + 1);
       const uint8_t a = u[1], b = u[2], c = u[3];
       vk_obj k = string_at(s);
+      if ((u[0] == VK_OP_FILE || u[0] == VK_OP_NAME) && a == r) {
+        set(s, u[0] == VK_OP_FILE ? VK_T_FILEK : VK_T_NAMEK, r, 0, 0, 2);
+        set_ref(s, REF_STRING, add_string(k));
+        continue;
+      }
+      if (!write_unseen(s, s + 1, r)) continue;
       if (u[0] == VK_OP_GGET && b == r) {
         set(s, VK_T_GGETK, a, r, 0, 2);
         set_ref(s, REF_KEY, add_key(k));
       } else if (u[0] == VK_OP_GET && c == r && b != r) {
         set(s, VK_T_GETK, a, b, r, 2);
         set_ref(s, REF_KEY, add_key(k));
-      } else if (u[0] == VK_OP_SET && b == r && a != r) {
+      } else if (u[0] == VK_OP_SET && b == r && a != r && c != r) {
         set(s, VK_T_SETK, a, r, c, 2);
         set_ref(s, REF_KEY, add_key(k));
-      } else if (u[0] == VK_OP_GSET && a == r) {
+      } else if (u[0] == VK_OP_GSET && a == r && b != r) {
         set(s, VK_T_GSETK, r, b, 0, 2);
         set_ref(s, REF_KEY, add_key(k));
-      } else if ((u[0] == VK_OP_FILE || u[0] == VK_OP_NAME) && a == r) {
-        set(s, u[0] == VK_OP_FILE ? VK_T_FILEK : VK_T_NAMEK, r, 0, 0, 2);
-        set_ref(s, REF_STRING, add_string(k));
       }
       continue;
     }
@@ -452,19 +486,13 @@ void builder::fuse() {
       int mode = 0;
       if ((is_arith(u[0]) || is_compare(u[0])) && c == r && b != r) mode = 1;
       if ((is_arith(u[0]) || is_compare(u[0])) && b == r && c != r) mode = 2;
-      if (mode == 0) continue;
+      if (mode == 0 || !write_unseen(s, s + 1, r)) continue;
       const double k = vk_word_number(w);
       if (is_arith(u[0])) {
         set(s, arith_op(u[0], mode), a, b, c, 2);
-        // A result moved on at once: the common `x = x + 1` of a local.
-        if (covered_ok(s, 3) && op(s + 2) == VK_OP_MOVE && at(s + 2)[2] == a &&
-            moved_op(ins[s].op) != VK_T_INVALID) {
-          ins[s].op = moved_op(ins[s].op);
-          ins[s].x = at(s + 2)[1];
-          width[s] = 3;
-        }
       } else if (covered_ok(s, 4) && test_branch(op(s + 2)) && at(s + 2)[1] == a &&
-                 op(s + 3) == VK_OP_JUMP) {
+                 op(s + 3) == VK_OP_JUMP && write_unseen(s, s + 3, r) &&
+                 write_unseen(s + 1, s + 3, a)) {
         set(s, compare_op(u[0], mode, test_branch(op(s + 2))), a, b, c, 4);
         ins[s].t = static_cast<int16_t>(dest[s + 3] - s);
       } else {
@@ -473,14 +501,8 @@ void builder::fuse() {
       ins[s].u.k = k;
       continue;
     }
-    if (is_arith(w[0]) && covered_ok(s, 2) && op(s + 1) == VK_OP_MOVE && at(s + 1)[2] == r &&
-        moved_op(arith_op(w[0], 0)) != VK_T_INVALID) {
-      set(s, moved_op(arith_op(w[0], 0)), r, w[2], w[3], 2);
-      ins[s].x = at(s + 1)[1];
-      continue;
-    }
     if (is_compare(w[0]) && covered_ok(s, 3) && test_branch(op(s + 1)) && at(s + 1)[1] == r &&
-        op(s + 2) == VK_OP_JUMP) {
+        op(s + 2) == VK_OP_JUMP && write_unseen(s, s + 2, r)) {
       set(s, compare_op(w[0], 0, test_branch(op(s + 1))), r, w[2], w[3], 3);
       ins[s].t = static_cast<int16_t>(dest[s + 2] - s);
       continue;
@@ -499,6 +521,99 @@ void builder::fuse() {
   }
 }
 
+// A test whose branch lands on another test of the same register (the
+// chains of `and` and `or`) knows how that one goes: the branch goes on to
+// where the last test of the chain leads. Only a JUMP that nothing else
+// jumps to is rerouted, so the register's truth on the way is certain.
+void builder::thread_jumps() {
+  const int32_t count = n();
+  for (int32_t s = 0; s + 1 < count; s++) {
+    const uint8_t tested = op(s);
+    if ((tested != VK_OP_IF && tested != VK_OP_IFN) || op(s + 1) != VK_OP_JUMP || target[s + 1]) {
+      continue;
+    }
+    const uint8_t r = at(s)[1];
+    // The register's truth when the JUMP runs: IF jumps on a false value.
+    const bool truth = tested == VK_OP_IFN;
+    int32_t t = dest[s + 1];
+    for (int32_t steps = 0; steps < 64 && t >= 0 && t + 1 < count; steps++) {
+      const uint8_t o = op(t);
+      if (o == VK_OP_POS || o == VK_OP_PASS) {
+        t++;
+        continue;
+      }
+      if ((o != VK_OP_IF && o != VK_OP_IFN) || at(t)[1] != r) break;
+      // IF skips its next word on a true value, IFN on a false one.
+      const bool skips = (o == VK_OP_IF) == truth;
+      if (skips) {
+        t += 2;
+      } else if (op(t + 1) == VK_OP_JUMP) {
+        t = dest[t + 1];
+      } else {
+        break;
+      }
+    }
+    if (t >= 0 && t < count && t != dest[s + 1] && t - (s + 1) >= -32768 && t - (s + 1) <= 32767) {
+      dest[s + 1] = t;
+      ins[s + 1].t = static_cast<int16_t>(t - (s + 1));
+    }
+  }
+  // A test that only rerouted branches reached is a target no more.
+  std::fill(target.begin(), target.end(), 0);
+  for (int32_t s = 0; s < count; s++) {
+    if (dest[s] >= 0) target[dest[s]] = 1;
+    if (op(s) < VK_OPCODE_COUNT && vk_opcode_flow(op(s)) == VK_FLOW_SKIP) target[s + 2] = 1;
+  }
+}
+
+// Translated instructions that compute their result before storing it in
+// R[a], so that it may go to another register as well.
+bool retargetable(const vk_ins& i) {
+  switch (i.op) {
+    case VK_T_LOADK:
+    case VK_T_LOADS:
+    case VK_T_LOADN:
+    case VK_T_MOVE:
+    case VK_T_CMP:
+    case VK_T_NOT:
+    case VK_T_GET:
+    case VK_T_GETK:
+    case VK_T_GGETK:
+    case VK_T_HAS:
+    case VK_T_LEN:
+    case VK_T_LIST:
+    case VK_T_DICT:
+    case VK_T_BITAND:
+    case VK_T_BITOR:
+    case VK_T_BITXOR:
+    case VK_T_LSH:
+    case VK_T_RSH:
+    case VK_T_BITNOT:
+    case VK_T_POW:
+      return true;
+    case VK_T_CALLP:
+    case VK_T_CALLM: return !(i.u.call.kind & VK_SITE_RANGE);
+    default:
+      return (i.op >= VK_T_ADD && i.op <= VK_T_MOD_KR) || (i.op >= VK_T_EQ && i.op <= VK_T_LE_KR);
+  }
+}
+
+// An instruction whose result is moved on at once to a register of its
+// own (`x = y + 1` of a local goes through a temporary) stores it there
+// directly when nothing reads the temporary afterwards.
+void builder::retarget_moves() {
+  const int32_t count = n();
+  for (int32_t s = 0; s < count; s++) {
+    vk_ins& i = ins[s];
+    const int32_t e = s + width[s] - 1;
+    if (!retargetable(i) || !covered_ok(s, width[s] + 1) || op(e + 1) != VK_OP_MOVE) continue;
+    const uint8_t* m = at(e + 1);
+    if (m[2] != i.a || m[1] == i.a || !write_unseen(e, e + 1, i.a)) continue;
+    i.a = m[1];
+    width[s]++;
+  }
+}
+
 void builder::successors(int32_t s, std::vector<int32_t>& out) const {
   const uint8_t* w = at(s);
   if (w[0] >= VK_OPCODE_COUNT) return;
@@ -512,6 +627,65 @@ void builder::successors(int32_t s, std::vector<int32_t>& out) const {
       break;
     case VK_FLOW_JUMP: out.push_back(dest[s]); break;
     case VK_FLOW_END: break;
+  }
+}
+
+// Backward over the slots until nothing changes: a slot's live registers
+// are those it reads, those live after it that it does not write, and,
+// when it may raise, those the handlers read.
+void builder::liveness() {
+  const int32_t count = n();
+  live_in.assign(static_cast<size_t>(count), regset{});
+  std::vector<effects> fx(static_cast<size_t>(count));
+  for (int32_t s = 0; s < count; s++) fx[s] = effects_of(at(s));
+  std::vector<int32_t> next;
+  for (bool changed = true; changed;) {
+    changed = false;
+    regset handlers_in;
+    for (int32_t h : handlers) handlers_in.merge(live_in[h]);
+    if (!(handlers_in == handler_live)) {
+      handler_live = handlers_in;
+      changed = true;
+    }
+    for (int32_t s = count - 1; s >= 0; s--) {
+      const effects& e = fx[s];
+      regset live;
+      next.clear();
+      successors(s, next);
+      for (int32_t t : next) {
+        if (t >= 0 && t < count) live.merge(live_in[t]);
+      }
+      if (e.kills >= 0) live.remove(e.kills);
+      for (int32_t k = 0; k < e.nreads; k++) live.add(e.reads[k]);
+      for (int32_t k = 0; k < e.range_n; k++) live.add(e.range_first + k);
+      if (e.raises) live.merge(handler_live);
+      if (!(live == live_in[s])) {
+        live_in[s] = live;
+        changed = true;
+      }
+    }
+  }
+}
+
+// Whether a store in reg by slot i, left out of an instruction that covers
+// slots up to e (and reads the stored value only from its own operand),
+// would be read by nothing: not by a handler that a later covered slot may
+// raise to, and not on a path that leaves the run before reg is written.
+bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) const {
+  std::vector<int32_t> next;
+  for (int32_t j = i;; j++) {
+    if (j > i) {
+      const effects fx = effects_of(at(j));
+      if (fx.raises && handler_live.has(reg)) return false;
+      if (fx.kills == reg) return true;
+    }
+    next.clear();
+    successors(j, next);
+    for (int32_t t : next) {
+      if (t == j + 1 && t <= e) continue;
+      if (t < 0 || t >= n() || live_in[t].has(reg)) return false;
+    }
+    if (j >= e) return true;
   }
 }
 
@@ -611,9 +785,7 @@ void builder::fuse_calls() {
 // The prologue a call from translated code can skip: REGS, line markers,
 // the strings of FILE and NAME, and the plain positional parameters.
 void builder::prologue(vk_proto* p) {
-  p->entry = 0;
   p->fast_entry = -1;
-  if (op(0) != VK_OP_REGS) return;
   p->nregs = at(0)[1];
   p->entry = 1;
   std::vector<int32_t> loaded(256, -1);  // register -> string index, or -2 for None
@@ -650,6 +822,10 @@ void builder::prologue(vk_proto* p) {
   p->nparams = static_cast<uint8_t>(params.size());
   p->param_reg = new uint8_t[params.size() + 1];
   if (!params.empty()) std::memcpy(p->param_reg, params.data(), params.size());
+  // A constant the prologue leaves where nothing reads it needs no load.
+  for (int32_t r = 0; r < 256; r++) {
+    if (s >= n() || !live_in[s].has(r)) loaded[r] = -1;
+  }
   int32_t nloads = 0;
   for (int32_t r = 0; r < 256; r++) nloads += loaded[r] != -1;
   p->nloads = static_cast<uint8_t>(nloads);
@@ -738,8 +914,11 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
   b.words = code.len() / 4;
   if (!b.scan()) return nullptr;
   for (int32_t s = 0; s < b.n(); s++) b.translate_one(s);
+  b.thread_jumps();
+  b.liveness();
   b.fuse();
   b.fuse_calls();
+  b.retarget_moves();
   return b.finish();
 }
 

@@ -1,0 +1,145 @@
+// What translated code leaves out: stores of constants, keys, test results
+// and temporaries that nothing reads again. Each image reads such a value
+// on some path (after the instruction, at a handler, on the next round of a
+// loop, after a branch) and must see exactly what the image stored.
+#include <functional>
+#include <string>
+
+#include "asm_test.h"
+#include "vm/translate.h"
+
+namespace {
+
+class TranslateTest : public AsmTest {
+ protected:
+  // The translated form of image's module body, as a listing.
+  std::string listing(const ImageAsm& a) {
+    const std::string image = a.bytes();
+    vk_obj code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
+    vk_proto* p = vk_proto_of(vm, code);
+    return p ? vk_proto_listing(p) : "runs literally";
+  }
+};
+
+TEST_F(TranslateTest, ValuesReadLaterAreStored) {
+  struct Case {
+    const char* what;
+    std::function<void(ImageAsm&)> body;  // leaves the result in R[3]
+    std::string want;
+  };
+  const Case cases[] = {
+      {"constant of an addition, read after it",
+       [](ImageAsm& a) { a.number(1, 4).number(2, 5).op(VK_OP_ADD, 4, 1, 2).op(VK_OP_ADD, 3, 2, 4); },
+       "14"},
+      {"key of a global read, read after it",
+       [](ImageAsm& a) {
+         a.string(1, "x").op(VK_OP_GSET, 1, 1).string(2, "x").op(VK_OP_GGET, 4, 2);
+         a.op(VK_OP_ADD, 3, 2, 4);
+       },
+       "xx"},
+      {"key of an item read, read after it",
+       [](ImageAsm& a) {
+         a.op(VK_OP_DICT, 5, 0, 0).string(1, "k").number(2, 7).op(VK_OP_SET, 5, 1, 2);
+         a.string(2, "k").op(VK_OP_GET, 4, 5, 2).op(VK_OP_MOVE, 3, 2);
+       },
+       "k"},
+      {"result of a comparison, read where its branch leads",
+       [](ImageAsm& a) {
+         a.number(1, 1).number(2, 2).op(VK_OP_LT, 3, 1, 2).op(VK_OP_IF, 3).jump("out");
+         a.label("out");
+       },
+       "1"},
+      {"result of a false comparison, read where its branch leads",
+       [](ImageAsm& a) {
+         a.number(1, 3).number(2, 2).op(VK_OP_LT, 3, 1, 2).op(VK_OP_IF, 3).jump("out");
+         a.number(3, 99).label("out");
+       },
+       "0"},
+      {"constant of a comparison, read after its branch",
+       [](ImageAsm& a) {
+         a.number(1, 1).number(2, 8).op(VK_OP_LT, 4, 1, 2).op(VK_OP_IF, 4).jump("out");
+         a.label("out").op(VK_OP_MOVE, 3, 2);
+       },
+       "8"},
+      {"temporary moved on and read again",
+       [](ImageAsm& a) {
+         a.number(1, 2).number(2, 3).op(VK_OP_MUL, 4, 1, 2).op(VK_OP_MOVE, 5, 4);
+         a.op(VK_OP_ADD, 3, 4, 5);
+       },
+       "12"},
+      {"constant stored in a loop and read at its head on the next round",
+       [](ImageAsm& a) {
+         // r1 counts 0..3; r4 = r1 + r2 where r2 is 100 the first time, then 1.
+         a.number(1, 0).number(2, 100).number(6, 3);
+         a.label("head").op(VK_OP_ADD, 3, 1, 2);
+         a.number(2, 1).op(VK_OP_ADD, 1, 1, 2);
+         a.op(VK_OP_LT, 5, 1, 6).op(VK_OP_IF, 5).jump("out").jump("head");
+         a.label("out");
+       },
+       "3"},
+  };
+  for (const Case& c : cases) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 8);
+    c.body(a);
+    a.op(VK_OP_RETURN, 3);
+    EXPECT_EQ(text(run(a)), c.want) << c.what;
+  }
+}
+
+TEST_F(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
+  // The constant of an addition that raises, and a key whose read raises,
+  // read by the handler.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 6).setjmp("handler");
+  a.string(1, "a").number(2, 5).op(VK_OP_SUB, 3, 1, 2);
+  a.op(VK_OP_RETURN, 1);
+  a.label("handler").op(VK_OP_RETURN, 2);
+  EXPECT_EQ(text(run(a)), "5");
+
+  ImageAsm b;
+  b.op(VK_OP_REGS, 6).setjmp("handler");
+  b.op(VK_OP_DICT, 1, 0, 0).string(2, "missing").op(VK_OP_GET, 3, 1, 2);
+  b.op(VK_OP_RETURN, 1);
+  b.label("handler").op(VK_OP_RETURN, 2);
+  EXPECT_EQ(text(run(b)), "missing");
+}
+
+TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
+  // IF r; JUMP to a second test of r: the first branch may go on to where
+  // the second leads, but code that jumps to the second test itself still
+  // runs it. r1 selects the path; r3 collects where it went.
+  for (double start : {0.0, 1.0}) {
+    for (double direct : {0.0, 1.0}) {
+      ImageAsm a;
+      a.op(VK_OP_REGS, 8).number(1, start).number(4, direct).number(3, 0);
+      a.op(VK_OP_IF, 4).jump("first").jump("second");
+      a.label("first").op(VK_OP_IF, 1).jump("second");
+      a.number(3, 10).jump("end");
+      a.label("second").op(VK_OP_IF, 1).jump("false");
+      a.number(5, 1).op(VK_OP_ADD, 3, 3, 5).jump("end");
+      a.label("false").number(5, 2).op(VK_OP_ADD, 3, 3, 5);
+      a.label("end").op(VK_OP_RETURN, 3);
+      const double want = direct ? (start ? 1 : 2) : (start ? 10 : 2);
+      EXPECT_EQ(run(a).num(), want) << "start " << start << " direct " << direct;
+    }
+  }
+}
+
+TEST_F(TranslateTest, CodeUsingRegistersBeyondItsCountRunsLiterally) {
+  // Another frame's window may overlap such registers, so what they hold
+  // must be exactly what the image stored.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 2).number(1, 1).number(5, 2).op(VK_OP_ADD, 1, 1, 5).op(VK_OP_RETURN, 1);
+  EXPECT_EQ(listing(a), "runs literally");
+  EXPECT_EQ(run(a).num(), 3);
+
+  ImageAsm b;
+  b.op(VK_OP_REGS, 6).number(1, 1).number(5, 2).op(VK_OP_ADD, 1, 1, 5).op(VK_OP_RETURN, 1);
+#ifndef VK_LITERAL_ONLY
+  EXPECT_NE(listing(b), "runs literally");
+#endif
+  EXPECT_EQ(run(b).num(), 3);
+}
+
+}  // namespace
