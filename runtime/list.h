@@ -37,9 +37,13 @@ inline const vk_obj* _vk_list_item(const vk_obj& self, const vk_obj& key) {
 // positional parameter is taken from the front of its argument list.
 inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
   vk_obj v = _vk_list_at(vm, list, k);
-  if (k != list->len - 1) {
+  const int32_t after = list->len - k - 1;
+  if (after > 0 && after <= 4) {
+    // Argument lists are short: their items move without a call.
+    for (int32_t i = k; i < k + after; i++) list->items[i] = list->items[i + 1];
+  } else if (after > 0) {
     std::memmove(static_cast<void*>(list->items + k), list->items + k + 1,
-                 static_cast<size_t>(list->len - k - 1) * sizeof(vk_obj));
+                 static_cast<size_t>(after) * sizeof(vk_obj));
   }
   list->len--;
   return v;

@@ -215,13 +215,15 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
 }
 
 // The flat call of a plain bytecode function whose translated prologue
-// takes exactly the n arguments at argv: its frame goes on top of f with the
-// arguments straight in their registers, and the argument list of f's depth
-// taken empty. Null when the frame or the registers run out (the general
-// path then raises).
+// takes exactly its arguments: self (when with_self) and the ones at argv.
+// Its frame goes on top of f with the arguments straight in their
+// registers, and the argument list of f's depth taken empty. Null when the
+// frame or the registers run out (the general path then raises).
+template <bool with_self>
 [[gnu::always_inline]] inline vk_callframe* enter_exact(vk_vm* vm, vk_callframe* f,
                                                        const _vk_fnc* fn, vk_proto* p,
-                                                       const vk_obj* argv, vk_obj* dest) {
+                                                       const vk_obj* self, const vk_obj* argv,
+                                                       vk_obj* dest) {
   vk_obj* start = f->regs + f->nregs;
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     return nullptr;
@@ -235,7 +237,13 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
   vk_obj* NR = start + 2;
   vk_store(NR[0], list);
   for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[p->load_reg[i]], p->load_value[i]);
-  for (int32_t i = 0, n = p->nparams; i < n; i++) vk_copy(NR[p->param_reg[i]], argv[i]);
+  const uint8_t* param_reg = p->param_reg;
+  int32_t n = p->nparams;
+  if (with_self) {
+    vk_copy(NR[*param_reg++], *self);
+    n--;
+  }
+  for (int32_t i = 0; i < n; i++) vk_copy(NR[param_reg[i]], argv[i]);
   vk_callframe* nf = &vm->frames[++vm->depth];
   nf->proto = p;
   nf->thandler = nullptr;
@@ -245,6 +253,27 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
   nf->call_depth = ++vm->call_depth;
   nf->bits = VK_FRAME_PROLOGUE;
   return nf;
+}
+
+// Sets the n slots of a window to None (all bits zero).
+inline void clear_window(vk_obj* window, int32_t n) {
+  if (n <= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < n; i++) _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), zero);
+  } else {
+    std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
+  }
+}
+
+// The translated code of a plain bytecode function that takes exactly n
+// positional arguments, when it has run before; else null.
+inline vk_proto* exact_proto(const vk_vm* vm, const vk_obj& fv, int32_t n) {
+  if (!fv.is(VK_FNC) || fv.flags() != VK_FNC_BYTECODE) return nullptr;
+  vk_proto* p = fv.fnc()->proto;
+  if (!p || p->fast_entry < 0 || p->nparams != n || vm->call_depth >= VK_MAX_CALL_DEPTH) {
+    return nullptr;
+  }
+  return p;
 }
 
 void need_list(vk_vm* vm, const vk_obj& args) {
@@ -674,7 +703,9 @@ dispatch:
           }
         }
       } else if (self.is(VK_LIST) || self.is(VK_STRING)) {
-        const int32_t m = vk_method_index(self, kc->key);
+        int8_t& known = self.is(VK_LIST) ? kc->list_method : kc->string_method;
+        if (known == -2) known = static_cast<int8_t>(vk_method_index(self, kc->key));
+        const int32_t m = known;
         if (m >= 0) {
           method = vm->method_values[m];
           waiting = true;
@@ -920,23 +951,15 @@ dispatch:
 
     CASE(CALLP) {
       SAVEPC();
-      {
-        const vk_obj& fv = RB;
-        if (fv.is(VK_FNC) && fv.flags() == VK_FNC_BYTECODE) {
-          const _vk_fnc* fn = fv.fnc();
-          vk_proto* p = fn->proto;
-          if (p && p->fast_entry >= 0 && p->nparams == I->u.call.n &&
-              vm->call_depth < VK_MAX_CALL_DEPTH) {
-            vk_callframe* nf = enter_exact(vm, f, fn, p, &R[I->u.call.first], &RA);
-            if (nf) {
-              vk_copy(RC, nf->regs[0]);
-              f->bits |= VK_FRAME_SUSPENDED;
-              f = nf;
-              R = nf->regs;
-              I = p->ins + p->fast_entry;
-              DISPATCH();
-            }
-          }
+      if (vk_proto* p = exact_proto(vm, RB, I->u.call.n)) {
+        vk_callframe* nf = enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA);
+        if (nf) {
+          vk_copy(RC, nf->regs[0]);
+          f->bits |= VK_FRAME_SUSPENDED;
+          f = nf;
+          R = nf->regs;
+          I = p->ins + p->fast_entry;
+          DISPATCH();
         }
       }
       callee = RB;
@@ -978,6 +1001,17 @@ dispatch:
           callee = I[I->u.call.getm].u.key->method;
         } else {
           self = R[I->u.call.self];
+        }
+        if (vk_proto* p = exact_proto(vm, callee, argc + 1)) {
+          vk_callframe* nf = enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA);
+          if (nf) {
+            vk_copy(RC, nf->regs[0]);
+            f->bits |= VK_FRAME_SUSPENDED;
+            f = nf;
+            R = nf->regs;
+            I = p->ins + p->fast_entry;
+            DISPATCH();
+          }
         }
       }
       dest = &RA;
@@ -1212,17 +1246,7 @@ frame_return : {
     *f->dest = result;
     vk_gc_mark(vm, result);
   }
-  // None is all bits zero. Most windows are small enough to clear here.
-  {
-    vk_obj* window = f->regs - 2;
-    const int32_t n = f->nregs + 2;
-    if (n <= 16) {
-      const __m128i zero = _mm_setzero_si128();
-      for (int32_t i = 0; i < n; i++) _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), zero);
-    } else {
-      std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
-    }
-  }
+  clear_window(f->regs - 2, f->nregs + 2);
   vm->depth--;
   goto reload;
 }

@@ -3,8 +3,10 @@
 #include "vm/translate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -161,18 +163,6 @@ int32_t highest_register(const effects& e) {
   return top;
 }
 
-// A set of registers.
-struct regset {
-  uint64_t bits[4] = {};
-  bool has(int32_t r) const { return (bits[r >> 6] >> (r & 63)) & 1; }
-  void add(int32_t r) { bits[r >> 6] |= uint64_t{1} << (r & 63); }
-  void remove(int32_t r) { bits[r >> 6] &= ~(uint64_t{1} << (r & 63)); }
-  void merge(const regset& o) {
-    for (int i = 0; i < 4; i++) bits[i] |= o.bits[i];
-  }
-  bool operator==(const regset& o) const = default;
-};
-
 bool is_arith(uint8_t op) {
   return op == VK_OP_ADD || op == VK_OP_SUB || op == VK_OP_MUL || op == VK_OP_DIV ||
          op == VK_OP_MOD;
@@ -216,6 +206,11 @@ uint8_t compare_op(uint8_t op, int mode, int branch) {
 // 1 for IF, 2 for IFN: the branch a test followed by a JUMP makes.
 int test_branch(uint8_t op) { return op == VK_OP_IF ? 1 : (op == VK_OP_IFN ? 2 : 0); }
 
+// Slots a search for a register's next read may visit before it gives up:
+// enough for the temporaries of a few statements, and for a whole loop.
+constexpr int32_t SHORT_SEARCH = 256;
+constexpr int32_t LONG_SEARCH = 4096;
+
 struct builder {
   vk_vm* vm;
   vk_obj code;
@@ -231,10 +226,12 @@ struct builder {
   std::vector<vk_obj> strings;
   std::vector<vk_key_cache> keys;
   std::vector<vk_body> bodies;
-  // Registers some path from a slot may read before writing them, and those
-  // that the handlers of the block may read.
-  std::vector<regset> live_in;
-  regset handler_live;
+  // The register effects of each slot's instruction, and for the searches
+  // the query that last visited each slot (so none clears anything).
+  std::vector<effects> fx;
+  std::vector<uint32_t> visited_by;
+  uint32_t query = 0;
+  std::vector<int32_t> work;
   // Slot indices stored in u while building; made pointers at the end.
   enum : uint8_t { REF_NONE, REF_STRING, REF_KEY, REF_BODY };
   std::vector<uint8_t> ref;
@@ -268,6 +265,8 @@ struct builder {
     k.seen_key = s;
     k.cap = -1;
     k.slot = -1;
+    k.list_method = -2;
+    k.string_method = -2;
     keys.push_back(k);
     return static_cast<int32_t>(keys.size() - 1);
   }
@@ -288,12 +287,13 @@ struct builder {
   void translate_one(int32_t s);
   void fuse();
   void fuse_calls();
-  bool never_read(int32_t reg, const std::vector<int32_t>& starts, int32_t allowed);
-  void liveness();
-  bool write_unseen(int32_t i, int32_t e, int32_t reg) const;
+  bool never_read(int32_t reg, std::span<const int32_t> starts, int32_t allowed, int32_t most);
+  bool dead_at(int32_t s, int32_t reg) { return never_read(reg, {&s, 1}, -1, SHORT_SEARCH); }
+  bool write_unseen(int32_t i, int32_t e, int32_t reg);
   void retarget_moves();
   void thread_jumps();
-  void successors(int32_t s, std::vector<int32_t>& out) const;
+  // Where execution may go after slot s: up to two slots in out; the count.
+  int32_t successors(int32_t s, int32_t out[2]) const;
   void prologue(vk_proto* p);
   vk_proto* finish();
 };
@@ -346,10 +346,12 @@ bool builder::scan() {
   // leaves in a register that it never reads again is seen by nobody.
   const uint8_t* first = at(0);
   if (first[0] != VK_OP_REGS || first[1] == 0) return false;
-  for (int32_t s = 1; s < count; s++) {
-    const uint8_t* w = at(s);
-    if (w[0] == VK_OP_REGS || highest_register(effects_of(w)) >= first[1]) return false;
+  fx.resize(static_cast<size_t>(count));
+  for (int32_t s = 0; s < count; s++) {
+    fx[s] = effects_of(at(s));
+    if (s > 0 && (op(s) == VK_OP_REGS || highest_register(fx[s]) >= first[1])) return false;
   }
+  visited_by.assign(static_cast<size_t>(count), 0);
   // The last instruction must end the frame or jump.
   const uint8_t* last = at(count - 1);
   if (last[0] < VK_OPCODE_COUNT) {
@@ -614,76 +616,40 @@ void builder::retarget_moves() {
   }
 }
 
-void builder::successors(int32_t s, std::vector<int32_t>& out) const {
+int32_t builder::successors(int32_t s, int32_t out[2]) const {
   const uint8_t* w = at(s);
-  if (w[0] >= VK_OPCODE_COUNT) return;
+  if (w[0] >= VK_OPCODE_COUNT) return 0;
   switch (vk_opcode_flow(w[0])) {
     case VK_FLOW_NEXT:
     case VK_FLOW_ARM:
-    case VK_FLOW_BODY: out.push_back(s + 1); break;
+    case VK_FLOW_BODY: out[0] = s + 1; return 1;
     case VK_FLOW_SKIP:
-      out.push_back(s + 1);
-      out.push_back(s + 2);
-      break;
-    case VK_FLOW_JUMP: out.push_back(dest[s]); break;
-    case VK_FLOW_END: break;
+      out[0] = s + 1;
+      out[1] = s + 2;
+      return 2;
+    case VK_FLOW_JUMP: out[0] = dest[s]; return 1;
+    case VK_FLOW_END: return 0;
   }
-}
-
-// Backward over the slots until nothing changes: a slot's live registers
-// are those it reads, those live after it that it does not write, and,
-// when it may raise, those the handlers read.
-void builder::liveness() {
-  const int32_t count = n();
-  live_in.assign(static_cast<size_t>(count), regset{});
-  std::vector<effects> fx(static_cast<size_t>(count));
-  for (int32_t s = 0; s < count; s++) fx[s] = effects_of(at(s));
-  std::vector<int32_t> next;
-  for (bool changed = true; changed;) {
-    changed = false;
-    regset handlers_in;
-    for (int32_t h : handlers) handlers_in.merge(live_in[h]);
-    if (!(handlers_in == handler_live)) {
-      handler_live = handlers_in;
-      changed = true;
-    }
-    for (int32_t s = count - 1; s >= 0; s--) {
-      const effects& e = fx[s];
-      regset live;
-      next.clear();
-      successors(s, next);
-      for (int32_t t : next) {
-        if (t >= 0 && t < count) live.merge(live_in[t]);
-      }
-      if (e.kills >= 0) live.remove(e.kills);
-      for (int32_t k = 0; k < e.nreads; k++) live.add(e.reads[k]);
-      for (int32_t k = 0; k < e.range_n; k++) live.add(e.range_first + k);
-      if (e.raises) live.merge(handler_live);
-      if (!(live == live_in[s])) {
-        live_in[s] = live;
-        changed = true;
-      }
-    }
-  }
+  return 0;
 }
 
 // Whether a store in reg by slot i, left out of an instruction that covers
 // slots up to e (and reads the stored value only from its own operand),
 // would be read by nothing: not by a handler that a later covered slot may
 // raise to, and not on a path that leaves the run before reg is written.
-bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) const {
-  std::vector<int32_t> next;
+bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) {
   for (int32_t j = i;; j++) {
     if (j > i) {
-      const effects fx = effects_of(at(j));
-      if (fx.raises && handler_live.has(reg)) return false;
-      if (fx.kills == reg) return true;
+      if (fx[j].raises && !handlers.empty() && !never_read(reg, handlers, -1, SHORT_SEARCH)) {
+        return false;
+      }
+      if (fx[j].kills == reg) return true;
     }
-    next.clear();
-    successors(j, next);
-    for (int32_t t : next) {
-      if (t == j + 1 && t <= e) continue;
-      if (t < 0 || t >= n() || live_in[t].has(reg)) return false;
+    int32_t next[2];
+    const int32_t k = successors(j, next);
+    for (int32_t x = 0; x < k; x++) {
+      if (next[x] == j + 1 && next[x] <= e) continue;
+      if (!dead_at(next[x], reg)) return false;
     }
     if (j >= e) return true;
   }
@@ -692,25 +658,28 @@ bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) const {
 // Whether no path from the starts reads register reg before writing it,
 // counting the reads of the one slot `allowed` as none (its successors are
 // followed). A raise may resume at any handler of the block. Gives up (false)
-// on a large search.
-bool builder::never_read(int32_t reg, const std::vector<int32_t>& starts, int32_t allowed) {
-  constexpr int32_t most = 4096;
-  std::vector<uint8_t> seen(static_cast<size_t>(n()), 0);
-  std::vector<int32_t> work(starts);
+// after visiting `most` slots.
+bool builder::never_read(int32_t reg, std::span<const int32_t> starts, int32_t allowed,
+                         int32_t most) {
+  const uint32_t q = ++query;
+  work.assign(starts.begin(), starts.end());
   int32_t visited = 0;
   while (!work.empty()) {
     const int32_t s = work.back();
     work.pop_back();
-    if (s < 0 || s >= n() || seen[s]) continue;
-    seen[s] = 1;
+    if (s < 0 || s >= n()) return false;
+    if (visited_by[s] == q) continue;
+    visited_by[s] = q;
     if (++visited > most) return false;
-    const effects e = effects_of(at(s));
+    const effects& e = fx[s];
     if (e.raises) work.insert(work.end(), handlers.begin(), handlers.end());
     if (s != allowed) {
       if (e.reads_reg(reg)) return false;
       if (e.kills == reg) continue;
     }
-    successors(s, work);
+    int32_t next[2];
+    const int32_t k = successors(s, next);
+    work.insert(work.end(), next, next + k);
   }
   return true;
 }
@@ -728,7 +697,7 @@ void builder::fuse_calls() {
       if (j + 3 < count && !target[j + 2] && op(j + 2) == VK_OP_NUMBER &&
           vk_word_number(at(j + 2)) == 0 && op(j + 3) == VK_OP_ITER && at(j + 3)[2] == d &&
           at(j + 2)[1] == at(j + 3)[3] && at(j + 2)[1] != d && ins[j].u.call.n >= 1 &&
-          ins[j].u.call.n <= 3 && never_read(d, {j + 3}, j + 3)) {
+          ins[j].u.call.n <= 3 && never_read(d, std::array<int32_t, 1>{j + 3}, j + 3, LONG_SEARCH)) {
         ins[j].u.call.kind = VK_SITE_RANGE;
         ins[j].t = 3;
         ins[j].x = at(j + 2)[1];
@@ -772,7 +741,7 @@ void builder::fuse_calls() {
     // After the call, f holds the waiting method unless the call wrote it.
     std::vector<int32_t> after = handlers;
     if (ins[j].a != f) after.push_back(j + 2);
-    if (!never_read(f, after, -1)) continue;
+    if (!never_read(f, after, -1, LONG_SEARCH)) continue;
     ins[s].op = VK_T_GETM;
     ins[s].x = self_waits ? 1 : 0;
     ins[j].op = VK_T_CALLM;
@@ -824,7 +793,7 @@ void builder::prologue(vk_proto* p) {
   if (!params.empty()) std::memcpy(p->param_reg, params.data(), params.size());
   // A constant the prologue leaves where nothing reads it needs no load.
   for (int32_t r = 0; r < 256; r++) {
-    if (s >= n() || !live_in[s].has(r)) loaded[r] = -1;
+    if (loaded[r] != -1 && (s >= n() || dead_at(s, r))) loaded[r] = -1;
   }
   int32_t nloads = 0;
   for (int32_t r = 0; r < 256; r++) nloads += loaded[r] != -1;
@@ -915,7 +884,6 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
   if (!b.scan()) return nullptr;
   for (int32_t s = 0; s < b.n(); s++) b.translate_one(s);
   b.thread_jumps();
-  b.liveness();
   b.fuse();
   b.fuse_calls();
   b.retarget_moves();

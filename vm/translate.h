@@ -70,6 +70,10 @@ struct vk_key_cache {
   uint64_t klass_stamp;
   uint64_t meta_epoch;
   int32_t klass_entry;
+  // GETM on a list or a string: the index of the method the key names in
+  // vm->method_values (-1: none), or -2 until first asked.
+  int8_t list_method;
+  int8_t string_method;
   // GETM whose register holds the waiting self: the method it found, for
   // the CALLM that follows with nothing between them that could run
   // another read of this site.
