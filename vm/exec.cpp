@@ -331,6 +331,17 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
+// Goes on in the frame that an enter_exact call gave (null: it refused),
+// R[c] holding the argument list as the image's PARAMS left it.
+#define GO_IN(p, entered)              \
+  if (vk_callframe* nf = (entered)) {  \
+    vk_copy(RC, nf->regs[0]);          \
+    f->bits |= VK_FRAME_SUSPENDED;     \
+    f = nf;                            \
+    R = nf->regs;                      \
+    I = (p)->ins + (p)->fast_entry;    \
+    DISPATCH();                        \
+  }
 // The frame's position is the instruction being executed whenever anything
 // can raise or call, for the traceback and for the handler search.
 #define SAVEPC() (f->pc = I)
@@ -952,15 +963,7 @@ dispatch:
     CASE(CALLP) {
       SAVEPC();
       if (vk_proto* p = exact_proto(vm, RB, I->u.call.n)) {
-        vk_callframe* nf = enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA);
-        if (nf) {
-          vk_copy(RC, nf->regs[0]);
-          f->bits |= VK_FRAME_SUSPENDED;
-          f = nf;
-          R = nf->regs;
-          I = p->ins + p->fast_entry;
-          DISPATCH();
-        }
+        GO_IN(p, enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA));
       }
       callee = RB;
       argv = &R[I->u.call.first];
@@ -1003,15 +1006,7 @@ dispatch:
           self = R[I->u.call.self];
         }
         if (vk_proto* p = exact_proto(vm, callee, argc + 1)) {
-          vk_callframe* nf = enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA);
-          if (nf) {
-            vk_copy(RC, nf->regs[0]);
-            f->bits |= VK_FRAME_SUSPENDED;
-            f = nf;
-            R = nf->regs;
-            I = p->ins + p->fast_entry;
-            DISPATCH();
-          }
+          GO_IN(p, enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA));
         }
       }
       dest = &RA;
