@@ -323,7 +323,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #endif
 
 #define NEXT() \
-  I += I->w;   \
+  ++I;         \
   DISPATCH()
 #define GOTO(off) \
   I += (off);     \
@@ -487,7 +487,7 @@ reload:
     // started by a native routine): on after the calling instruction.
     f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     vm->call_depth = f->call_depth;
-    I += I->w;
+    ++I;
   }
 
 #ifdef VK_SWITCH_DISPATCH

@@ -762,6 +762,9 @@ void builder::prologue(vk_proto* p) {
   vk_obj file = vk_none, name = vk_none;
   int32_t s = 1;
   for (; s < n() && !target[s]; s++) {
+    // The fast entry starts an instruction: the prologue ends before a run
+    // that another instruction covers, the file and name stores apart.
+    if (width[s] > 1 && ins[s].op != VK_T_FILEK && ins[s].op != VK_T_NAMEK) break;
     const uint8_t* w = at(s);
     const uint8_t a = w[1], b = w[2], c = w[3];
     if (w[0] == VK_OP_POS) continue;
@@ -816,28 +819,41 @@ vk_proto* builder::finish() {
   const int32_t count = n();
   auto* p = new vk_proto{};
   p->code = code;
-  p->n = count;
   prologue(p);
-  // Advances skip the line-marker slots that follow; targets move past them.
+  // The instructions go in order into one array, without the line markers
+  // and the slots that fused instructions cover, so each one's next is the
+  // one after it; targets move to the instruction at or after them.
   std::vector<int32_t> past(static_cast<size_t>(count) + 1, count);
   for (int32_t s = count - 1; s >= 0; s--) past[s] = is_nop(ins[s]) ? past[s + 1] : s;
-  for (int32_t s = 0; s < count; s++) {
-    vk_ins& i = ins[s];
-    const int32_t next = s + width[s] < count ? past[s + width[s]] : s + width[s];
-    i.w = static_cast<uint8_t>(next - s > 255 ? width[s] : next - s);
-    // A skip passes the one slot after the instruction.
-    if (i.op == VK_T_IF || i.op == VK_T_IFN || i.op == VK_T_ITER) {
-      i.t = static_cast<int16_t>(past[s + 2] < count ? past[s + 2] - s : 2);
-    }
-    if (i.op == VK_T_JUMP || i.op == VK_T_JF || i.op == VK_T_JT ||
-        (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR)) {
-      const int32_t t = s + i.t;
-      if (t < count && past[t] - s <= 32767) i.t = static_cast<int16_t>(past[t] - s);
-    }
+  std::vector<int32_t> index(static_cast<size_t>(count) + 1, -1);
+  std::vector<int32_t> slots;
+  for (int32_t s = 0; s < count; s += width[s]) {
+    if (is_nop(ins[s])) continue;
+    index[s] = static_cast<int32_t>(slots.size());
+    slots.push_back(s);
   }
-  if (p->entry < count) p->entry = past[p->entry] < count ? past[p->entry] : p->entry;
-  if (p->fast_entry >= 0 && p->fast_entry < count) p->fast_entry = past[p->fast_entry];
-  if (p->fast_entry >= count) p->fast_entry = -1;
+  auto at_or_after = [&](int32_t s) { return index[past[s]]; };
+  std::vector<vk_ins> out;
+  out.reserve(slots.size());
+  for (int32_t c = 0; c < static_cast<int32_t>(slots.size()); c++) {
+    const int32_t s = slots[c];
+    vk_ins i = ins[s];
+    int32_t to = -1;  // the slot the instruction's target names
+    if (i.op == VK_T_IF || i.op == VK_T_IFN || i.op == VK_T_ITER) to = s + 2;
+    if (i.op == VK_T_JUMP || i.op == VK_T_JF || i.op == VK_T_JT ||
+        (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR) || (i.op == VK_T_SETJMP && i.t != 0) ||
+        (i.op == VK_T_CALLP && (i.u.call.kind & VK_SITE_RANGE))) {
+      to = s + i.t;
+    }
+    if (to >= 0) i.t = static_cast<int16_t>(at_or_after(to) - c);
+    if (i.op == VK_T_CALLM) i.u.call.getm = static_cast<int16_t>(index[s + i.u.call.getm] - c);
+    out.push_back(i);
+  }
+  p->n = static_cast<int32_t>(out.size());
+  p->entry = at_or_after(p->entry);
+  if (p->fast_entry >= 0) p->fast_entry = p->fast_entry < count ? at_or_after(p->fast_entry) : -1;
+  p->slot_of = new int32_t[slots.size() + 1];
+  std::copy(slots.begin(), slots.end(), p->slot_of);
   // Storage, and the pointers into it.
   p->nstrings = static_cast<int32_t>(strings.size());
   p->strings = new vk_obj[strings.size() + 1];
@@ -848,17 +864,17 @@ vk_proto* builder::finish() {
   p->nbodies = static_cast<int32_t>(bodies.size());
   p->bodies = new vk_body[bodies.size() + 1];
   std::copy(bodies.begin(), bodies.end(), p->bodies);
-  for (int32_t s = 0; s < count; s++) {
-    vk_ins& i = ins[s];
-    switch (ref[s]) {
+  for (int32_t c = 0; c < p->n; c++) {
+    vk_ins& i = out[c];
+    switch (ref[slots[c]]) {
       case REF_STRING: i.u.s = &p->strings[i.u.bits]; break;
       case REF_KEY: i.u.key = &p->keys[i.u.bits]; break;
       case REF_BODY: i.u.body = &p->bodies[i.u.bits]; break;
       default: break;
     }
   }
-  p->ins = new vk_ins[static_cast<size_t>(count)];
-  std::copy(ins.begin(), ins.end(), p->ins);
+  p->ins = new vk_ins[static_cast<size_t>(p->n) + 1];
+  std::copy(out.begin(), out.end(), p->ins);
   // Line markers.
   std::vector<int32_t> pos_slot, pos_offset;
   for (int32_t s = 0; s < count; s++) {
@@ -892,6 +908,7 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
 
 void free_proto(vk_proto* p) {
   delete[] p->ins;
+  delete[] p->slot_of;
   delete[] p->pos_slot;
   delete[] p->pos_offset;
   delete[] p->param_reg;
@@ -954,7 +971,7 @@ void vk_forget_all_code(vk_vm* vm) {
 }
 
 vk_line vk_proto_line(vk_vm* vm, const vk_proto* p, const vk_ins* pc) {
-  const int32_t slot = static_cast<int32_t>(pc - p->ins);
+  const int32_t slot = p->slot_of[pc - p->ins];
   // The last line marker at or before the slot.
   int32_t lo = 0, hi = p->npos;
   while (lo < hi) {
@@ -979,13 +996,14 @@ const char* vk_top_name(int op) { return op >= 0 && op < VK_TOP_COUNT ? top_name
 std::string vk_proto_listing(const vk_proto* p) {
   std::string out;
   char line[160];
-  std::snprintf(line, sizeof line, "slots %d, entry %d, fast entry %d (%d parameters)\n", p->n,
+  std::snprintf(line, sizeof line, "%d instructions, entry %d, fast entry %d (%d parameters)\n", p->n,
                 p->entry, p->fast_entry, p->nparams);
   out += line;
   for (int32_t s = 0; s < p->n; s++) {
     const vk_ins& i = p->ins[s];
-    std::snprintf(line, sizeof line, "%6d  %-10s %3d %3d %3d  t%+d w%d x%d\n", s,
-                  i.op < VK_TOP_COUNT ? top_names[i.op] : "?", i.a, i.b, i.c, i.t, i.w, i.x);
+    std::snprintf(line, sizeof line, "%6d  %-10s %3d %3d %3d  t%+d x%d  (slot %d)\n", s,
+                  i.op < VK_TOP_COUNT ? top_names[i.op] : "?", i.a, i.b, i.c, i.t, i.x,
+                  p->slot_of[s]);
     out += line;
   }
   return out;

@@ -1,12 +1,13 @@
 // Translated code: each code block (a module image or a function body) is
 // translated once, when it first runs, into an array of instructions kept
-// beside the code string, never in it. There is one slot per instruction of
-// the image, so a jump lands on the slot of its target; an instruction that
-// covers a run of image instructions (a string constant and the read that
-// uses it, a comparison and its branch, an argument list and its call)
-// stands in the run's first slot, and each slot it covers keeps a
-// translation of its own for code that jumps there. Constants are folded
-// into operands and line markers become a table read only for tracebacks.
+// beside the code string, never in it. An instruction may cover a run of
+// image instructions (a constant and the operation that uses it, a
+// comparison and its branch, an argument list and its call); the array
+// holds the instructions in image order without line markers, so each
+// one's next is the one after it, and jumps name instructions of the array.
+// A jump target always starts an instruction: no run covers one. Constants
+// are folded into operands, and line markers become a table read only for
+// tracebacks.
 //
 // What translated code leaves in registers, frames, lists and dictionaries
 // is what the image's instructions leave there, with two exceptions that no
@@ -90,7 +91,7 @@ struct vk_call_site {
   uint8_t first;
   uint8_t self;  // CALLM: the register of the self, or of the callee (VK_SITE_SELF_WAITS)
   uint8_t kind;
-  int16_t getm;  // CALLM: its GETM, in slots from it
+  int16_t getm;  // CALLM: its GETM, in instructions from it
 };
 
 // A function body a DEF cuts from the code, and its translated code once
@@ -103,8 +104,7 @@ struct vk_body {
 struct vk_ins {
   uint8_t op;  // vk_top
   uint8_t a, b, c;
-  int16_t t;  // target, in slots from this one
-  uint8_t w;  // slots to the next instruction (line-marker slots after it skipped)
+  int16_t t;  // target, in instructions from this one
   uint8_t x;
   union {
     double k;
@@ -118,9 +118,12 @@ struct vk_ins {
 static_assert(sizeof(vk_ins) == 16);
 
 struct vk_proto {
-  vk_ins* ins;  // n slots
+  vk_ins* ins;  // n instructions
   int32_t n;
   vk_obj code;
+  // The image instruction (its index among the code's instructions, a slot)
+  // where each instruction starts.
+  int32_t* slot_of;
   // Slots of the line markers, ascending, and their byte offsets in the code.
   int32_t* pos_slot;
   int32_t* pos_offset;
