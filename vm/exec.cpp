@@ -444,6 +444,63 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   JCOMPARE_T(J##NAME##T_RK, test, OPS_RK) \
   JCOMPARE_T(J##NAME##T_KR, test, OPS_KR)
 
+// ITER and ITERB: with an item go to T, else on_end.
+#define ITER_CASE(name, on_end)                                                        \
+  CASE(name) {                                                                         \
+    const vk_obj seq = RB;                                                             \
+    const vk_obj counter = RC;                                                         \
+    if (!counter.is(VK_NUMBER)) {                                                      \
+      SAVEPC();                                                                        \
+      vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");            \
+    }                                                                                  \
+    const double k = counter.num();                                                    \
+    if (seq.hi & VK_RANGE) {                                                           \
+      /* A range that was never made: item i is first + i * step, read the */          \
+      /* way a list read reads it. */                                                  \
+      const int64_t count = static_cast<int64_t>(seq.hi >> 32);                        \
+      if (k < static_cast<double>(count)) {                                            \
+        int32_t i = vk_to_i32(k);                                                      \
+        if (i < 0) i += static_cast<int32_t>(count);                                   \
+        if (i < 0 || i >= count) {                                                     \
+          SAVEPC();                                                                    \
+          _vk_list_key_error(vm);                                                      \
+        }                                                                              \
+        const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));     \
+        const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));  \
+        vk_store_num(RC, (k + 1));                                                     \
+        vk_store_num(RA, (static_cast<double>(first + i * by)));                       \
+        GOTO(I->t);                                                                    \
+      }                                                                                \
+      on_end;                                                                          \
+    }                                                                                  \
+    if (seq.is(VK_LIST)) {                                                             \
+      _vk_list* list = seq.list();                                                     \
+      if (k < list->len) {                                                             \
+        const int32_t i = vk_to_i32(k);                                                \
+        vk_obj item;                                                                   \
+        if (i >= 0) {                                                                  \
+          item = list->items[i];                                                       \
+        } else {                                                                       \
+          SAVEPC();                                                                    \
+          item = vk_iter(vm, seq, counter);                                            \
+        }                                                                              \
+        /* The counter first: when a and c name the same register the item wins. */    \
+        vk_store_num(RC, (k + 1));                                                     \
+        vk_store(RA, item);                                                            \
+        GOTO(I->t);                                                                    \
+      }                                                                                \
+      on_end;                                                                          \
+    }                                                                                  \
+    SAVEPC();                                                                          \
+    if (k < vk_len(vm, seq).num()) {                                                   \
+      vk_obj item = vk_iter(vm, seq, counter);                                         \
+      vk_store_num(RC, (k + 1));                                                       \
+      vk_store(RA, item);                                                              \
+      GOTO(I->t);                                                                      \
+    }                                                                                  \
+    on_end;                                                                            \
+  }
+
 void vk_exec(vk_vm* vm, int32_t base) {
 #ifndef VK_SWITCH_DISPATCH
   static const void* const dispatch_table[] = {
@@ -754,9 +811,29 @@ dispatch:
         SAVEPC();
         _vk_dict_store(vm, self.dict(), key, RC);
         NEXT();
+      } else if (self.is(VK_LIST) && key.is(VK_NONE)) {
+        SAVEPC();
+        _vk_list_push(vm, self.list(), RC);
+        NEXT();
       }
       SAVEPC();
       vk_set(vm, self, key, RC);
+      NEXT();
+    }
+
+    CASE(SETV) {
+      const vk_obj& self = RA;
+      const vk_obj& key = RB;
+      if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
+        _vk_list* list = self.list();
+        const int32_t n = vk_to_i32(key.num());
+        if (n >= 0 && n < list->len) {
+          vk_store_num(list->items[n], I->u.k);
+          NEXT();
+        }
+      }
+      SAVEPC();
+      vk_set(vm, self, key, vk_num(I->u.k));
       NEXT();
     }
 
@@ -870,60 +947,8 @@ dispatch:
       NEXT();
     }
 
-    CASE(ITER) {
-      const vk_obj seq = RB;
-      const vk_obj counter = RC;
-      if (!counter.is(VK_NUMBER)) {
-        SAVEPC();
-        vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
-      }
-      const double k = counter.num();
-      if (seq.hi & VK_RANGE) {
-        // A range that was never made: item i is first + i * step, read the
-        // way a list read reads it.
-        const int64_t count = static_cast<int64_t>(seq.hi >> 32);
-        if (k < static_cast<double>(count)) {
-          int32_t i = vk_to_i32(k);
-          if (i < 0) i += static_cast<int32_t>(count);
-          if (i < 0 || i >= count) {
-            SAVEPC();
-            _vk_list_key_error(vm);
-          }
-          const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));
-          const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));
-          vk_store_num(RC, (k + 1));
-          vk_store_num(RA, (static_cast<double>(first + i * by)));
-          GOTO(I->t);
-        }
-        NEXT();
-      }
-      if (seq.is(VK_LIST)) {
-        _vk_list* list = seq.list();
-        if (k < list->len) {
-          const int32_t i = vk_to_i32(k);
-          vk_obj item;
-          if (i >= 0) {
-            item = list->items[i];
-          } else {
-            SAVEPC();
-            item = vk_iter(vm, seq, counter);
-          }
-          // The counter first: when a and c name the same register the item wins.
-          vk_store_num(RC, (k + 1));
-          vk_store(RA, item);
-          GOTO(I->t);
-        }
-        NEXT();
-      }
-      SAVEPC();
-      if (k < vk_len(vm, seq).num()) {
-        vk_obj item = vk_iter(vm, seq, counter);
-        vk_store_num(RC, (k + 1));
-        vk_store(RA, item);
-        GOTO(I->t);
-      }
-      NEXT();
-    }
+    ITER_CASE(ITER, NEXT())
+    ITER_CASE(ITERB, GOTO(I->u.off))
 
     CASE(SETJMP) {
       f->thandler = I->t ? I + I->t : nullptr;

@@ -103,6 +103,7 @@ VK_TOP(GET)     // R[a] = R[b][R[c]]
 VK_TOP(GETK)    // R[a] = R[b][K]
 VK_TOP(SET)     // R[a][R[b]] = R[c]
 VK_TOP(SETK)    // R[a][K] = R[c]
+VK_TOP(SETV)    // R[a][R[b]] = K (a number)
 VK_TOP(GGET)    // R[a] = globals[R[b]], else BUILTINS[R[b]]
 VK_TOP(GGETK)   // R[a] = globals[K], else BUILTINS[K]
 VK_TOP(GSET)    // globals[R[a]] = R[b]
@@ -114,7 +115,10 @@ VK_TOP(LEN)     // R[a] = len(R[b])
 VK_TOP(LIST)    // R[a] = [R[b], ..., R[b+c-1]]
 VK_TOP(DICT)    // R[a] = {R[b]: R[b+1], ...}
 VK_TOP(DEF)     // R[a] = the function of the body K
-VK_TOP(ITER)    // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip to NEXT + 1
+VK_TOP(ITER)    // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, go to T; else NEXT
+// ITER copied to the jump back at the end of its loop: with an item go to
+// T (the body), else to the instruction where the loop is left.
+VK_TOP(ITERB)
 VK_TOP(SETJMP)  // handler = T, or none
 VK_TOP(RAISE)   // raise R[a]
 VK_TOP(DEBUG)   // print "DEBUG:", a, R[a]

@@ -292,6 +292,11 @@ struct builder {
   bool write_unseen(int32_t i, int32_t e, int32_t reg);
   void retarget_moves();
   void thread_jumps();
+  bool test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* yes, int32_t* no) const;
+  void loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32_t>& past,
+                 const std::vector<int32_t>& index);
+  // Set by loop_back: the slot whose line the copied test keeps (else -1).
+  int32_t back_slot = -1;
   // Where execution may go after slot s: up to two slots in out; the count.
   int32_t successors(int32_t s, int32_t out[2]) const;
   void prologue(vk_proto* p);
@@ -488,6 +493,11 @@ void builder::fuse() {
       int mode = 0;
       if ((is_arith(u[0]) || is_compare(u[0])) && c == r && b != r) mode = 1;
       if ((is_arith(u[0]) || is_compare(u[0])) && b == r && c != r) mode = 2;
+      if (u[0] == VK_OP_SET && c == r && a != r && b != r && write_unseen(s, s + 1, r)) {
+        set(s, VK_T_SETV, a, b, r, 2);
+        ins[s].u.k = vk_word_number(w);
+        continue;
+      }
       if (mode == 0 || !write_unseen(s, s + 1, r)) continue;
       const double k = vk_word_number(w);
       if (is_arith(u[0])) {
@@ -678,7 +688,9 @@ bool builder::never_read(int32_t reg, std::span<const int32_t> starts, int32_t a
       if (e.kills == reg) continue;
     }
     int32_t next[2];
-    const int32_t k = successors(s, next);
+    int32_t k = successors(s, next);
+    // ITER writes its item on the way into the loop body only.
+    if (op(s) == VK_OP_ITER && e.may_write == reg) k = 1;
     work.insert(work.end(), next, next + k);
   }
   return true;
@@ -815,6 +827,76 @@ void builder::prologue(vk_proto* p) {
 
 bool is_nop(const vk_ins& i) { return i.op == VK_T_NOP; }
 
+// The branching comparisons come in two sets of the same order: going to T
+// when false, and (VK_T_JEQT on) when true.
+constexpr int32_t TRUE_FORMS = VK_T_JEQT - VK_T_JEQ;
+static_assert(VK_T_JLET_KR - VK_T_JEQT == TRUE_FORMS - 1);
+
+// Where the translated test at slot s goes when its condition is true and
+// when it is false, as slots; false when it is not such a test.
+bool builder::test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* yes,
+                        int32_t* no) const {
+  const vk_ins& i = ins[s];
+  const int32_t next = past[s + width[s]];
+  const int32_t target = past[s + i.t];
+  if (i.op == VK_T_JF || (i.op >= VK_T_JEQ && i.op < VK_T_JEQT)) {
+    *yes = next;
+    *no = target;
+    return true;
+  }
+  if (i.op == VK_T_JT || (i.op >= VK_T_JEQT && i.op <= VK_T_JLET_KR)) {
+    *yes = target;
+    *no = next;
+    return true;
+  }
+  return false;
+}
+
+// A loop's jump back to its test (a for loop's ITER, a while loop's
+// comparison) becomes a copy of the test, so a round of the loop takes one
+// instruction less: the copy goes on into the body, or leaves the loop. It
+// keeps the test's slot, so a traceback shows the test's line.
+void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32_t>& past,
+                        const std::vector<int32_t>& index) {
+  const int32_t head = past[s + ins[s].t];
+  if (head > s || head >= n()) return;
+  const vk_ins& test = ins[head];
+  const int32_t after = past[s + 1];
+  if (test.op == VK_T_ITER && after < n()) {
+    // ITER goes to its target with an item, else on to the JUMP that leaves.
+    int32_t out = past[head + 1];
+    if (ins[out].op == VK_T_JUMP) out = past[out + ins[out].t];
+    if (out >= n() || index[out] < 0) return;
+    i = test;
+    i.op = VK_T_ITERB;
+    i.t = static_cast<int16_t>(index[past[head + 2]] - c);
+    i.u.off = index[out] - c;
+    back_slot = head;
+    return;
+  }
+  int32_t yes, no;
+  if (!test_ways(head, past, &yes, &no) || yes >= n() || no >= n()) return;
+  int32_t go, when_true;
+  if (no == after) {
+    go = yes;
+    when_true = 1;
+  } else if (yes == after) {
+    go = no;
+    when_true = 0;
+  } else {
+    return;
+  }
+  i = test;
+  if (test.op == VK_T_JF || test.op == VK_T_JT) {
+    i.op = when_true ? VK_T_JT : VK_T_JF;
+  } else {
+    const int32_t base = test.op >= VK_T_JEQT ? test.op - TRUE_FORMS : test.op;
+    i.op = static_cast<uint8_t>(when_true ? base + TRUE_FORMS : base);
+  }
+  i.t = static_cast<int16_t>(index[go] - c);
+  back_slot = head;
+}
+
 vk_proto* builder::finish() {
   const int32_t count = n();
   auto* p = new vk_proto{};
@@ -823,12 +905,17 @@ vk_proto* builder::finish() {
   // The instructions go in order into one array, without the line markers
   // and the slots that fused instructions cover, so each one's next is the
   // one after it; targets move to the instruction at or after them.
+  // A jump to the instruction after it is a line marker too.
   std::vector<int32_t> past(static_cast<size_t>(count) + 1, count);
-  for (int32_t s = count - 1; s >= 0; s--) past[s] = is_nop(ins[s]) ? past[s + 1] : s;
+  for (int32_t s = count - 1; s >= 0; s--) {
+    const bool to_next = ins[s].op == VK_T_JUMP && ins[s].t > 0 && past[s + ins[s].t] == past[s + 1];
+    past[s] = is_nop(ins[s]) || to_next ? past[s + 1] : s;
+  }
+  auto skipped = [&](int32_t s) { return past[s] != s; };
   std::vector<int32_t> index(static_cast<size_t>(count) + 1, -1);
   std::vector<int32_t> slots;
   for (int32_t s = 0; s < count; s += width[s]) {
-    if (is_nop(ins[s])) continue;
+    if (skipped(s)) continue;
     index[s] = static_cast<int32_t>(slots.size());
     slots.push_back(s);
   }
@@ -847,6 +934,9 @@ vk_proto* builder::finish() {
     }
     if (to >= 0) i.t = static_cast<int16_t>(at_or_after(to) - c);
     if (i.op == VK_T_CALLM) i.u.call.getm = static_cast<int16_t>(index[s + i.u.call.getm] - c);
+    back_slot = -1;
+    if (i.op == VK_T_JUMP) loop_back(i, s, c, past, index);
+    if (back_slot >= 0) slots[c] = back_slot;
     out.push_back(i);
   }
   p->n = static_cast<int32_t>(out.size());

@@ -112,6 +112,7 @@ struct vk_ins {
     vk_key_cache* key;
     vk_call_site call;
     vk_body* body;
+    int32_t off;  // ITERB: where the loop is left, in instructions from this one
     uint64_t bits;
   } u;
 };

@@ -43,6 +43,12 @@ TEST_F(TranslateTest, ValuesReadLaterAreStored) {
          a.string(2, "k").op(VK_OP_GET, 4, 5, 2).op(VK_OP_MOVE, 3, 2);
        },
        "k"},
+      {"constant stored into a list, read after it",
+       [](ImageAsm& a) {
+         a.number(4, 0).op(VK_OP_LIST, 1, 4, 1).number(2, 0).number(5, 6).op(VK_OP_SET, 1, 2, 5);
+         a.op(VK_OP_GET, 4, 1, 2).op(VK_OP_ADD, 3, 4, 5);
+       },
+       "12"},
       {"result of a comparison, read where its branch leads",
        [](ImageAsm& a) {
          a.number(1, 1).number(2, 2).op(VK_OP_LT, 3, 1, 2).op(VK_OP_IF, 3).jump("out");
