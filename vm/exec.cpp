@@ -276,6 +276,14 @@ inline vk_proto* exact_proto(const vk_vm* vm, const vk_obj& fv, int32_t n) {
   return p;
 }
 
+// The item a store into a list with a number key in range replaces.
+inline vk_obj* stored_item(const vk_obj& self, const vk_obj& key) {
+  if (!self.is(VK_LIST) || !key.is(VK_NUMBER)) return nullptr;
+  _vk_list* list = self.list();
+  const int32_t n = vk_to_i32(key.num());
+  return n >= 0 && n < list->len ? &list->items[n] : nullptr;
+}
+
 void need_list(vk_vm* vm, const vk_obj& args) {
   if (!args.is(VK_LIST)) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
@@ -797,16 +805,12 @@ dispatch:
     CASE(SET) {
       const vk_obj& self = RA;
       const vk_obj& key = RB;
-      if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
-        _vk_list* list = self.list();
-        const int32_t n = vk_to_i32(key.num());
-        if (n >= 0 && n < list->len) {
-          const vk_obj& v = RC;
-          if (v.hi & VK_HEAP) list->refs = 1;
-          list->items[n] = v;
-          vk_gc_mark(vm, v);
-          NEXT();
-        }
+      if (vk_obj* item = stored_item(self, key)) {
+        const vk_obj& v = RC;
+        if (v.hi & VK_HEAP) self.list()->refs = 1;
+        *item = v;
+        vk_gc_mark(vm, v);
+        NEXT();
       } else if (self.is(VK_DICT) && stores_unhooked(vm, self)) {
         SAVEPC();
         _vk_dict_store(vm, self.dict(), key, RC);
@@ -822,18 +826,12 @@ dispatch:
     }
 
     CASE(SETV) {
-      const vk_obj& self = RA;
-      const vk_obj& key = RB;
-      if (self.is(VK_LIST) && key.is(VK_NUMBER)) {
-        _vk_list* list = self.list();
-        const int32_t n = vk_to_i32(key.num());
-        if (n >= 0 && n < list->len) {
-          vk_store_num(list->items[n], I->u.k);
-          NEXT();
-        }
+      if (vk_obj* item = stored_item(RA, RB)) {
+        vk_store_num(*item, I->u.k);
+        NEXT();
       }
       SAVEPC();
-      vk_set(vm, self, key, vk_num(I->u.k));
+      vk_set(vm, RA, RB, vk_num(I->u.k));
       NEXT();
     }
 
