@@ -19,6 +19,7 @@ struct vk_native_module {
 };
 
 extern const vk_native_module vk_math_module;
+extern const vk_native_module vk_time_module;
 
 // The modules a state offers (vk_vm::native_modules) unless its host gives
 // it another table, for instance one that leaves `time` out.
