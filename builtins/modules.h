@@ -20,6 +20,7 @@ struct vk_native_module {
 
 extern const vk_native_module vk_math_module;
 extern const vk_native_module vk_time_module;
+extern const vk_native_module vk_random_module;
 
 // The modules a state offers (vk_vm::native_modules) unless its host gives
 // it another table, for instance one that leaves `time` out.
@@ -32,3 +33,6 @@ vk_obj vk_native_import(vk_vm* vm, vk_obj name);
 // else a script's own file through the driver's import, else a native
 // module, else the driver's error for a module that is nowhere.
 vk_obj vk_import_or_native(vk_vm* vm);
+
+// Frees the state's random generator (at shutdown).
+void vk_random_release(vk_vm* vm);

@@ -24,6 +24,7 @@ struct vk_code_cache;
 struct vk_free_block;
 struct vk_chunk;
 struct vk_native_module;
+struct vk_random_state;
 
 // Blocks up to VK_POOL_MAX bytes come from the state's pools, in classes of
 // VK_POOL_GRAIN bytes (runtime/memory.cpp).
@@ -125,6 +126,7 @@ struct vk_vm {
   // The native modules `import` may make (builtins/modules.h); a host
   // leaves one out by giving the state a table without it.
   std::span<const vk_native_module* const> native_modules;
+  vk_random_state* random;  // the generator of module random, once used
 };
 
 // Pushes a frame for code with globals; dest receives the result (or null).

@@ -97,10 +97,11 @@ TEST_F(NativeImportTest, AHostCanLeaveModulesOut) {
   vm->native_modules = {};
   EXPECT_EQ(asked(import(s("math"))), "math");
   EXPECT_EQ(vk_native_import(vm, vk_str_lit("math")).tag(), VK_NONE);
-  static const vk_native_module* const without_time[] = {&vk_math_module};
+  static const vk_native_module* const without_time[] = {&vk_math_module, &vk_random_module};
   vm->native_modules = without_time;
   EXPECT_EQ(asked(import(s("time"))), "time");
   EXPECT_EQ(import(s("math")).tag(), VK_DICT);
+  EXPECT_EQ(import(s("random")).tag(), VK_DICT);
 }
 
 }  // namespace
