@@ -79,9 +79,16 @@ uint32_t twist(uint32_t upper, uint32_t lower, uint32_t far) {
 
 uint32_t next_word(vk_random_state& g) {
   if (g.next >= VK_MT_WORDS) {
-    for (int32_t k = 0; k < VK_MT_WORDS; k++) {
-      g.mt[k] = twist(g.mt[k], g.mt[(k + 1) % VK_MT_WORDS], g.mt[(k + MT_SHIFT) % VK_MT_WORDS]);
+    // In three runs, so that no index wraps: the later words twist with
+    // the first ones, already new.
+    int32_t k = 0;
+    for (; k < VK_MT_WORDS - MT_SHIFT; k++) {
+      g.mt[k] = twist(g.mt[k], g.mt[k + 1], g.mt[k + MT_SHIFT]);
     }
+    for (; k < VK_MT_WORDS - 1; k++) {
+      g.mt[k] = twist(g.mt[k], g.mt[k + 1], g.mt[k + MT_SHIFT - VK_MT_WORDS]);
+    }
+    g.mt[k] = twist(g.mt[k], g.mt[0], g.mt[MT_SHIFT - 1]);
     g.next = 0;
   }
   uint32_t y = g.mt[g.next++];
