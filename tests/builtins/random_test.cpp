@@ -2,8 +2,10 @@
 // and seeding from the clock. The sequences themselves are checked against
 // python3 by tests/diff/random_seeds.py.
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builtins/modules.h"
@@ -127,6 +129,13 @@ TEST_F(RandomTest, EveryNumberIsASeed) {
     random("seed", {vk_num(seed)});
     EXPECT_EQ(draws(3), first);
     for (double r : first) EXPECT_TRUE(r >= 0 && r < 1) << r;
+  }
+  // Python hashes infinity to 314159; NaN hashes to 0 here.
+  for (auto [seed, same_as] : {std::pair{kInf, 314159.0}, {std::nan(""), 0.0}}) {
+    random("seed", {vk_num(seed)});
+    const std::vector<double> first = draws(3);
+    random("seed", {vk_num(same_as)});
+    EXPECT_EQ(draws(3), first) << seed;
   }
 }
 

@@ -22,6 +22,11 @@ TEST_F(TimeTest, ClocksAreNumbersAndTheMonotonicOnesNeverGoBack) {
       last = now;
     }
   }
+  // Both read one clock.
+  const double before = number(call_in("time", "monotonic", {}));
+  const double counter = number(call_in("time", "perf_counter", {}));
+  EXPECT_LE(before, counter);
+  EXPECT_LE(counter, number(call_in("time", "monotonic", {})));
 }
 
 TEST_F(TimeTest, SleepTakesFractionsAndRefusesWhatCannotBeSlept) {
