@@ -1,9 +1,10 @@
-// The builtin name table start-up registers BUILTINS from. Order matters
-// where a name repeats: the later row wins, so "exists" stays bound to the
-// file-status test.
+// The builtin name table start-up registers BUILTINS from, and the native
+// modules every state offers. Order matters where a name repeats: the
+// later row wins, so "exists" stays bound to the file-status test.
 #include <iterator>
 
 #include "builtins/builtins.h"
+#include "builtins/modules.h"
 #include "vm/module.h"
 
 const vk_builtin vk_builtin_table[] = {
@@ -46,3 +47,12 @@ const vk_builtin vk_builtin_table[] = {
 };
 
 const int32_t vk_builtin_count = static_cast<int32_t>(std::size(vk_builtin_table));
+
+namespace {
+
+const vk_native_module* const standard_modules[] = {&vk_math_module, &vk_time_module,
+                                                    &vk_random_module};
+
+}  // namespace
+
+const std::span<const vk_native_module* const> vk_standard_modules = standard_modules;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "builtins/builtins.h"
+#include "builtins/modules.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
@@ -67,6 +68,7 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_full(vm);
   shutdown_check(vm->gc_live, "parts live");
   vk_close_streams(vm);
+  vk_random_release(vm);
   vk_forget_all_code(vm);
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");

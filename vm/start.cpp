@@ -2,6 +2,7 @@
 #include "vm/start.h"
 
 #include "builtins/builtins.h"
+#include "builtins/modules.h"
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
@@ -29,6 +30,7 @@ void vk_register_builtins(vk_vm* vm) {
   vk_set(vm, o, vk_str_lit("__call__"), vk_fnc_native(vm, vk_object_call));
   vk_set(vm, o, vk_str_lit("__new__"), vk_fnc_native(vm, vk_object_new));
   vk_set(vm, vm->builtins, vk_str_lit("object"), o);
+  vm->native_modules = vk_standard_modules;
 }
 
 void vk_set_argv(vk_vm* vm, int argc, char** argv) {
@@ -46,4 +48,7 @@ void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count) {
 void vk_load_compiler(vk_vm* vm) {
   vk_load_images(vm, vk_compiler_images, vk_compiler_image_count);
   vk_call_in_module(vm, "py2bc", "_init", vk_none);
+  // The driver's import still serves every name a file answers; the native
+  // modules come after it.
+  vk_set(vm, vm->builtins, vk_str_lit("import"), vk_fnc_native(vm, vk_import_or_native));
 }

@@ -1,6 +1,8 @@
 // The interpreter state, frames and the run loop.
 #pragma once
 
+#include <span>
+
 #include "runtime/value.h"
 
 constexpr int32_t VK_FRAMES = 256;       // frame 0 never runs: at most 255 frames
@@ -21,6 +23,8 @@ struct vk_proto;
 struct vk_code_cache;
 struct vk_free_block;
 struct vk_chunk;
+struct vk_native_module;
+struct vk_random_state;
 
 // Blocks up to VK_POOL_MAX bytes come from the state's pools, in classes of
 // VK_POOL_GRAIN bytes (runtime/memory.cpp).
@@ -119,6 +123,10 @@ struct vk_vm {
   vk_code_cache* code_cache;  // translated code of unowned code strings
   // The streams `open` opened and `close` has not closed (builtins/host.cpp).
   void* open_streams;
+  // The native modules `import` may make (builtins/modules.h); a host
+  // leaves one out by giving the state a table without it.
+  std::span<const vk_native_module* const> native_modules;
+  vk_random_state* random;  // the generator of module random, once used
 };
 
 // Pushes a frame for code with globals; dest receives the result (or null).

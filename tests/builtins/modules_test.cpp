@@ -1,0 +1,107 @@
+// Native modules as `import` finds them: made on the first import of a name
+// that no file answers, and only from the state's own table.
+#include "builtins/modules.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/function.h"
+#include "runtime/list.h"
+#include "runtime/string.h"
+#include "support/module_fixture.h"
+#include "vm/call.h"
+
+namespace {
+
+// The driver's import, as far as these tests need it: the name it was asked
+// for, in a list.
+vk_obj driver_import(vk_vm* vm) {
+  vk_obj name = vk_next_param(vm);
+  return vk_list_from(vm, 1, &name);
+}
+
+class NativeImportTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    vk_obj driver = keep(vk_dict_new(vm));
+    vk_set(vm, driver, vk_str_lit("_import"), vk_fnc_native(vm, driver_import));
+    vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
+    char tmpl[] = "/tmp/vk-modules-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(dir);
+    ModuleTest::TearDown();
+  }
+
+  vk_obj import(vk_obj name) { return call(vk_import_or_native, {name}); }
+  bool in_modules(const char* name) { return vk_has(vm, vm->modules, vk_str_lit(name)).num() != 0; }
+  // What the driver was asked for, or "" when the result is not its answer.
+  std::string asked(vk_obj result) {
+    if (!result.is(VK_LIST) || result.list()->len != 1) return "";
+    return text(result.list()->items[0]);
+  }
+
+  std::string dir;
+  std::filesystem::path old_dir;
+};
+
+TEST_F(NativeImportTest, ModulesAreMadeOnTheirFirstImportOnly) {
+  EXPECT_FALSE(in_modules("math"));
+  vk_obj m = import(s("math"));
+  ASSERT_EQ(m.tag(), VK_DICT);
+  EXPECT_EQ(vk_cmp(vm, vk_get(vm, vm->modules, vk_str_lit("math")), m), 0);
+  EXPECT_EQ(text(vk_get(vm, m, vk_str_lit("__name__"))), "math");
+  EXPECT_EQ(vk_cmp(vm, vk_get(vm, m, vk_str_lit("__dict__")), m), 0);
+  for (const vk_builtin& f : vk_math_module.functions) {
+    SCOPED_TRACE(f.name);
+    vk_obj v = vk_get(vm, m, vk_str_lit(f.name));
+    ASSERT_EQ(v.tag(), VK_FNC);
+    EXPECT_EQ(vk_fnc_routine(v), f.routine);
+  }
+  for (const vk_module_constant& c : vk_math_module.constants) {
+    vk_obj v = vk_get(vm, m, vk_str_lit(c.name));
+    EXPECT_TRUE(v.is(VK_NUMBER) && (v.num() == c.value || c.value != c.value)) << c.name;
+  }
+  EXPECT_EQ(static_cast<size_t>(m.dict()->len),
+            2 + vk_math_module.functions.size() + vk_math_module.constants.size());
+  EXPECT_FALSE(in_modules("time"));
+  EXPECT_FALSE(in_modules("random"));
+  // A file that appears later changes nothing: MODULES answers first.
+  std::ofstream("math.py") << "x = 1\n";
+  EXPECT_EQ(vk_cmp(vm, import(s("math")), m), 0);
+}
+
+TEST_F(NativeImportTest, AScriptsOwnFilesAndOtherNamesGoToTheDriver) {
+  std::ofstream("random.py") << "x = 1\n";
+  std::ofstream("time.vkc") << "";
+  EXPECT_EQ(asked(import(s("random"))), "random");
+  EXPECT_EQ(asked(import(s("time"))), "time");
+  EXPECT_EQ(asked(import(s("nosuch"))), "nosuch");
+  EXPECT_EQ(asked(import(vk_num(5))), "5");
+  EXPECT_FALSE(in_modules("random"));
+  EXPECT_FALSE(in_modules("time"));
+}
+
+TEST_F(NativeImportTest, AHostCanLeaveModulesOut) {
+  vm->native_modules = {};
+  EXPECT_EQ(asked(import(s("math"))), "math");
+  EXPECT_EQ(vk_native_import(vm, vk_str_lit("math")).tag(), VK_NONE);
+  static const vk_native_module* const without_time[] = {&vk_math_module, &vk_random_module};
+  vm->native_modules = without_time;
+  EXPECT_EQ(asked(import(s("time"))), "time");
+  EXPECT_EQ(import(s("math")).tag(), VK_DICT);
+  EXPECT_EQ(import(s("random")).tag(), VK_DICT);
+}
+
+}  // namespace

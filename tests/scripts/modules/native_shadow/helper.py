@@ -1,0 +1,2 @@
+import math
+root = math.sqrt(16)

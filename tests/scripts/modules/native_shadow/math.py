@@ -1,0 +1,2 @@
+def sqrt(x):
+    return "local sqrt of " + str(x)
