@@ -216,26 +216,31 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
 
 // The flat call of a plain bytecode function whose translated prologue
 // takes exactly its arguments: self (when with_self) and the ones at argv.
-// Its frame goes on top of f with the arguments straight in their
-// registers, and the argument list of f's depth taken empty. Null when the
-// frame or the registers run out (the general path then raises).
+// Its frame goes on top of f (the running frame) with the arguments
+// straight in their registers, and the argument list of f's depth taken
+// empty; the list goes to params_reg unless that is null, and to the new
+// R[0] when the body reads it. Null when the frame or the registers run out
+// (the general path then raises).
 template <bool with_self>
 [[gnu::always_inline]] inline vk_callframe* enter_exact(vk_vm* vm, vk_callframe* f,
                                                        const _vk_fnc* fn, vk_proto* p,
                                                        const vk_obj* self, const vk_obj* argv,
-                                                       vk_obj* dest) {
+                                                       vk_obj* dest, vk_obj* params_reg) {
   vk_obj* start = f->regs + f->nregs;
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     return nullptr;
   }
   const int32_t reach = static_cast<int32_t>(start - vm->regs) + 2 + 256;
   if (reach > vm->reg_top) vm->reg_top = reach;
-  const vk_obj list = vm->param_lists[vm->depth];
-  list.list()->len = 0;
   vk_copy(start[0], fn->globals);
   vk_copy(start[1], fn->code);
   vk_obj* NR = start + 2;
-  vk_store(NR[0], list);
+  if (p->list_read || params_reg) {
+    const vk_obj list = vm->param_lists[vm->depth];
+    list.list()->len = 0;
+    if (p->list_read) vk_store(NR[0], list);
+    if (params_reg) vk_store(*params_reg, list);
+  }
   for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[p->load_reg[i]], p->load_value[i]);
   const uint8_t* param_reg = p->param_reg;
   int32_t n = p->nparams;
@@ -244,25 +249,45 @@ template <bool with_self>
     n--;
   }
   for (int32_t i = 0; i < n; i++) vk_copy(NR[param_reg[i]], argv[i]);
-  vk_callframe* nf = &vm->frames[++vm->depth];
+  vm->depth++;
+  vk_callframe* nf = f + 1;
   nf->proto = p;
   nf->thandler = nullptr;
   nf->regs = NR;
   nf->dest = dest;
   nf->nregs = p->nregs;
   nf->call_depth = ++vm->call_depth;
-  nf->bits = VK_FRAME_PROLOGUE;
+  nf->bits = VK_FRAME_PROLOGUE | VK_FRAME_FLAT;
   return nf;
 }
 
-// Sets the n slots of a window to None (all bits zero).
+// Sets the n slots of a window to None (all bits zero): a window of up
+// to 16 slots takes its stores straight, with no loop.
 inline void clear_window(vk_obj* window, int32_t n) {
-  if (n <= 16) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int32_t i = 0; i < n; i++) _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), zero);
-  } else {
-    std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
+  const __m128i zero = _mm_setzero_si128();
+#define VK_CLEAR(k) \
+  case k:           \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(window + (k) - 1), zero);
+  switch (n) {
+    VK_CLEAR(16) [[fallthrough]];
+    VK_CLEAR(15) [[fallthrough]];
+    VK_CLEAR(14) [[fallthrough]];
+    VK_CLEAR(13) [[fallthrough]];
+    VK_CLEAR(12) [[fallthrough]];
+    VK_CLEAR(11) [[fallthrough]];
+    VK_CLEAR(10) [[fallthrough]];
+    VK_CLEAR(9) [[fallthrough]];
+    VK_CLEAR(8) [[fallthrough]];
+    VK_CLEAR(7) [[fallthrough]];
+    VK_CLEAR(6) [[fallthrough]];
+    VK_CLEAR(5) [[fallthrough]];
+    VK_CLEAR(4) [[fallthrough]];
+    VK_CLEAR(3) [[fallthrough]];
+    VK_CLEAR(2) [[fallthrough]];
+    VK_CLEAR(1) break;
+    default: std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
   }
+#undef VK_CLEAR
 }
 
 // The translated code of a plain bytecode function that takes exactly n
@@ -270,9 +295,7 @@ inline void clear_window(vk_obj* window, int32_t n) {
 inline vk_proto* exact_proto(const vk_vm* vm, const vk_obj& fv, int32_t n) {
   if (!fv.is(VK_FNC) || fv.flags() != VK_FNC_BYTECODE) return nullptr;
   vk_proto* p = fv.fnc()->proto;
-  if (!p || p->fast_entry < 0 || p->nparams != n || vm->call_depth >= VK_MAX_CALL_DEPTH) {
-    return nullptr;
-  }
+  if (!p || p->exact_args != n || vm->call_depth >= VK_MAX_CALL_DEPTH) return nullptr;
   return p;
 }
 
@@ -339,17 +362,18 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
-// Goes on in the frame that an enter_exact call gave (null: it refused),
-// R[c] holding the argument list as the image's PARAMS left it.
+// Goes on in the frame that an enter_exact call gave (null: it refused).
 #define GO_IN(p, entered)              \
   if (vk_callframe* nf = (entered)) {  \
-    vk_copy(RC, nf->regs[0]);          \
     f->bits |= VK_FRAME_SUSPENDED;     \
     f = nf;                            \
     R = nf->regs;                      \
     I = (p)->ins + (p)->fast_entry;    \
     DISPATCH();                        \
   }
+// R[c] of a call site, which receives the argument list as the image's
+// PARAMS left it, unless nothing reads it there.
+#define PARAMS_REG ((I->u.call.kind & VK_SITE_LIST_UNSEEN) ? nullptr : &RC)
 // The frame's position is the instruction being executed whenever anything
 // can raise or call, for the traceback and for the handler search.
 #define SAVEPC() (f->pc = I)
@@ -986,7 +1010,8 @@ dispatch:
     CASE(CALLP) {
       SAVEPC();
       if (vk_proto* p = exact_proto(vm, RB, I->u.call.n)) {
-        GO_IN(p, enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA));
+        GO_IN(p, enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA,
+                                    PARAMS_REG));
       }
       callee = RB;
       argv = &R[I->u.call.first];
@@ -1029,7 +1054,7 @@ dispatch:
           self = R[I->u.call.self];
         }
         if (vk_proto* p = exact_proto(vm, callee, argc + 1)) {
-          GO_IN(p, enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA));
+          GO_IN(p, enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA, PARAMS_REG));
         }
       }
       dest = &RA;
@@ -1184,6 +1209,7 @@ push : {
     vk_store(nf->made, made);
     nf->bits |= VK_FRAME_MADE;
   }
+  nf->bits |= VK_FRAME_FLAT;
   f->bits |= VK_FRAME_SUSPENDED;
   f = nf;
   R = nf->regs;
@@ -1266,6 +1292,15 @@ frame_return : {
   }
   clear_window(f->regs - 2, f->nregs + 2);
   vm->depth--;
+  if (f->bits & VK_FRAME_FLAT) {
+    // Back in the frame below, which called from this loop.
+    f--;
+    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
+    vm->call_depth = f->call_depth;
+    R = f->regs;
+    I = f->pc + 1;
+    DISPATCH();
+  }
   goto reload;
 }
 }

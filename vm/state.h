@@ -42,6 +42,9 @@ enum : uint8_t {
   // Entered past a prologue whose FILE and NAME set the translated code's
   // file and name.
   VK_FRAME_PROLOGUE = 16,
+  // Pushed by a call from the translated frame just below, in the same run
+  // of the dispatch loop: its return goes straight back there.
+  VK_FRAME_FLAT = 32,
 };
 
 // One running module body or function. Its globals and code are the two

@@ -529,6 +529,7 @@ void builder::fuse() {
       const uint8_t* u = at(s + 1);
       set(s, VK_T_CALLP, u[1], u[2], r, 2);
       ins[s].u.call = vk_call_site{w[3], w[2], 0, 0, 0};
+      if (write_unseen(s, s + 1, r)) ins[s].u.call.kind = VK_SITE_LIST_UNSEEN;
     }
   }
 }
@@ -710,7 +711,7 @@ void builder::fuse_calls() {
           vk_word_number(at(j + 2)) == 0 && op(j + 3) == VK_OP_ITER && at(j + 3)[2] == d &&
           at(j + 2)[1] == at(j + 3)[3] && at(j + 2)[1] != d && ins[j].u.call.n >= 1 &&
           ins[j].u.call.n <= 3 && never_read(d, std::array<int32_t, 1>{j + 3}, j + 3, LONG_SEARCH)) {
-        ins[j].u.call.kind = VK_SITE_RANGE;
+        ins[j].u.call.kind |= VK_SITE_RANGE;
         ins[j].t = 3;
         ins[j].x = at(j + 2)[1];
       }
@@ -758,7 +759,7 @@ void builder::fuse_calls() {
     ins[s].x = self_waits ? 1 : 0;
     ins[j].op = VK_T_CALLM;
     ins[j].u.call.self = obj;
-    ins[j].u.call.kind = self_waits ? VK_SITE_SELF_WAITS : 0;
+    if (self_waits) ins[j].u.call.kind |= VK_SITE_SELF_WAITS;
     ins[j].u.call.getm = static_cast<int16_t>(s - j);
   }
 }
@@ -941,7 +942,9 @@ vk_proto* builder::finish() {
   }
   p->n = static_cast<int32_t>(out.size());
   p->entry = at_or_after(p->entry);
+  if (p->fast_entry >= 0 && p->fast_entry < count) p->list_read = !dead_at(p->fast_entry, 0);
   if (p->fast_entry >= 0) p->fast_entry = p->fast_entry < count ? at_or_after(p->fast_entry) : -1;
+  p->exact_args = p->fast_entry >= 0 ? p->nparams : -1;
   p->slot_of = new int32_t[slots.size() + 1];
   std::copy(slots.begin(), slots.end(), p->slot_of);
   // Storage, and the pointers into it.

@@ -84,6 +84,7 @@ struct vk_key_cache {
 enum : uint8_t {
   VK_SITE_RANGE = 1,       // CALLP: may run as a count for the ITER at T
   VK_SITE_SELF_WAITS = 2,  // CALLM: the callee register holds the self
+  VK_SITE_LIST_UNSEEN = 4, // CALLP, CALLM: nothing reads the argument list in R[c]
 };
 
 struct vk_call_site {
@@ -134,6 +135,8 @@ struct vk_proto {
   // `fast_entry` with these effects of the skipped prologue applied.
   int32_t entry;
   int32_t fast_entry;  // -1: no fast entry
+  int32_t exact_args;  // nparams with a fast entry, else -1
+  bool list_read;      // whether code after the fast entry may read R[0]
   uint8_t nregs;
   uint8_t nparams;
   uint8_t* param_reg;  // nparams registers, in order
