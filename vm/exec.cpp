@@ -855,6 +855,10 @@ dispatch:
         NEXT();
       }
       SAVEPC();
+      if (RA.is(VK_LIST) && RB.is(VK_NONE)) {
+        _vk_list_push(vm, RA.list(), vk_num(I->u.k));
+        NEXT();
+      }
       vk_set(vm, RA, RB, vk_num(I->u.k));
       NEXT();
     }

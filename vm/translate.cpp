@@ -292,6 +292,7 @@ struct builder {
   bool write_unseen(int32_t i, int32_t e, int32_t reg);
   void retarget_moves();
   void thread_jumps();
+  void forward_to_store(int32_t s);
   bool test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* yes, int32_t* no) const;
   void loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32_t>& past,
                  const std::vector<int32_t>& index);
@@ -498,7 +499,11 @@ void builder::fuse() {
         ins[s].u.k = vk_word_number(w);
         continue;
       }
-      if (mode == 0 || !write_unseen(s, s + 1, r)) continue;
+      if (mode == 0) {
+        forward_to_store(s);
+        continue;
+      }
+      if (!write_unseen(s, s + 1, r)) continue;
       const double k = vk_word_number(w);
       if (is_arith(u[0])) {
         set(s, arith_op(u[0], mode), a, b, c, 2);
@@ -576,6 +581,27 @@ void builder::thread_jumps() {
   for (int32_t s = 0; s < count; s++) {
     if (dest[s] >= 0) target[dest[s]] = 1;
     if (op(s) < VK_OPCODE_COUNT && vk_opcode_flow(op(s)) == VK_FLOW_SKIP) target[s + 2] = 1;
+  }
+}
+
+// NUMBER r k, straight code that leaves r alone, then SET a b r (`x[i] = 0`
+// with the index computed after the value): the store takes k itself and
+// the NUMBER is left out, when nothing else reads r.
+void builder::forward_to_store(int32_t s) {
+  const uint8_t r = at(s)[1];
+  for (int32_t j = s + 1; j < n() && j - s <= 8 && !target[j]; j++) {
+    const uint8_t* w = at(j);
+    if (w[0] == VK_OP_SET && w[3] == r && w[1] != r && w[2] != r) {
+      // A string key just before fuses with the store instead.
+      if (op(j - 1) == VK_OP_STRING || !write_unseen(s, j, r)) return;
+      set(j, VK_T_SETV, w[1], w[2], r, 1);
+      ins[j].u.k = vk_word_number(at(s));
+      set(s, VK_T_NOP, 0, 0, 0, 1);
+      return;
+    }
+    if (w[0] >= VK_OPCODE_COUNT || vk_opcode_flow(w[0]) != VK_FLOW_NEXT) return;
+    const effects& e = fx[j];
+    if (e.reads_reg(r) || e.kills == r || e.may_write == r) return;
   }
 }
 

@@ -49,6 +49,18 @@ TEST_F(TranslateTest, ValuesReadLaterAreStored) {
          a.op(VK_OP_GET, 4, 1, 2).op(VK_OP_ADD, 3, 4, 5);
        },
        "12"},
+      {"constant stored under a string key, with the key between",
+       [](ImageAsm& a) {
+         a.op(VK_OP_DICT, 1, 0, 0).number(2, 9).string(4, "k").op(VK_OP_SET, 1, 4, 2);
+         a.string(4, "k").op(VK_OP_GET, 3, 1, 4);
+       },
+       "9"},
+      {"constant stored after its index is computed, read after the store",
+       [](ImageAsm& a) {
+         a.number(4, 0).op(VK_OP_LIST, 1, 4, 1).number(5, 7).number(6, 0);
+         a.op(VK_OP_MOVE, 2, 6).op(VK_OP_SET, 1, 2, 5).op(VK_OP_ADD, 3, 5, 5);
+       },
+       "14"},
       {"result of a comparison, read where its branch leads",
        [](ImageAsm& a) {
          a.number(1, 1).number(2, 2).op(VK_OP_LT, 3, 1, 2).op(VK_OP_IF, 3).jump("out");
