@@ -378,50 +378,56 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 // can raise or call, for the traceback and for the handler search.
 #define SAVEPC() (f->pc = I)
 
-// The operands of the three operand modes: two registers, K on the right,
-// K on the left. The image's NUMBER of K left a register that nothing reads
-// again, so K is not stored there.
-#define OPS_RR         \
-  const vk_obj& x = RB; \
-  const vk_obj& y = RC
-#define OPS_RK         \
-  const vk_obj& x = RB; \
-  const vk_obj y = vk_num(I->u.k)
-#define OPS_KR                   \
-  const vk_obj x = vk_num(I->u.k); \
-  const vk_obj& y = RC
+// The operands of the three operand modes: two registers (RR), K on the
+// right (RK), K on the left (KR). The image's NUMBER of K left a register
+// that nothing reads again, so K is not stored there. Each mode gives the
+// test that both operands are numbers, the two numbers, and the two values
+// for the generic path (made only there).
+#define NUMS_RR both_numbers(RB, RC)
+#define NUMS_RK RB.is(VK_NUMBER)
+#define NUMS_KR RC.is(VK_NUMBER)
+#define NUM_X_RR RB.num()
+#define NUM_X_RK RB.num()
+#define NUM_X_KR I->u.k
+#define NUM_Y_RR RC.num()
+#define NUM_Y_RK I->u.k
+#define NUM_Y_KR RC.num()
+#define VAL_X_RR RB
+#define VAL_X_RK RB
+#define VAL_X_KR vk_num(I->u.k)
+#define VAL_Y_RR RC
+#define VAL_Y_RK vk_num(I->u.k)
+#define VAL_Y_KR RC
 
 // Number fast path, else the generic operation.
-#define ARITH(name, top, ops, expr)          \
-  CASE(name) {                               \
-    ops;                                     \
-    if (both_numbers(x, y)) {                \
-      const double a = x.num(), b = y.num(); \
-      vk_store_num(RA, (expr));              \
-    } else {                                 \
-      SAVEPC();                              \
-      vk_store(RA, arith(vm, top, x, y));    \
-    }                                        \
-    NEXT();                                  \
+#define ARITH(name, top, mode, expr)                   \
+  CASE(name) {                                         \
+    if (NUMS_##mode) {                                 \
+      const double a = NUM_X_##mode, b = NUM_Y_##mode; \
+      vk_store_num(RA, (expr));                        \
+    } else {                                           \
+      SAVEPC();                                        \
+      vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode)); \
+    }                                                  \
+    NEXT();                                            \
   }
-#define ARITHS(NAME, expr)                  \
-  ARITH(NAME, VK_T_##NAME, OPS_RR, expr)    \
-  ARITH(NAME##_RK, VK_T_##NAME, OPS_RK, expr) \
-  ARITH(NAME##_KR, VK_T_##NAME, OPS_KR, expr)
+#define ARITHS(NAME, expr)                \
+  ARITH(NAME, VK_T_##NAME, RR, expr)      \
+  ARITH(NAME##_RK, VK_T_##NAME, RK, expr) \
+  ARITH(NAME##_KR, VK_T_##NAME, KR, expr)
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
-#define MOD_CASE(name, ops)                                        \
-  CASE(name) {                                                     \
-    ops;                                                           \
-    double m;                                                      \
-    if (both_numbers(x, y) && mod_numbers(x.num(), y.num(), &m)) { \
-      vk_store_num(RA, m);                                         \
-    } else {                                                       \
-      SAVEPC();                                                    \
-      vk_store(RA, vk_mod(vm, x, y));                              \
-    }                                                              \
-    NEXT();                                                        \
+#define MOD_CASE(name, mode)                                                \
+  CASE(name) {                                                              \
+    double m;                                                               \
+    if (NUMS_##mode && mod_numbers(NUM_X_##mode, NUM_Y_##mode, &m)) {       \
+      vk_store_num(RA, m);                                                  \
+    } else {                                                                \
+      SAVEPC();                                                             \
+      vk_store(RA, vk_mod(vm, VAL_X_##mode, VAL_Y_##mode));                 \
+    }                                                                       \
+    NEXT();                                                                 \
   }
 
 // Operations with no fast path.
@@ -434,47 +440,46 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 
 // Comparisons: the number path, else vk_cmp; the J forms branch on the
 // result and leave R[a] alone (the test that read it is covered).
-#define COMPARE_BODY(test, ops)                       \
-  ops;                                                \
-  bool r;                                             \
-  if (both_numbers(x, y)) {                           \
-    r = test(diff(x, y));                             \
-  } else {                                            \
-    SAVEPC();                                         \
-    r = test(static_cast<double>(compare(vm, x, y))); \
+#define COMPARE_BODY(test, mode)                                                  \
+  bool r;                                                                         \
+  if (NUMS_##mode) {                                                              \
+    r = test(NUM_X_##mode - NUM_Y_##mode);                                        \
+  } else {                                                                        \
+    SAVEPC();                                                                     \
+    r = test(static_cast<double>(compare(vm, VAL_X_##mode, VAL_Y_##mode)));       \
   }
-#define COMPARE(name, test, ops)   \
+#define COMPARE(name, test, mode)  \
   CASE(name) {                     \
-    COMPARE_BODY(test, ops)        \
+    COMPARE_BODY(test, mode)       \
     vk_store_num(RA, (r ? 1 : 0)); \
     NEXT();                        \
   }
-#define JCOMPARE(name, test, ops) \
-  CASE(name) {                    \
-    COMPARE_BODY(test, ops)       \
-    if (r) {                      \
-      NEXT();                     \
-    }                             \
-    GOTO(I->t);                   \
+#define JCOMPARE(name, test, mode) \
+  CASE(name) {                     \
+    COMPARE_BODY(test, mode)       \
+    if (r) {                       \
+      NEXT();                      \
+    }                              \
+    GOTO(I->t);                    \
   }
-#define JCOMPARE_T(name, test, ops) \
-  CASE(name) {                      \
-    COMPARE_BODY(test, ops)         \
-    if (!r) {                       \
-      NEXT();                       \
-    }                               \
-    GOTO(I->t);                     \
+#define JCOMPARE_T(name, test, mode) \
+  CASE(name) {                       \
+    COMPARE_BODY(test, mode)         \
+    if (!r) {                        \
+      NEXT();                        \
+    }                                \
+    GOTO(I->t);                      \
   }
-#define COMPARES(NAME, test)              \
-  COMPARE(NAME, test, OPS_RR)             \
-  COMPARE(NAME##_RK, test, OPS_RK)        \
-  COMPARE(NAME##_KR, test, OPS_KR)        \
-  JCOMPARE(J##NAME, test, OPS_RR)         \
-  JCOMPARE(J##NAME##_RK, test, OPS_RK)    \
-  JCOMPARE(J##NAME##_KR, test, OPS_KR)    \
-  JCOMPARE_T(J##NAME##T, test, OPS_RR)    \
-  JCOMPARE_T(J##NAME##T_RK, test, OPS_RK) \
-  JCOMPARE_T(J##NAME##T_KR, test, OPS_KR)
+#define COMPARES(NAME, test)          \
+  COMPARE(NAME, test, RR)             \
+  COMPARE(NAME##_RK, test, RK)        \
+  COMPARE(NAME##_KR, test, KR)        \
+  JCOMPARE(J##NAME, test, RR)         \
+  JCOMPARE(J##NAME##_RK, test, RK)    \
+  JCOMPARE(J##NAME##_KR, test, KR)    \
+  JCOMPARE_T(J##NAME##T, test, RR)    \
+  JCOMPARE_T(J##NAME##T_RK, test, RK) \
+  JCOMPARE_T(J##NAME##T_KR, test, KR)
 
 // ITER and ITERB: with an item go to T, else on_end.
 #define ITER_CASE(name, on_end)                                                        \
@@ -653,10 +658,10 @@ dispatch:
     ARITHS(SUB, a - b)
     ARITHS(MUL, a * b)
     ARITHS(DIV, a / b)
-    ARITH(POW, VK_T_POW, OPS_RR, std::pow(a, b))
-    MOD_CASE(MOD, OPS_RR)
-    MOD_CASE(MOD_RK, OPS_RK)
-    MOD_CASE(MOD_KR, OPS_KR)
+    ARITH(POW, VK_T_POW, RR, std::pow(a, b))
+    MOD_CASE(MOD, RR)
+    MOD_CASE(MOD_RK, RK)
+    MOD_CASE(MOD_KR, KR)
 
     GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
     GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
