@@ -170,6 +170,7 @@ void vk_gc_mark_roots(vk_vm* vm) {
   vk_gc_mark(vm, vm->params);
   // A handled error may be raised again later by a bare raise.
   vk_gc_mark(vm, vm->exc);
+  vk_mark_code_caches(vm);
   for (int32_t i = 1; i <= vm->depth; i++) {
     const vk_callframe& f = vm->frames[i];
     if (f.bits & VK_FRAME_FILE) vk_gc_mark(vm, f.file);

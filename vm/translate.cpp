@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/dict.h"
+#include "runtime/gc.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 
@@ -1087,6 +1088,18 @@ void vk_forget_all_code(vk_vm* vm) {
   }
   delete vm->code_cache;
   vm->code_cache = nullptr;
+}
+
+void vk_mark_code_caches(vk_vm* vm) {
+  if (!vm->code_cache) return;
+  for (const auto& entry : vm->code_cache->by_code) {
+    const vk_proto* p = entry.second;
+    if (!p) continue;
+    for (int32_t i = 0; i < p->nkeys; i++) {
+      vk_gc_mark(vm, p->keys[i].seen_key);
+      vk_gc_mark(vm, p->keys[i].method);
+    }
+  }
 }
 
 vk_line vk_proto_line(vk_vm* vm, const vk_proto* p, const vk_ins* pc) {

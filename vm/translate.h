@@ -160,6 +160,10 @@ struct vk_proto {
 vk_proto* vk_proto_of(vk_vm* vm, vk_obj code);
 // Drops the translated code made from a string block being freed.
 void vk_forget_code(vk_vm* vm, _vk_string* block);
+// Marks the values the caches of translated code hold by value: a key
+// found equal once is recognised by its bits afterwards, so it must not be
+// freed and its storage reused while a cache holds it (collector roots).
+void vk_mark_code_caches(vk_vm* vm);
 // Drops every translated code (at shutdown).
 void vk_forget_all_code(vk_vm* vm);
 // The line of a translated frame (see vk_frame_line).

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "asm_test.h"
+#include "runtime/dict.h"
+#include "runtime/gc.h"
+#include "vm/state.h"
 #include "vm/translate.h"
 
 namespace {
@@ -142,6 +145,37 @@ TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
       EXPECT_EQ(run(a).num(), want) << "start " << start << " direct " << direct;
     }
   }
+}
+
+TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
+  // d[k] = 1 with k made at run time, then d.ab read at a cached site (run
+  // twice, so the second read finds the slot the first noted): the site
+  // remembers k as the key it found equal. Once d and k are garbage, k
+  // must still not be freed, or a new key at its address would pass for it.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8).op(VK_OP_DICT, 1, 0, 0).string(2, "a").string(3, "b");
+  a.op(VK_OP_ADD, 4, 2, 3).number(5, 1).op(VK_OP_SET, 1, 4, 5);
+  a.string(6, "ab").op(VK_OP_GET, 7, 1, 6).op(VK_OP_RETURN, 7);
+  const std::string image = a.bytes();
+  vk_obj code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
+  for (int run = 0; run < 2; run++) {
+    vk_obj result = vk_none;
+    vk_frame(vm, vk_dict_new(vm), code, &result);
+    vk_run(vm, vm->depth);
+    EXPECT_EQ(result.num(), 1);
+  }
+  vk_proto* p = vk_proto_of(vm, code);
+  if (!p) GTEST_SKIP() << "nothing is translated in this build";
+  const vk_gcobj* seen = nullptr;
+  for (int32_t i = 0; i < p->nkeys; i++) {
+    if (p->keys[i].seen_key.lo != p->keys[i].key.lo) seen = p->keys[i].seen_key.part();
+  }
+  ASSERT_NE(seen, nullptr);
+  vk_gc_full(vm);
+  vk_gc_full(vm);
+  bool alive = false;
+  for (const vk_gcobj* o = vm->gc_all; o; o = o->gc_next) alive |= o == seen;
+  EXPECT_TRUE(alive);
 }
 
 TEST_F(TranslateTest, CodeUsingRegistersBeyondItsCountRunsLiterally) {
