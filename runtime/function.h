@@ -4,6 +4,13 @@
 
 #include "runtime/value.h"
 
+// A name and the native routine it stands for: a row of the builtin name
+// table or of a method table.
+struct vk_named_routine {
+  const char* name;
+  vk_native routine;
+};
+
 inline vk_obj vk_fnc_value(_vk_fnc* part, int32_t flags) {
   return vk_heap_value(VK_FNC, part, static_cast<uint32_t>(flags));
 }
