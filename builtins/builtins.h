@@ -62,6 +62,9 @@ vk_obj vk_str_split(vk_vm* vm);
 vk_obj vk_str_index(vk_vm* vm);
 vk_obj vk_str_strip(vk_vm* vm);
 vk_obj vk_str_replace(vk_vm* vm);
+// Their names, in the order a read of a string tries them.
+constexpr int32_t VK_STRING_METHODS = 5;
+extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];
 
 // Classes and meta-dictionaries.
 int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
