@@ -67,7 +67,6 @@ constexpr int32_t VK_STRING_METHODS = 5;
 extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];
 
 // Classes and meta-dictionaries.
-int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
 vk_obj vk_object(vk_vm* vm);
 // A new object whose meta is klass: what object's "__new__" makes.
 vk_obj vk_instance(vk_vm* vm, vk_obj klass);
