@@ -1,5 +1,7 @@
 // Creation and teardown of the interpreter state: the register file, the
 // per-depth argument lists, BUILTINS and MODULES.
+#include "vm/lifecycle.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +11,6 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 

@@ -6,7 +6,7 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/images.h"
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/state.h"
 

@@ -12,7 +12,8 @@
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
 #include "vm/call.h"
-#include "vm/start.h"
+#include "vm/interp.h"
+#include "vm/lifecycle.h"
 
 namespace {
 

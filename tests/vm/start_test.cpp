@@ -17,7 +17,7 @@
 #include "support/child.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
-#include "vm/images.h"
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"
 #include "vm/state.h"
