@@ -59,6 +59,8 @@ vk_vm* vk_vm_new() {
 }
 
 void vk_deinit(vk_vm* vm) {
+  // No native routine is running: none can still hold a pin.
+  shutdown_check(vm->pins.list()->len, "pins held");
   // Nothing is reachable any more: two full collections free every
   // registered part (the first can only free what the running cycle has
   // not marked).
