@@ -1,13 +1,6 @@
 # lists and dictionaries: list methods, indexing and slicing, the None and
 # "*" keys, equality and hashing of lists, dictionary keys and deletion
-def show(items):
-    return " ".join([str(v) for v in items])
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
+from testlib import *
 def at(c, k):
     return c[k]
 

@@ -1,13 +1,6 @@
 # conversions: number/float with their text rules and bases, int, abs,
 # round, bool, istype, fpack, str, chr and ord
-def show(items):
-    return " ".join([str(v) for v in items])
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
+from testlib import *
 
 texts = ["42", "3.5", "0x10", "010", "1e3", "1.5e3", "12abc", "abc", "", "  7", "-5", " -2.5", ".5", "0x1F"]
 print(show([number(t) for t in texts]))

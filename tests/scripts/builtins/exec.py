@@ -1,11 +1,6 @@
 # compile, exec and import called as builtins; the interpreter's own
 # dictionaries BUILTINS and MODULES
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
+from testlib import *
 
 img = compile("x = 1\ny = x + 1\n", "t.py")
 print(len(img) % 4, img == compile("x = 1\ny = x + 1\n", "t.py"), img == compile("x = 1\ny = x + 1\n", "u.py"))

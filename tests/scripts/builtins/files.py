@@ -1,11 +1,6 @@
 # files: file objects with read, write and close; load, save, exists and
 # mtime; binary data and path limits
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
+from testlib import *
 
 f = open("t.txt", "w")
 f.write("ab")

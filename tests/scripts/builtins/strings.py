@@ -1,12 +1,7 @@
 # strings: escapes, indexing, slicing, comparison and the five methods
+from testlib import *
 def show(items):
     return "|".join(items)
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
 def codes(s):
     return " ".join([str(ord(c)) for c in s])
 

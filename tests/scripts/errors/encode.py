@@ -1,10 +1,6 @@
 # code generator errors: what parses but cannot be translated, and names
 # read as globals before the same scope binds them as locals
-def case(name, src):
-    save("case.py", src)
-    status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
-    print("--- " + name + ": exit " + str(status))
-    print(load("case.out"))
+from testlib import *
 
 case("too few values for the targets", "a, b, c = 1, 2\n")
 case("trailing comma", "x = 1,\n")

@@ -1,12 +1,14 @@
 # the messages of runtime errors as an uncaught error reports them: each
 # one-line script runs in a child interpreter, and the line after
 # "Exception:" is shown with the exit status
+from testlib import *
+
+
 def message(src):
-    save("case.py", src + "\n")
-    status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
-    out = load("case.out")
+    r = child(src + "\n")
+    out = r[1]
     at = out.index("\nException:\n") + 12
-    print(src + "  =>  " + str(status) + " " + out[at:len(out) - 1])
+    print(src + "  =>  " + str(r[0]) + " " + out[at:len(out) - 1])
 
 save("data.txt", "x")
 for src in [

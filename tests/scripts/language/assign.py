@@ -1,7 +1,6 @@
 # assignment forms: globals and locals, items and attributes, tuple and list
 # targets (nested, swapping, unpacking a value), chained and augmented forms
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 g = 1
 def set_global():
     global g

@@ -1,7 +1,6 @@
 # functions: results, defaults evaluated at every call, parameter order,
 # *args and **kw, functions as values, recursion and its limit
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 
 def nothing():
     pass

@@ -1,8 +1,7 @@
 # handlers: any value can be raised and every handler catches every error;
 # bare raise re-raises; errors of builtins and operators are caught like
 # raised values; a handler deeper in the call chain wins
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 
 caught = []
 for v in ["text", 42, None, [1], {"k": 1}, print]:

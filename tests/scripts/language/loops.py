@@ -1,7 +1,6 @@
 # loops: while and for over lists, strings and dictionaries; break and
 # continue, nesting, lists that change while they are walked
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 
 def count_down(n):
     out = []
