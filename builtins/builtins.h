@@ -2,71 +2,80 @@
 // one name table start-up registers them from.
 #pragma once
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 
-struct vk_builtin {
-  const char* name;
-  vk_native routine;
-};
+// The builtin names in registration order, each with its routine. Order
+// matters where a name repeats: the later row wins, so "exists" stays bound
+// to the file-status test. `import` and `exec` are defined with the modules
+// (vm/module.cpp).
+#define VK_BUILTINS(X)                    \
+  X("run_command", vk_run_command)        \
+  X("run", vk_run_builtin)                \
+  X("open", vk_open)                      \
+  X("exists", vk_exists_readable)         \
+  X("sleep", vk_sleep)                    \
+  X("input", vk_input)                    \
+  X("print", vk_print)                    \
+  X("range", vk_range)                    \
+  X("min", vk_min)                        \
+  X("max", vk_max)                        \
+  X("bind", vk_bind)                      \
+  X("copy", vk_copy)                      \
+  X("import", vk_import_builtin)          \
+  X("len", vk_len_builtin)                \
+  X("assert", vk_assert)                  \
+  X("str", vk_str)                        \
+  X("float", vk_float)                    \
+  X("system", vk_system)                  \
+  X("istype", vk_is_type)                 \
+  X("chr", vk_chr)                        \
+  X("save", vk_save)                      \
+  X("load", vk_load)                      \
+  X("fpack", vk_fpack)                    \
+  X("abs", vk_abs)                        \
+  X("int", vk_int)                        \
+  X("exec", vk_exec_builtin)              \
+  X("exists", vk_exists)                  \
+  X("mtime", vk_mtime)                    \
+  X("number", vk_float)                   \
+  X("round", vk_round)                    \
+  X("ord", vk_ord)                        \
+  X("merge", vk_merge)                    \
+  X("getraw", vk_getraw)                  \
+  X("setmeta", vk_setmeta)                \
+  X("getmeta", vk_getmeta)                \
+  X("bool", vk_bool)
 
-// The builtin name table, in registration order (a repeated name overwrites
-// the earlier row).
-extern const vk_builtin vk_builtin_table[];
+#define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
+VK_BUILTINS(VK_BUILTIN_PROTOTYPE)
+#undef VK_BUILTIN_PROTOTYPE
+
+// The name table VK_BUILTINS makes.
+extern const vk_named_routine vk_builtin_table[];
 extern const int32_t vk_builtin_count;
 
-// Core builtins.
-vk_obj vk_print(vk_vm* vm);
-vk_obj vk_range(vk_vm* vm);
-vk_obj vk_min(vk_vm* vm);
-vk_obj vk_max(vk_vm* vm);
-vk_obj vk_len_builtin(vk_vm* vm);
-vk_obj vk_copy(vk_vm* vm);
-vk_obj vk_bind(vk_vm* vm);
-vk_obj vk_assert(vk_vm* vm);
-vk_obj vk_float(vk_vm* vm);
-vk_obj vk_int(vk_vm* vm);
-vk_obj vk_abs(vk_vm* vm);
-vk_obj vk_round(vk_vm* vm);
-vk_obj vk_bool(vk_vm* vm);
-vk_obj vk_is_type(vk_vm* vm);
-vk_obj vk_fpack(vk_vm* vm);
-vk_obj vk_merge(vk_vm* vm);
-
-// String methods and character builtins.
+// The routines reached as methods or from the machine, not by name.
+// String methods (the receiver arrives as the first argument).
 vk_obj vk_str_join(vk_vm* vm);
 vk_obj vk_str_split(vk_vm* vm);
 vk_obj vk_str_index(vk_vm* vm);
 vk_obj vk_str_strip(vk_vm* vm);
 vk_obj vk_str_replace(vk_vm* vm);
-vk_obj vk_str(vk_vm* vm);
-vk_obj vk_chr(vk_vm* vm);
-vk_obj vk_ord(vk_vm* vm);
+// Their names, in the order a read of a string tries them.
+constexpr int32_t VK_STRING_METHODS = 5;
+extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];
 
 // Classes and meta-dictionaries.
-int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
 vk_obj vk_object(vk_vm* vm);
 // A new object whose meta is klass: what object's "__new__" makes.
 vk_obj vk_instance(vk_vm* vm, vk_obj klass);
 vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_object_call(vk_vm* vm);
-vk_obj vk_setmeta(vk_vm* vm);
-vk_obj vk_getmeta(vk_vm* vm);
-vk_obj vk_getraw(vk_vm* vm);
 
-// Files, processes and the host system.
-vk_obj vk_open(vk_vm* vm);
+// File object methods.
 vk_obj vk_file_read(vk_vm* vm);
 vk_obj vk_file_write(vk_vm* vm);
 vk_obj vk_file_close(vk_vm* vm);
-vk_obj vk_load(vk_vm* vm);
-vk_obj vk_save(vk_vm* vm);
-vk_obj vk_exists_readable(vk_vm* vm);
-vk_obj vk_exists(vk_vm* vm);
-vk_obj vk_mtime(vk_vm* vm);
-vk_obj vk_system(vk_vm* vm);
-vk_obj vk_run_command(vk_vm* vm);
-vk_obj vk_run_builtin(vk_vm* vm);
-vk_obj vk_sleep(vk_vm* vm);
-vk_obj vk_input(vk_vm* vm);
 // Closes the streams scripts left open (at shutdown).
 void vk_close_streams(vk_vm* vm);

@@ -134,7 +134,7 @@ constexpr double radians_per_degree = std::numbers::pi / 180.0;
 vk_obj math_degrees(vk_vm* vm) { return vk_num(number_arg(vm) * degrees_per_radian); }
 vk_obj math_radians(vk_vm* vm) { return vk_num(number_arg(vm) * radians_per_degree); }
 
-const vk_builtin math_functions[] = {
+const vk_named_routine math_functions[] = {
     {"sqrt", math_sqrt},         {"exp", math_exp},         {"log", math_log},
     {"log2", math_log2},         {"log10", math_log10},     {"pow", math_pow},
     {"sin", math_sin},           {"cos", math_cos},         {"tan", math_tan},

@@ -43,7 +43,7 @@ vk_obj vk_native_import(vk_vm* vm, vk_obj name) {
   vk_set(vm, vm->modules, module_name, g);
   vk_set(vm, g, vk_str_lit("__name__"), module_name);
   vk_set(vm, g, vk_str_lit("__dict__"), g);
-  for (const vk_builtin& f : m->functions) {
+  for (const vk_named_routine& f : m->functions) {
     vk_set(vm, g, vk_str_lit(f.name), vk_fnc_native(vm, f.routine));
   }
   for (const vk_module_constant& c : m->constants) {

@@ -14,7 +14,7 @@ struct vk_module_constant {
 
 struct vk_native_module {
   const char* name;
-  std::span<const vk_builtin> functions;
+  std::span<const vk_named_routine> functions;
   std::span<const vk_module_constant> constants;
 };
 

@@ -307,7 +307,7 @@ vk_obj random_shuffle(vk_vm* vm) {
   return vk_none;
 }
 
-const vk_builtin random_functions[] = {
+const vk_named_routine random_functions[] = {
     {"seed", random_seed},
     {"random", random_random},
     {"getrandbits", random_getrandbits},

@@ -134,3 +134,9 @@ vk_obj vk_ord(vk_vm* vm) {
   if (c.len() != 1) vk_raise_msg(vm, "(vk_ord) TypeError: ord() expected a character");
   return vk_num(static_cast<unsigned char>(c.text()[0]));
 }
+
+constexpr vk_named_routine vk_string_methods[VK_STRING_METHODS] = {
+    {"join", vk_str_join},   {"split", vk_str_split},     {"index", vk_str_index},
+    {"strip", vk_str_strip}, {"replace", vk_str_replace},
+};
+static_assert(vk_rows_filled(vk_string_methods));

@@ -39,7 +39,7 @@ vk_obj time_sleep(vk_vm* vm) {
   return vk_none;
 }
 
-const vk_builtin time_functions[] = {
+const vk_named_routine time_functions[] = {
     {"time", time_time},
     {"perf_counter", time_monotonic},
     {"monotonic", time_monotonic},

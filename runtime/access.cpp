@@ -20,45 +20,30 @@
 
 namespace {
 
-struct method_row {
-  const char* name;
-  vk_native routine;
-};
-
-// Tried in this order; a read makes a new bound method every time.
-constexpr method_row list_methods[] = {
-    {"append", vk_append}, {"pop", vk_pop},       {"index", vk_index},
-    {"sort", vk_sort},     {"extend", vk_extend},
-};
-constexpr method_row string_methods[] = {
-    {"join", vk_str_join},   {"split", vk_str_split},     {"index", vk_str_index},
-    {"strip", vk_str_strip}, {"replace", vk_str_replace},
-};
-
 bool names(vk_obj k, const char* name) {
   size_t n = std::strlen(name);
   return static_cast<size_t>(k.len()) == n && std::memcmp(k.text(), name, n) == 0;
 }
 
 template <size_t N>
-int32_t find_method(const method_row (&rows)[N], vk_obj k) {
+int32_t find_method(const vk_named_routine (&rows)[N], vk_obj k) {
   for (size_t i = 0; i < N; i++) {
     if (names(k, rows[i].name)) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
+// A read makes a new bound method every time.
 template <size_t N>
-bool bind_method(vk_vm* vm, const method_row (&rows)[N], vk_obj self, vk_obj k, vk_obj* out) {
+bool bind_method(vk_vm* vm, const vk_named_routine (&rows)[N], vk_obj self, vk_obj k, vk_obj* out) {
   const int32_t i = find_method(rows, k);
   if (i < 0) return false;
   *out = vk_fnc_bound(vm, self, rows[i].routine);
   return true;
 }
 
-constexpr int32_t list_method_count = sizeof list_methods / sizeof list_methods[0];
-static_assert(list_method_count + sizeof string_methods / sizeof string_methods[0] ==
-              VK_METHOD_VALUES);
+// vk_vm::method_values holds the list methods, then the string methods.
+static_assert(VK_LIST_METHODS + VK_STRING_METHODS == VK_METHOD_VALUES);
 
 // A slice bound: a number truncated, None for the default.
 int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
@@ -100,7 +85,7 @@ vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
   switch (k.tag()) {
     case VK_STRING: {
       vk_obj method;
-      if (bind_method(vm, list_methods, self, k, &method)) return method;
+      if (bind_method(vm, vk_list_methods, self, k, &method)) return method;
       if (names(k, "*")) {
         // Moves the items out: the remaining arguments of a call.
         vk_obj rest = _vk_list_clone(vm, self);
@@ -128,7 +113,7 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
     }
     case VK_STRING: {
       vk_obj method;
-      if (bind_method(vm, string_methods, self, k, &method)) return method;
+      if (bind_method(vm, vk_string_methods, self, k, &method)) return method;
       break;
     }
     case VK_LIST: return slice(vm, self, k);
@@ -145,10 +130,10 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
 
 int32_t vk_method_index(const vk_obj& self, const vk_obj& k) {
   if (!k.is(VK_STRING)) return -1;
-  if (self.is(VK_LIST)) return find_method(list_methods, k);
+  if (self.is(VK_LIST)) return find_method(vk_list_methods, k);
   if (self.is(VK_STRING)) {
-    const int32_t i = find_method(string_methods, k);
-    return i < 0 ? -1 : list_method_count + i;
+    const int32_t i = find_method(vk_string_methods, k);
+    return i < 0 ? -1 : VK_LIST_METHODS + i;
   }
   return -1;
 }
@@ -156,7 +141,7 @@ int32_t vk_method_index(const vk_obj& self, const vk_obj& k) {
 void vk_make_method_values(vk_vm* vm) {
   for (int32_t i = 0; i < VK_METHOD_VALUES; i++) {
     vk_native routine =
-        i < list_method_count ? list_methods[i].routine : string_methods[i - list_method_count].routine;
+        i < VK_LIST_METHODS ? vk_list_methods[i].routine : vk_string_methods[i - VK_LIST_METHODS].routine;
     vm->method_values[i] = vk_fnc_native(vm, routine);
   }
 }

@@ -152,18 +152,6 @@ void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
   vk_gc_mark(vm, v);
 }
 
-void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
-  static constexpr const vk_hook* hooks[] = {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW,
-                                             &VK_HOOK_CALL, &VK_HOOK_INIT};
-  for (const vk_hook* hook : hooks) {
-    if (key.len() == hook->len &&
-        std::memcmp(key.text(), hook->name, static_cast<size_t>(hook->len)) == 0) {
-      vm->hooks_stored |= hook->bit;
-      vm->meta_epoch++;
-    }
-  }
-}
-
 namespace {
 
 [[noreturn]] void vk_key_error(vk_vm* vm, const char* prefix, vk_obj k) {

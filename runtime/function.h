@@ -4,6 +4,22 @@
 
 #include "runtime/value.h"
 
+// A name and the native routine it stands for: a row of the builtin name
+// table or of a method table.
+struct vk_named_routine {
+  const char* name;
+  vk_native routine;
+};
+// For a table whose length is declared apart from its rows: no row is
+// missing.
+template <size_t N>
+constexpr bool vk_rows_filled(const vk_named_routine (&rows)[N]) {
+  for (const vk_named_routine& row : rows) {
+    if (!row.name || !row.routine) return false;
+  }
+  return true;
+}
+
 inline vk_obj vk_fnc_value(_vk_fnc* part, int32_t flags) {
   return vk_heap_value(VK_FNC, part, static_cast<uint32_t>(flags));
 }

@@ -311,7 +311,17 @@ void vk_gc_check(vk_vm* vm) {
 }
 #endif
 
-vk_pin::vk_pin(vk_vm* vm, vk_obj v) : vm_(vm) { _vk_list_push(vm, vm->pins.list(), v); }
+vk_pin::vk_pin(vk_vm* vm, vk_obj v) : vm_(vm) {
+#ifdef VK_GC_CHECKS
+  slot_ = vm->pins.list()->len;
+#endif
+  _vk_list_push(vm, vm->pins.list(), v);
+}
 
 // Pins nest with the native stack, so the newest one is always last.
-vk_pin::~vk_pin() { vm_->pins.list()->len--; }
+vk_pin::~vk_pin() {
+#ifdef VK_GC_CHECKS
+  if (vm_->pins.list()->len != slot_ + 1) vk_gc_fail("a pin is released out of order");
+#endif
+  vm_->pins.list()->len--;
+}

@@ -1,30 +1,46 @@
-// The incremental tri-colour collector.
+// The incremental collector: parts are marked for the running cycle, marked
+// containers wait on the grey stack until their children are marked, and
+// the end of a cycle frees every part the cycle did not mark.
 //
-// The rules every piece of native code follows:
+// The rules every piece of native code keeps:
 // - A part is marked when its `mark` equals the running cycle's number
-//   (`gc_epoch`); marked containers wait in `gc_grey` until their children
-//   are marked. At the end of a cycle every part that is not marked is
-//   freed, and starting the next cycle unmarks every part at once.
-// - Registration (vk_gc_adopt) marks the new part, so nothing made during a
+//   (vm->gc_epoch), so starting the next cycle unmarks every part at once.
+//   Registration (vk_gc_adopt) marks the new part: nothing made during a
 //   cycle is freed at its end.
-// - Every store of a value into a list, a dictionary or a function part goes
-//   through a barriered primitive (_vk_list_set, _vk_list_push,
-//   _vk_list_insert_at, _vk_dict_store, _vk_fnc_make), which marks the value:
-//   a container whose children were marked never hides an unmarked one. The
-//   few stores that mark by hand say so (the meta of setmeta, the argument
-//   lists of calls, which are roots).
-// - The roots are not barriered: registers, argument lists, the pins, the
-//   last raised value and the frames' own fields are marked again when a
-//   cycle ends (vk_gc_mark_roots), so loading a value into a register needs
-//   no mark.
-// - A value held only in a native routine's local variable survives the
-//   cycle it was made in and the next one at most: native code that keeps a
-//   value across a call back into scripts, or across many registrations,
-//   pins it (vk_pin).
-// - Lists flagged with refs == 0 hold no heap value; register slots at or
-//   above reg_top are None.
+// - Every store of a value into a list or a dictionary goes through a
+//   barriered primitive (_vk_list_set, _vk_list_push, _vk_list_insert_at,
+//   _vk_list_extend, _vk_dict_store), which marks the value: a container
+//   whose children were marked never hides an unmarked one. Parts filled
+//   before anything can scan them need no barrier (vk_list_from and
+//   _vk_fnc_make fill parts that wait grey). The stores that mark by hand:
+//   the meta of setmeta and of a class call's new instance
+//   (builtins/class.cpp) and the translated SET and SETK fast paths
+//   (vm/exec.cpp). _vk_list_place and _vk_dict_put leave the mark to their
+//   caller.
+// - The roots are not barriered. The registers below reg_top, the argument
+//   lists and their items, the argument list in progress, the pins, the
+//   method values, the last raised value, BUILTINS, MODULES and the running
+//   frames' file, name and made fields are marked again, all at once, when a
+//   cycle ends (vk_gc_mark_roots from vk_gc_full), so loading a value into a
+//   register or an argument list needs no mark.
+// - A value held only in a native routine's local variable survives the end
+//   of the running cycle if it is marked, and never the end of the next one;
+//   any registration may end a cycle. So what native code takes out of a
+//   container that may change is marked (vk_try_get, vk_call and frame
+//   results are), and what it keeps across a call back into scripts, or
+//   across many registrations, it pins (vk_pin). Pins nest with the native
+//   stack.
+// - A list whose `refs` is 0 holds no heap value (its scan is skipped), and
+//   every register slot at or above reg_top is None.
 // - Collection work happens only inside registration and in explicit full
 //   collections, so native code sees parts freed only when it registers one.
+//
+// With VK_GC_CHECKS every full collection checks, before it sweeps, that no
+// marked container holds an unmarked value, that no list whose refs is 0
+// holds a heap value and that no slot at or above reg_top holds anything
+// but None (vk_gc_check); a pin released out of order aborts; and vk_deinit
+// aborts when a pin, a part or a byte is left after shutdown, which every
+// test's teardown runs.
 #pragma once
 
 #include "runtime/value.h"
@@ -79,4 +95,7 @@ class vk_pin {
 
  private:
   vk_vm* vm_;
+#ifdef VK_GC_CHECKS
+  int32_t slot_;  // the pin's place in vm->pins
+#endif
 };

@@ -204,3 +204,9 @@ vk_obj vk_extend(vk_vm* vm) {
   _vk_list_extend(vm, self.list(), other);
   return vk_none;
 }
+
+constexpr vk_named_routine vk_list_methods[VK_LIST_METHODS] = {
+    {"append", vk_append}, {"pop", vk_pop},       {"index", vk_index},
+    {"sort", vk_sort},     {"extend", vk_extend},
+};
+static_assert(vk_rows_filled(vk_list_methods));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "runtime/function.h"
 #include "runtime/ops.h"
 #include "runtime/value.h"
 
@@ -69,3 +70,6 @@ vk_obj vk_pop(vk_vm* vm);
 vk_obj vk_index(vk_vm* vm);
 vk_obj vk_sort(vk_vm* vm);
 vk_obj vk_extend(vk_vm* vm);
+// Their names, in the order a read of a list tries them.
+constexpr int32_t VK_LIST_METHODS = 5;
+extern const vk_named_routine vk_list_methods[VK_LIST_METHODS];

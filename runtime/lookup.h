@@ -1,5 +1,5 @@
-// The meta-chain lookup as the runtime's hot paths use it: the hook names
-// that reads, stores and calls of dictionaries look up ("__get__",
+// The meta-chain lookup, and the forms the runtime's hot paths use: the hook
+// names that reads, stores and calls of dictionaries look up ("__get__",
 // "__set__", "__new__", "__call__", "__init__"), hashed once at compile
 // time (every read of an object consults its chain for "__get__"), and a
 // lookup that goes on past an own table the caller has already probed.
@@ -25,6 +25,11 @@ inline constexpr vk_hook VK_HOOK_SET = vk_make_hook("__set__", 7, 2);
 inline constexpr vk_hook VK_HOOK_NEW = vk_make_hook("__new__", 7, 4);
 inline constexpr vk_hook VK_HOOK_CALL = vk_make_hook("__call__", 8, 8);
 inline constexpr vk_hook VK_HOOK_INIT = vk_make_hook("__init__", 8, 16);
+
+// The value of key on the dictionary self: its own table, then each meta in
+// turn; a function found below an object level comes back bound to it. 1
+// and *out on a hit, 0 on a miss; raises past VK_LOOKUP_DEPTH tables.
+int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
 
 // Records in vm->hooks_stored that the hook name key has been stored.
 void _vk_note_hook_name(vk_vm* vm, const vk_obj& key);

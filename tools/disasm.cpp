@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runtime/string.h"
-#include "vm/start.h"
+#include "vm/lifecycle.h"
 #include "vm/translate.h"
 
 namespace {

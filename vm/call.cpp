@@ -12,6 +12,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 

@@ -16,6 +16,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/frame.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 

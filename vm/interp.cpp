@@ -3,6 +3,8 @@
 // The literal loop executes instructions from the code string's bytes as
 // they stand. It runs code that has no translated form (vm/translate.h)
 // and, in builds that translate nothing, everything.
+#include "vm/interp.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Creation and teardown of the interpreter state: the register file, the
 // per-depth argument lists, BUILTINS and MODULES.
+#include "vm/lifecycle.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,7 +12,6 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -59,6 +60,8 @@ vk_vm* vk_vm_new() {
 }
 
 void vk_deinit(vk_vm* vm) {
+  // No native routine is running: none can still hold a pin.
+  shutdown_check(vm->pins.list()->len, "pins held");
   // Nothing is reachable any more: two full collections free every
   // registered part (the first can only free what the running cycle has
   // not marked).

@@ -1,5 +1,6 @@
 // The executable: start the interpreter, let the compiler driver compile
 // and run the script named by ARGV[0], tear down.
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"
 

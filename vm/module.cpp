@@ -1,6 +1,7 @@
 // Modules: making a module from an image or a ".vkc" file and running it,
 // the builtins `exec` and `import`, calls into named modules, and the
 // compile and eval hooks a native host uses.
+#include "vm/interp.h"
 #include "vm/module.h"
 
 #include "builtins/builtins.h"

@@ -7,7 +7,7 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/images.h"
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/state.h"
 
@@ -20,10 +20,9 @@ vk_vm* vk_start(int argc, char** argv) {
 }
 
 void vk_register_builtins(vk_vm* vm) {
-  // A repeated name overwrites the earlier row: "exists" ends up bound to
-  // the file-status test.
+  // A repeated name overwrites the earlier row (VK_BUILTINS).
   for (int32_t i = 0; i < vk_builtin_count; i++) {
-    const vk_builtin& row = vk_builtin_table[i];
+    const vk_named_routine& row = vk_builtin_table[i];
     vk_set(vm, vm->builtins, vk_str_lit(row.name), vk_fnc_native(vm, row.routine));
   }
   vk_obj o = vk_object(vm);

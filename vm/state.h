@@ -1,4 +1,4 @@
-// The interpreter state, frames and the run loop.
+// The interpreter state and its frames.
 #pragma once
 
 #include <span>
@@ -131,15 +131,3 @@ struct vk_vm {
   std::span<const vk_native_module* const> native_modules;
   vk_random_state* random;  // the generator of module random, once used
 };
-
-// Pushes a frame for code with globals; dest receives the result (or null).
-// "(vk_frame) RuntimeError: stack overflow" when frames or registers run out.
-void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest);
-// vk_frame with the code's translated form already known (null: literal).
-void vk_frame_for(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest, vk_proto* proto);
-// Ends the top frame with result value.
-void vk_frame_pop(vk_vm* vm, vk_obj value);
-// Executes the top frame until an instruction that ends the step.
-int vk_step(vk_vm* vm);
-// Runs until the frame at index base and every frame above it have ended.
-void vk_run(vk_vm* vm, int32_t base);

@@ -3,5 +3,6 @@
 #pragma once
 
 #include "runtime/value.h"
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"

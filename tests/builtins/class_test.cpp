@@ -11,6 +11,7 @@
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/lookup.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"

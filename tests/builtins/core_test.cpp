@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -318,26 +318,29 @@ TEST_F(CoreTest, MergeGrowsTheTargetAndRefusesNonDictionaries) {
   EXPECT_RAISES(call(vk_merge, {a}), kKeyError);
 }
 
-TEST(BuiltinTable, RowsAndRepeatedNames) {
-  ASSERT_EQ(vk_builtin_count, 36);
-  std::set<std::string> names;
+// The table is the list of builtin names row for row; the one name that
+// repeats is "exists", the open-for-reading test first and the file-status
+// test last; "number" is "float" under a second name.
+TEST(BuiltinTable, HoldsTheListInOrder) {
+  const std::vector<std::pair<std::string, vk_native>> rows = {
+#define ROW(name, routine) {name, routine},
+      VK_BUILTINS(ROW)
+#undef ROW
+  };
+  ASSERT_EQ(vk_builtin_count, static_cast<int32_t>(rows.size()));
+  std::map<std::string, std::vector<vk_native>> routines;
   for (int32_t i = 0; i < vk_builtin_count; i++) {
-    ASSERT_NE(vk_builtin_table[i].routine, nullptr) << vk_builtin_table[i].name;
-    names.insert(vk_builtin_table[i].name);
+    EXPECT_EQ(vk_builtin_table[i].name, rows[i].first) << "row " << i;
+    EXPECT_EQ(vk_builtin_table[i].routine, rows[i].second) << "row " << i;
+    routines[rows[i].first].push_back(rows[i].second);
   }
-  EXPECT_EQ(names.size(), 35u);
-  EXPECT_STREQ(vk_builtin_table[3].name, "exists");
-  EXPECT_EQ(vk_builtin_table[3].routine, vk_exists_readable);
-  EXPECT_STREQ(vk_builtin_table[26].name, "exists");
-  EXPECT_EQ(vk_builtin_table[26].routine, vk_exists);
-  EXPECT_STREQ(vk_builtin_table[16].name, "float");
-  EXPECT_STREQ(vk_builtin_table[28].name, "number");
-  EXPECT_EQ(vk_builtin_table[16].routine, vk_float);
-  EXPECT_EQ(vk_builtin_table[28].routine, vk_float);
-  EXPECT_EQ(vk_builtin_table[12].routine, vk_import_builtin);
-  EXPECT_EQ(vk_builtin_table[25].routine, vk_exec_builtin);
-  EXPECT_STREQ(vk_builtin_table[0].name, "run_command");
-  EXPECT_STREQ(vk_builtin_table[35].name, "bool");
+  for (const auto& [name, bound] : routines) {
+    EXPECT_EQ(bound.size(), name == "exists" ? 2u : 1u) << name;
+  }
+  EXPECT_EQ(routines["exists"], (std::vector<vk_native>{vk_exists_readable, vk_exists}));
+  EXPECT_EQ(routines["number"], routines["float"]);
+  EXPECT_EQ(routines["import"], std::vector<vk_native>{vk_import_builtin});
+  EXPECT_EQ(routines["exec"], std::vector<vk_native>{vk_exec_builtin});
 }
 
 }  // namespace

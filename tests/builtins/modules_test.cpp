@@ -63,7 +63,7 @@ TEST_F(NativeImportTest, ModulesAreMadeOnTheirFirstImportOnly) {
   EXPECT_EQ(vk_cmp(vm, vk_get(vm, vm->modules, vk_str_lit("math")), m), 0);
   EXPECT_EQ(text(vk_get(vm, m, vk_str_lit("__name__"))), "math");
   EXPECT_EQ(vk_cmp(vm, vk_get(vm, m, vk_str_lit("__dict__")), m), 0);
-  for (const vk_builtin& f : vk_math_module.functions) {
+  for (const vk_named_routine& f : vk_math_module.functions) {
     SCOPED_TRACE(f.name);
     vk_obj v = vk_get(vm, m, vk_str_lit(f.name));
     ASSERT_EQ(v.tag(), VK_FNC);

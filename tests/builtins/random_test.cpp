@@ -14,6 +14,7 @@
 #include "runtime/string.h"
 #include "support/module_fixture.h"
 #include "vm/call.h"
+#include "vm/lifecycle.h"
 #include "vm/start.h"
 
 namespace {

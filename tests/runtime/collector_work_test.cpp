@@ -13,6 +13,7 @@
 #include "runtime/string.h"
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 
 namespace {

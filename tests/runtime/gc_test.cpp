@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "runtime/dict.h"
 #include "runtime/function.h"
@@ -12,7 +13,8 @@
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
 #include "vm/call.h"
-#include "vm/start.h"
+#include "vm/interp.h"
+#include "vm/lifecycle.h"
 
 namespace {
 
@@ -219,6 +221,23 @@ TEST_F(GcTest, CheckCatchesAListFlaggedEmptyOfHeapValues) {
   l.list()->refs = 0;
   EXPECT_DEATH(vk_gc_full(vm), "a list flagged as holding no heap value holds one");
   l.list()->refs = 1;
+}
+
+TEST_F(GcTest, CheckCatchesPinsReleasedOutOfOrder) {
+  auto outer = std::make_unique<vk_pin>(vm, str("outer"));
+  vk_pin inner(vm, str("inner"));
+  EXPECT_DEATH(outer.reset(), "a pin is released out of order");
+}
+
+// Every teardown runs these checks: what a test leaves behind fails it.
+TEST(GcShutdownCheck, CatchesWhatShutdownLeaves) {
+  const auto leave = [](void (*left_behind)(vk_vm*)) {
+    vk_vm* v = vk_vm_new();
+    left_behind(v);
+    vk_deinit(v);
+  };
+  EXPECT_DEATH(leave([](vk_vm* v) { vk_mem_alloc(v, 24); }), "24 bytes held after shutdown");
+  EXPECT_DEATH(leave([](vk_vm* v) { new vk_pin(v, vk_num(1)); }), "1 pins held after shutdown");
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 
 void ImageAsm::word(int opcode, int a, int b, int c) {

@@ -6,7 +6,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-#include "vm/start.h"
+#include "vm/lifecycle.h"
 
 void VmTest::SetUp() {
   vm = vk_vm_new();

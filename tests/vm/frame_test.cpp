@@ -6,6 +6,7 @@
 #include "runtime/dict.h"
 #include "runtime/ops.h"
 #include "vm/call.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 
 namespace {

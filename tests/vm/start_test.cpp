@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "support/child.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
-#include "vm/images.h"
+#include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"
 #include "vm/state.h"
@@ -40,12 +40,15 @@ class StartTest : public VmTest {
 
 TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   vk_register_builtins(vm);
-  std::set<std::string> names;
-  for (int32_t i = 0; i < vk_builtin_count; i++) names.insert(vk_builtin_table[i].name);
-  for (const std::string& name : names) EXPECT_EQ(get(vm->builtins, name.c_str()).tag(), VK_FNC) << name;
+  // Registered in the list's order: where a name repeats, its last row wins.
+  std::map<std::string, vk_native> last;
+#define ROW(name, routine) last[name] = routine;
+  VK_BUILTINS(ROW)
+#undef ROW
+  for (const auto& [name, routine] : last) EXPECT_EQ(routine_of(name.c_str()), routine) << name;
   // The table's names, object, the two dictionaries the state starts with,
   // and the fixture's list of test roots.
-  EXPECT_EQ(vk_len(vm, vm->builtins).num(), static_cast<double>(names.size()) + 4);
+  EXPECT_EQ(vk_len(vm, vm->builtins).num(), static_cast<double>(last.size()) + 4);
   EXPECT_EQ(routine_of("exists"), vk_exists);
   EXPECT_EQ(routine_of("import"), vk_import_builtin);
   EXPECT_EQ(routine_of("exec"), vk_exec_builtin);

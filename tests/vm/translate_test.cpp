@@ -8,6 +8,7 @@
 #include "asm_test.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
+#include "vm/interp.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 

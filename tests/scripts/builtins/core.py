@@ -1,13 +1,6 @@
 # core builtins seen from scripts: print, range, min, max, len, copy, bind,
 # assert and merge
-def show(items):
-    return " ".join([str(v) for v in items])
-def fails(f, a):
-    try:
-        f(*a)
-    except:
-        return "raises"
-    return "ok"
+from testlib import *
 
 print()
 print("a", 1, None, -0.5)

@@ -1,10 +1,6 @@
 # tokenizer and parser errors: each case is compiled by a child interpreter
 # as its main script, so the exact report and the exit status show
-def case(name, src):
-    save("case.py", src)
-    status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
-    print("--- " + name + ": exit " + str(status))
-    print(load("case.out"))
+from testlib import *
 
 case("character no rule takes", "x = 1\ny = $\n")
 case("operator character with no symbol", "x = ~1")

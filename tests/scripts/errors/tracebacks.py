@@ -1,11 +1,7 @@
 # uncaught errors: the traceback lists every frame that has line
 # information, oldest first, with its source line, then the error value;
 # the exit status is 255. Each case runs in a child interpreter.
-def case(name, src):
-    save("case.py", src)
-    status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
-    print("--- " + name + ": exit " + str(status))
-    print(load("case.out"))
+from testlib import *
 
 case("error in a function", "def f():\n    return 1 + 'a'\nf()\n")
 case("three calls deep", "def a():\n    b()\ndef b():\n    c()\ndef c():\n    x = {}\n    return x['missing']\nprint('before')\na()\nprint('not reached')\n")
@@ -24,6 +20,4 @@ save("helper.py", "def get(d, k):\n    return d[k]\n")
 case("error in an imported module's function", "import helper\nhelper.get({}, 5)\n")
 case("compile error of an imported module", "save('broken.py', 'x = (1')\nimport broken\n")
 system("rm case.py")
-status = system("\"$VELKOR\" case.py > case.out 2>&1") >> 8
-print("--- script file missing: exit " + str(status))
-print(load("case.out"))
+case("script file missing", None)

@@ -23,6 +23,7 @@ def lambda_len(x):
     return -1
 
 print(show(measure([1, 2, 3])))
+# expect: [3, 3, -1, 3]
 
 # a global function rebound while a loop calls it
 def first():
@@ -40,6 +41,7 @@ def calls():
 
 step = first
 print(show(calls()))
+# expect: [first, second, second]
 
 # a hook added to a class after instances exist, and one taken away
 class Point:
@@ -53,14 +55,17 @@ def read_all(points):
 
 pts = [Point(1), Point(2)]
 print(show(read_all(pts)), pts[0].show())
+# expect: [1, 2] x=1
 
 def hooked(self, k):
     return "hook:" + k
 
 Point.__get__ = hooked
 print(show(read_all(pts)), show(pts[1].show))
+# expect: [hook:x, hook:x] hook:show
 del Point["__get__"]
 print(show(read_all(pts)), pts[0].show())
+# expect: [1, 2] x=1
 
 # setmeta on a live instance: its methods come from the new class at once
 class Other:
@@ -76,6 +81,7 @@ def shows(p):
     return out
 
 print(show(shows(Point(7))))
+# expect: [x=7, other, other]
 
 # a table grown between two reads at the same site
 def grow(obj, n):
@@ -93,6 +99,7 @@ class Box:
         self.a = "a"
 
 print(show(grow(Box(), 12)))
+# expect: [a, a, a, a, a, a, a, a, a, a, a, a]
 
 # a method read stored, compared and printed is a bound method of its own
 class Greeter:
@@ -102,10 +109,12 @@ class Greeter:
 g = Greeter()
 m = g.hi
 print(m == g.hi, m == m, m(), istype(m, "method"), str(m) == str(g.hi))
+# expect: 0 1 hi 1 0
 lst = [3, 1, 2]
 pusher = lst.append
 pusher(9)
 print(show(lst), show(lst.pop()), show(lst))
+# expect: [3, 1, 2, 9] 9 [3, 1, 2]
 
 # method calls whose arguments read the same methods, and raise
 class Chain:
@@ -121,12 +130,14 @@ class Chain:
 
 c = Chain()
 print(show(c.add(c.val, c.val())), show(c.log[0] == c.val))
+# expect: 5 0
 def guarded(c):
     try:
         c.add(1, c.fail())
     except:
         return "caught, log " + str(len(c.log))
 print(show(guarded(c)))
+# expect: caught, log 1
 
 # __init__ that recurses through the class call, and one that raises
 class Tree:
@@ -142,6 +153,7 @@ class Tree:
         return n
 
 print(show(Tree(5).size()))
+# expect: 63
 
 class Picky:
     def __init__(self, v):
@@ -156,6 +168,7 @@ for v in [1, -1, 2]:
     except:
         made.append("refused")
 print(show(made))
+# expect: [1, refused, 2]
 
 # range loops: a shadowing global, a bad argument, and the counting rules
 def ranges():
@@ -173,6 +186,7 @@ def ranges():
     return out, total
 
 print(show(ranges()))
+# expect: [[2, 5, 8, 11, 5, 3, 1], 1]
 
 def my_range(n):
     return ["own", n]
@@ -188,6 +202,7 @@ def shadowed():
     return out
 
 print(show(shadowed()))
+# expect: [0, 1, 2, own, 3]
 
 def bad_step():
     try:
@@ -197,3 +212,4 @@ def bad_step():
         return "refused"
 
 print(show(bad_step()))
+# expect: refused

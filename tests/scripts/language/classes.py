@@ -15,5 +15,8 @@ class B(A):
 a = A(3)
 b = B(4)
 print(a.get(), b.get(), b.both(), b.k, B.k)
+# expect: 3 40 44 7 7
 print(a.add(2).add(1).get())
+# expect: 6
 print(getmeta(B) == A, getmeta(b) == B)
+# expect: 1 1

@@ -10,6 +10,7 @@ def grade(n):
     else:
         return "F"
 print(grade(95), grade(85), grade(70), grade(3))
+# expect: A B C F
 
 def no_else(n):
     r = "none"
@@ -19,6 +20,7 @@ def no_else(n):
         r = "two"
     return r
 print(no_else(1), no_else(2), no_else(3))
+# expect: one two none
 
 def nested(a, b):
     if a:
@@ -31,11 +33,13 @@ def nested(a, b):
             return "b only"
     return "neither"
 print(nested(1, 1), nested(1, 0), nested(0, 1), nested(0, 0))
+# expect: both a only b only neither
 
 def one_line(x):
     if x: return "yes"
     else: return "no"
 print(one_line(1), one_line(0))
+# expect: yes no
 
 # only the first true branch runs, and later conditions are not evaluated
 tested = []
@@ -50,7 +54,9 @@ elif t(2):
     print("never")
 else:
     print("never")
+# expect: second branch
 print(len(tested))
+# expect: 2
 
 def truth(v):
     if v:
@@ -60,3 +66,4 @@ def f():
     pass
 values = [None, 0, -0.0, 0.5, 0 / 0, "", "0", [], [0], {}, {"k": 0}, f, object()]
 print(" ".join([str(truth(v)) for v in values]))
+# expect: 0 0 0 1 1 0 1 0 1 0 1 1 0

@@ -1,8 +1,7 @@
 # handlers: any value can be raised and every handler catches every error;
 # bare raise re-raises; errors of builtins and operators are caught like
 # raised values; a handler deeper in the call chain wins
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 
 caught = []
 for v in ["text", 42, None, [1], {"k": 1}, print]:
@@ -12,6 +11,7 @@ for v in ["text", 42, None, [1], {"k": 1}, print]:
     except:
         caught.append(1)
 print(len(caught), show(caught))
+# expect: 6 1 1 1 1 1 1
 
 # the handler of the innermost active try takes the error, three calls down
 def level3():
@@ -26,6 +26,7 @@ def level1():
     except:
         return "caught at level1 with r=" + r
 print(level1())
+# expect: caught at level1 with r=old
 
 def inner_handles():
     try:
@@ -38,6 +39,7 @@ def outer():
     except:
         return "outer"
 print(outer())
+# expect: inner
 
 # a bare raise in a handler passes the error on to the next handler
 def rethrow():
@@ -51,6 +53,7 @@ def catch_rethrow():
     except:
         return "re-raised and caught"
 print(catch_rethrow())
+# expect: re-raised and caught
 
 # an error inside a handler goes to the enclosing handler
 def in_handler():
@@ -62,6 +65,7 @@ def in_handler():
     except:
         return "enclosing"
 print(in_handler())
+# expect: enclosing
 
 # errors raised by builtins, operators and item access
 def fails(src):
@@ -76,8 +80,11 @@ snippets = ["x = 1 + 'a'", "x = [1][5]", "x = {}['k']", "x = len(3)",
     "x = None.attr", "x = [1, 2]", "assert(0)", "assert(1)",
     "x = 5 % 0", "x = 'a' < 1"]
 print(show([fails(s) for s in snippets]))
+# expect: 1 1 1 1 1 0 1 1 1 0 1 0 1 0
 # calling a value that is not callable prints it before the error
 print(fails("'not callable'(1)"))
+# expect: not callable
+# expect: 1
 
 # a handler is re-armed each time its try runs
 count = 0
@@ -89,6 +96,7 @@ for i in range(3):
     except:
         count = count + 1
 print(count)
+# expect: 12
 
 # code after a caught error continues normally, and only the first of two
 # except clauses runs
@@ -103,3 +111,4 @@ def two_clauses():
     out.append("after")
     return out
 print(show(two_clauses()))
+# expect: first after

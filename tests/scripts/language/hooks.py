@@ -10,6 +10,7 @@ class Defaults:
 d = Defaults()
 getraw(d)["set"] = 1
 print(d.set, d.missing, d["x"])
+# expect: 1 default missing default x
 
 # an error raised inside a hook is caught by the frame that made the read,
 # which goes on at its handler
@@ -28,6 +29,7 @@ for i in range(2):
     except:
         out.append("caught")
 print(" ".join(out))
+# expect: ok! caught ok! caught
 
 class Frozen:
     def __set__(self, k, v):
@@ -37,6 +39,7 @@ f.a = 1
 f["b"] = 2
 getraw(f)["c"] = 3
 print("a" in f, "b" in f, f.c, len(f))
+# expect: 0 0 3 1
 
 class Logged:
     def __init__(self):
@@ -48,6 +51,7 @@ o = Logged()
 o.x = 5
 o.y = 1
 print(o.x, o.y, " ".join(o.log))
+# expect: 10 2 x y
 
 class Counter:
     def __init__(self):
@@ -59,33 +63,40 @@ c = Counter()
 c()
 c(10)
 print(c(), c.n)
+# expect: 12 12
 
 # any plain dictionary whose chain reaches object is a class
 K = {}
 setmeta(K, object)
 k = K()
 print(getmeta(k) == K, len(k))
+# expect: 1 0
 maker = {}
 def build(klass, a, b):
     return [a, b]
 maker["__new__"] = build
 print(maker(1, 2)[1])
+# expect: 2
 
 print(getmeta({}), getmeta(object))
+# expect: None None
 base = {"shared": "from base"}
 mid = {}
 leaf = {}
 setmeta(mid, base)
 setmeta(leaf, mid)
 print(leaf["shared"], "shared" in leaf, getmeta(leaf) == mid)
+# expect: from base 0 1
 try:
     getraw(leaf)["shared"]
 except:
     print("a raw view does not read the chain")
+# expect: a raw view does not read the chain
 try:
     leaf["absent"]
 except:
     print("a key missing from the whole chain fails")
+# expect: a key missing from the whole chain fails
 
 # object(t) views t as an object: its own functions stay unbound and
 # stores change t; object() is a new empty object
@@ -95,6 +106,7 @@ t = {"own": own}
 v = object(t)
 v.added = 1
 print(v.own(4), t["added"], len(object()), getmeta(object()))
+# expect: 4 1 0 None
 
 # the lookup examines at most eight tables: a missing key in a chain of
 # eight fails with the depth error, in a chain of seven with the key error
@@ -108,16 +120,19 @@ def chain(n):
     cur["deep"] = n
     return top
 print(chain(8)["deep"], chain(7)["deep"])
+# expect: 8 7
 loop = {}
 setmeta(loop, loop)
 try:
     loop["anything"]
 except:
     print("a meta cycle ends")
+# expect: a meta cycle ends
 try:
     setmeta({}, 1)
 except:
     print("setmeta takes dictionaries")
+# expect: setmeta takes dictionaries
 
 # functions found through the chain bind to the outermost object, native
 # ones included; a function in an instance's own table stays unbound
@@ -127,6 +142,7 @@ w = WithLen()
 w.one = 1
 w.plain = len
 print(w.size(), w.plain("abc"), istype(w.size, "method"), istype(w.plain, "fnc"))
+# expect: 2 3 1 1
 def value(self):
     return self.v
 outer = object()
@@ -136,3 +152,4 @@ inner.v = "inner"
 inner.value = value
 setmeta(outer, inner)
 print(outer.value(), inner.value(inner))
+# expect: outer inner

@@ -23,14 +23,18 @@ a = A(1)
 b = B(2)
 c = C(3, 4)
 print(a.describe(), b.describe(), c.describe(), c.y, C(5).y)
+# expect: A:1:a B:2:a C<B>:30:c 4 0
 print(getmeta(C) == B, getmeta(getmeta(C)) == A, getmeta(A) == object)
+# expect: 1 1 1
 
 # an instance entry shadows the class entry; class changes show through
 # instances that have no entry of their own
 b.kind = "own"
 print(b.kind, B.kind, A.kind, a.kind)
+# expect: own a a a
 A.kind = "changed"
 print(a.kind, b.kind, c.kind)
+# expect: changed own c
 
 # no __init__ anywhere: instances are made and arguments are ignored
 class Plain:
@@ -38,11 +42,14 @@ class Plain:
         return "plain"
 p = Plain(1, 2, 3)
 print(p.get(), len(getraw(p)))
+# expect: plain 0
 
 # methods read through the class are unbound, through an instance bound
 print(istype(A.name, "fnc"), istype(a.name, "method"), A.name(b), a.name == a.name)
+# expect: 1 1 A 0
 m = c.name
 print(m())
+# expect: C<B>
 
 # class bodies hold only functions and assignments; other statements are
 # left out; a second base is ignored
@@ -54,6 +61,7 @@ class Body:
 class Two(A, Plain):
     pass
 print(Body().get(), getmeta(Two) == A)
+# expect: 1 1
 
 # a class's own __new__ receives the class first; object's __call__ gives
 # back the instance when its class has no __call__
@@ -62,8 +70,10 @@ class Made:
         return [klass == Made, v]
 r = Made(7)
 print(r[0], r[1])
+# expect: 1 7
 inst = Plain()
 print(inst() == inst)
+# expect: 1
 
 # a copy of an instance is a plain dictionary with the same class: methods
 # found through it come back unbound
@@ -75,3 +85,4 @@ class P:
 x = P()
 y = copy(x)
 print(y.v, getmeta(y) == P, istype(y.me, "fnc"), y.me(5))
+# expect: 9 1 1 5

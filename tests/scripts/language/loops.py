@@ -1,7 +1,6 @@
 # loops: while and for over lists, strings and dictionaries; break and
 # continue, nesting, lists that change while they are walked
-def show(items):
-    return " ".join([str(v) for v in items])
+from testlib import *
 
 def count_down(n):
     out = []
@@ -10,6 +9,7 @@ def count_down(n):
         n = n - 1
     return out
 print(show(count_down(3)), len(count_down(0)))
+# expect: 3 2 1 0
 
 def skip_odd(n):
     out = []
@@ -21,6 +21,7 @@ def skip_odd(n):
         out.append(i)
     return out
 print(show(skip_odd(7)))
+# expect: 2 4 6
 
 def first_over(items, limit):
     found = None
@@ -30,6 +31,7 @@ def first_over(items, limit):
             break
     return [found, x]
 print(show(first_over([1, 5, 9, 12], 4)), show(first_over([1, 2], 4)))
+# expect: 5 5 None 2
 
 def chars(s):
     out = []
@@ -37,6 +39,7 @@ def chars(s):
         out.append(c + c)
     return "".join(out)
 print(chars("abc"), "[" + chars("") + "]")
+# expect: aabbcc []
 
 def pairs(n):
     out = []
@@ -49,6 +52,7 @@ def pairs(n):
             out.append(str(i) + str(j))
     return out
 print(show(pairs(4)))
+# expect: 00 10 20 22 30 32 33
 
 def keep_last():
     last = "none"
@@ -58,6 +62,7 @@ def keep_last():
         pass
     return [last, item]
 print(show(keep_last()))
+# expect: none 3
 
 # the length is read again at every step: items appended are visited,
 # removing items ends the loop early
@@ -75,6 +80,7 @@ def shrink():
         l.pop()
     return seen
 print(show(grow()), show(shrink()))
+# expect: 1 2 3 4 5 1 2 3
 
 # a dictionary is walked by its keys; a walk left after two keys makes the
 # next complete walk start with the third
@@ -86,6 +92,7 @@ for k in d:
     total = total + d[k]
 keys.sort()
 print(show(keys), total)
+# expect: a b c d e 15
 full = []
 for k in d:
     full.append(k)
@@ -98,6 +105,7 @@ again = []
 for k in d:
     again.append(k)
 print(again[0] == full[2], again[4] == full[1], len(again))
+# expect: 1 1 5
 e = {}
 for k in e:
     print("never")
@@ -108,3 +116,4 @@ try:
         pass
 except:
     print("a number cannot be walked")
+# expect: a number cannot be walked

@@ -21,6 +21,7 @@ def nested():
 
 r = nested()
 print(r[0], r[1], r[2], r[3], len(r))
+# expect: 1 3 4 5 4
 
 # break and continue out of a try body disarm its handler
 def brk():
@@ -39,6 +40,7 @@ def brk():
     return out
 r = brk()
 print(len(r), r[0], r[1])
+# expect: 2 1 outer caught
 
 def cont():
     n = 0
@@ -53,6 +55,7 @@ def cont():
         n = n + 1
     return n
 print(cont())
+# expect: 1
 
 def stale():
     i = 0
@@ -67,6 +70,7 @@ try:
     stale()
 except:
     print("caught by caller")
+# expect: caught by caller
 
 # a loop inside a try: break keeps the try's handler armed
 def inloop():
@@ -77,6 +81,7 @@ def inloop():
     except:
         return "ok"
 print(inloop())
+# expect: ok
 
 # try nested in try inside a loop, break from inner restores outer handler
 def deep_break():
@@ -90,3 +95,4 @@ def deep_break():
     except:
         return "outer caught"
 print(deep_break())
+# expect: outer caught

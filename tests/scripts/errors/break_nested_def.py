@@ -1,4 +1,0 @@
-# exit: 255
-while 1:
-    def f():
-        break

@@ -1,3 +1,0 @@
-# exit: 255
-x = 1
-break

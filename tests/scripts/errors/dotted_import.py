@@ -1,2 +1,0 @@
-# exit: 255
-import a.b

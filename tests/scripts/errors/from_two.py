@@ -1,2 +1,0 @@
-# exit: 255
-from m import a, b

@@ -1,3 +1,0 @@
-# exit: 255
-for a, b in [[1, 2]]:
-    pass

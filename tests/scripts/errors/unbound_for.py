@@ -1,4 +1,0 @@
-# exit: 255
-def f():
-    for x in x:
-        pass

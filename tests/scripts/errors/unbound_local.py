@@ -1,4 +1,0 @@
-# exit: 255
-def f():
-    print(x)
-    x = 1
