@@ -15,6 +15,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/exec.h"
 #include "vm/frame.h"
 #include "vm/interp.h"
 #include "vm/state.h"

@@ -21,6 +21,7 @@
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 #include "vm/call.h"
+#include "vm/exec.h"
 #include "vm/frame.h"
 #include "vm/state.h"
 #include "vm/translate.h"
@@ -99,7 +100,7 @@ void vk_frame_pop(vk_vm* vm, vk_obj value) {
 #define CASE(name) L_##name:
 #define INVALID \
   L_invalid:
-#define NEXT() goto* dispatch_table[ip[0]]
+#define NEXT() goto* (ip[0] < VK_OPCODE_COUNT ? dispatch_table[ip[0]] : &&L_invalid)
 #endif
 
 // Operand bytes and registers of the instruction at ip.
@@ -160,15 +161,14 @@ int vk_step(vk_vm* vm) {
   const auto* code_start = reinterpret_cast<const uint8_t*>(code.text());
 
 #ifndef VK_SWITCH_DISPATCH
-  // Every byte that is no opcode leads to the invalid-instruction handler;
-  // the table is filled from the opcode list on the first call.
-  static const void* dispatch_table[256];
-  if (__builtin_expect(dispatch_table[0] == nullptr, 0)) {
-    for (const void*& entry : dispatch_table) entry = &&L_invalid;
-#define VK_OPCODE(name, number, form, size, flow) dispatch_table[number] = &&L_##name;
+  // One entry per opcode, in number order; every byte that is no opcode
+  // leads to the invalid-instruction handler.
+  static const void* const dispatch_table[] = {
+#define VK_OPCODE(name, number, form, size, flow) &&L_##name,
 #include "vm/opcodes.h"
 #undef VK_OPCODE
-  }
+  };
+  static_assert(sizeof dispatch_table / sizeof dispatch_table[0] == VK_OPCODE_COUNT);
 #endif
 
   DISPATCH_BEGIN

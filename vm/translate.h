@@ -173,6 +173,3 @@ const char* vk_top_name(int op);
 // A listing of the translated form of a code block, for tools.
 std::string vk_proto_listing(const vk_proto* p);
 
-// Runs translated frames until the frame at index base has ended or a
-// literal frame is on top.
-void vk_exec(vk_vm* vm, int32_t base);
