@@ -665,6 +665,32 @@ dispatch:
     MOD_CASE(MOD_RK, RK)
     MOD_CASE(MOD_KR, KR)
 
+    CASE(MOD_RKI) {
+      // No division: the product with the reciprocal is within |x| * 2^-52
+      // of x / k, so while |x| < 2^50 its truncation is the quotient of the
+      // integer part of x, or one short of it in magnitude when x / k is
+      // whole; the remainder then comes out a whole k too far.
+      const vk_obj& x = RB;
+      const vk_divisor* d = I->u.div;
+      if (x.is(VK_NUMBER)) {
+        const double a = x.num();
+        if (a > -0x1p50 && a < 0x1p50) {
+          const auto n = static_cast<int64_t>(a);
+          int64_t r = n - static_cast<int64_t>(a * d->inverse) * d->d;
+          if (r >= d->d) {
+            r -= d->d;
+          } else if (r <= -d->d) {
+            r += d->d;
+          }
+          vk_store_num(RA, static_cast<double>(r));
+          NEXT();
+        }
+      }
+      SAVEPC();
+      vk_store(RA, vk_mod(vm, x, vk_num(d->k)));
+      NEXT();
+    }
+
     GENERIC(BITAND, vk_bitwise_and(vm, RB, RC))
     GENERIC(BITOR, vk_bitwise_or(vm, RB, RC))
     GENERIC(BITXOR, vk_bitwise_xor(vm, RB, RC))

@@ -226,6 +226,7 @@ struct builder {
   std::vector<uint8_t> width;  // slots each instruction covers
   std::vector<vk_obj> strings;
   std::vector<vk_key_cache> keys;
+  std::vector<vk_divisor> divisors;
   std::vector<vk_body> bodies;
   // The register effects of each slot's instruction, and for the searches
   // the query that last visited each slot (so none clears anything).
@@ -234,7 +235,7 @@ struct builder {
   uint32_t query = 0;
   std::vector<int32_t> work;
   // Slot indices stored in u while building; made pointers at the end.
-  enum : uint8_t { REF_NONE, REF_STRING, REF_KEY, REF_BODY };
+  enum : uint8_t { REF_NONE, REF_STRING, REF_KEY, REF_BODY, REF_DIVISOR };
   std::vector<uint8_t> ref;
 
   const uint8_t* at(int32_t slot) const { return text + 4 * static_cast<int64_t>(word_of[slot]); }
@@ -506,6 +507,12 @@ void builder::fuse() {
       }
       if (!write_unseen(s, s + 1, r)) continue;
       const double k = vk_word_number(w);
+      if (u[0] == VK_OP_MOD && mode == 1 && k >= 1 && k < 2147483648.0 && k == static_cast<int64_t>(k)) {
+        set(s, VK_T_MOD_RKI, a, b, c, 2);
+        divisors.push_back(vk_divisor{k, 1 / k, static_cast<int64_t>(k)});
+        set_ref(s, REF_DIVISOR, static_cast<int32_t>(divisors.size() - 1));
+        continue;
+      }
       if (is_arith(u[0])) {
         set(s, arith_op(u[0], mode), a, b, c, 2);
       } else if (covered_ok(s, 4) && test_branch(op(s + 2)) && at(s + 2)[1] == a &&
@@ -634,7 +641,8 @@ bool retargetable(const vk_ins& i) {
     case VK_T_CALLP:
     case VK_T_CALLM: return !(i.u.call.kind & VK_SITE_RANGE);
     default:
-      return (i.op >= VK_T_ADD && i.op <= VK_T_MOD_KR) || (i.op >= VK_T_EQ && i.op <= VK_T_LE_KR);
+      return (i.op >= VK_T_ADD && i.op <= VK_T_MOD_KR) || i.op == VK_T_MOD_RKI ||
+             (i.op >= VK_T_EQ && i.op <= VK_T_LE_KR);
   }
 }
 
@@ -984,12 +992,16 @@ vk_proto* builder::finish() {
   p->nbodies = static_cast<int32_t>(bodies.size());
   p->bodies = new vk_body[bodies.size() + 1];
   std::copy(bodies.begin(), bodies.end(), p->bodies);
+  p->ndivisors = static_cast<int32_t>(divisors.size());
+  p->divisors = new vk_divisor[divisors.size() + 1];
+  std::copy(divisors.begin(), divisors.end(), p->divisors);
   for (int32_t c = 0; c < p->n; c++) {
     vk_ins& i = out[c];
     switch (ref[slots[c]]) {
       case REF_STRING: i.u.s = &p->strings[i.u.bits]; break;
       case REF_KEY: i.u.key = &p->keys[i.u.bits]; break;
       case REF_BODY: i.u.body = &p->bodies[i.u.bits]; break;
+      case REF_DIVISOR: i.u.div = &p->divisors[i.u.bits]; break;
       default: break;
     }
   }
@@ -1036,6 +1048,7 @@ void free_proto(vk_proto* p) {
   delete[] p->load_value;
   delete[] p->strings;
   delete[] p->keys;
+  delete[] p->divisors;
   delete[] p->bodies;
   delete p;
 }

@@ -102,6 +102,13 @@ struct vk_body {
   vk_proto* proto;
 };
 
+// A whole divisor from 1 to 2^31 - 1 of a MOD_RKI, with its reciprocal.
+struct vk_divisor {
+  double k;
+  double inverse;
+  int64_t d;
+};
+
 struct vk_ins {
   uint8_t op;  // vk_top
   uint8_t a, b, c;
@@ -113,6 +120,7 @@ struct vk_ins {
     vk_key_cache* key;
     vk_call_site call;
     vk_body* body;
+    const vk_divisor* div;
     int32_t off;  // ITERB: where the loop is left, in instructions from this one
     uint64_t bits;
   } u;
@@ -152,6 +160,8 @@ struct vk_proto {
   int32_t nkeys;
   vk_body* bodies;
   int32_t nbodies;
+  vk_divisor* divisors;
+  int32_t ndivisors;
 };
 
 // The translated code of a code string, translating it now if need be; null

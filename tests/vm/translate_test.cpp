@@ -2,8 +2,12 @@
 // and temporaries that nothing reads again. Each image reads such a value
 // on some path (after the instruction, at a handler, on the next round of a
 // loop, after a branch) and must see exactly what the image stored.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "asm_test.h"
 #include "runtime/dict.h"
@@ -106,6 +110,33 @@ TEST_F(TranslateTest, ValuesReadLaterAreStored) {
     c.body(a);
     a.op(VK_OP_RETURN, 3);
     EXPECT_EQ(text(run(a)), c.want) << c.what;
+  }
+}
+
+TEST_F(TranslateTest, RemaindersByWholeConstantsMatchTheDivision) {
+  // x % k with k a whole constant takes the reciprocal of k; the result is
+  // the truncating remainder of the integer parts, as the division gives it.
+  const double ks[] = {1, 2, 3, 7, 10, 49, 65536, 1000000007, 2147483647};
+  const double xs[] = {0, 1, -1, 5, -5, 6.75, -6.75, 65535, 65536, 65537, -65537,
+                       1e15, -1e15, 1125899906842623, -1125899906842623, 1125899906842624,
+                       4e18, -4e18, 999999999999999, 2147483646, 2147483647, 2147483648};
+  for (double k : ks) {
+    std::vector<double> values(std::begin(xs), std::end(xs));
+    // Whole multiples, where the product with the reciprocal may fall short.
+    for (double q : {1.0, 2.0, 3.0, 1000.0, 123456.0}) {
+      values.push_back(q * k);
+      values.push_back(-q * k);
+    }
+    for (double x : values) {
+      for (double near : {-1.0, 0.0, 1.0}) {
+        const double v = std::abs(x) < 1e15 ? x + near * k : x;
+        ImageAsm a;
+        a.op(VK_OP_REGS, 4).number(1, v).number(2, k).op(VK_OP_MOD, 3, 1, 2).op(VK_OP_RETURN, 3);
+        const double want =
+            static_cast<double>(static_cast<int64_t>(v) % static_cast<int64_t>(k));
+        EXPECT_EQ(run(a).num(), want) << v << " % " << k;
+      }
+    }
   }
 }
 
