@@ -16,6 +16,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/frame.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -630,6 +631,14 @@ dispatch:
     }
 
     CASE(JUMP) { GOTO(I->t); }
+
+    CASE(LOOP) {
+      if (vk_spend(vm)) {
+        SAVEPC();
+        vk_limits_due(vm);
+      }
+      GOTO(I->t);
+    }
 
     CASE(GET) {
       const vk_obj& self = RB;

@@ -104,7 +104,8 @@ VK_TOP(IFN)   // if not truth(R[a]) skip to NEXT + 1, else NEXT
 VK_TOP(JF)    // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
 VK_TOP(JT)    // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
 VK_TOP(NOT)   // R[a] = not truth(R[b])
-VK_TOP(JUMP)  // go to T
+VK_TOP(JUMP)  // go to T (forward)
+VK_TOP(LOOP)  // count a step (vm/limits.h), go to T (a backward JUMP)
 
 VK_TOP(GET)     // R[a] = R[b][R[c]]
 VK_TOP(GETK)    // R[c] = K; R[a] = R[b][K]

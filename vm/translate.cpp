@@ -234,6 +234,9 @@ struct builder {
     return true;
   }
   uint8_t op(int32_t slot) const { return at(slot)[0]; }
+  // A JUMP that a branch may take over: only forward, since the JUMP of a
+  // backward jump is where the loops charge their work (vm/limits.h).
+  bool forward_jump(int32_t slot) const { return op(slot) == VK_OP_JUMP && dest[slot] > slot; }
 
   vk_obj string_at(int32_t slot) const {
     const uint8_t* w = at(slot);
@@ -464,7 +467,7 @@ void builder::fuse() {
           width[s] = 3;
         }
       } else if (covered_ok(s, 4) && test_branch(op(s + 2)) && at(s + 2)[1] == a &&
-                 op(s + 3) == VK_OP_JUMP) {
+                 forward_jump(s + 3)) {
         set(s, compare_op(u[0], mode, test_branch(op(s + 2))), a, b, c, 4);
         ins[s].t = static_cast<int16_t>(dest[s + 3] - s);
       } else {
@@ -480,12 +483,12 @@ void builder::fuse() {
       continue;
     }
     if (is_compare(w[0]) && covered_ok(s, 3) && test_branch(op(s + 1)) && at(s + 1)[1] == r &&
-        op(s + 2) == VK_OP_JUMP) {
+        forward_jump(s + 2)) {
       set(s, compare_op(w[0], 0, test_branch(op(s + 1))), r, w[2], w[3], 3);
       ins[s].t = static_cast<int16_t>(dest[s + 2] - s);
       continue;
     }
-    if ((w[0] == VK_OP_IF || w[0] == VK_OP_IFN) && covered_ok(s, 2) && op(s + 1) == VK_OP_JUMP) {
+    if ((w[0] == VK_OP_IF || w[0] == VK_OP_IFN) && covered_ok(s, 2) && forward_jump(s + 1)) {
       set(s, w[0] == VK_OP_IF ? VK_T_JF : VK_T_JT, r, 0, 0, 2);
       ins[s].t = static_cast<int16_t>(dest[s + 1] - s);
       continue;
@@ -689,6 +692,8 @@ vk_proto* builder::finish() {
       const int32_t t = s + i.t;
       if (t < count && past[t] - s <= 32767) i.t = static_cast<int16_t>(past[t] - s);
     }
+    // A jump back is where a loop counts its steps (vm/limits.h).
+    if (i.op == VK_T_JUMP && i.t <= 0) i.op = VK_T_LOOP;
   }
   if (p->entry < count) p->entry = past[p->entry] < count ? past[p->entry] : p->entry;
   if (p->fast_entry >= 0 && p->fast_entry < count) p->fast_entry = past[p->fast_entry];
