@@ -125,9 +125,11 @@ vk_obj vk_open(vk_vm* vm) {
   vk_set(vm, f, vk_str_lit("read"), vk_fnc_bound(vm, f, vk_file_read));
   vk_set(vm, f, vk_str_lit("write"), vk_fnc_bound(vm, f, vk_file_write));
   vk_set(vm, f, vk_str_lit("close"), vk_fnc_bound(vm, f, vk_file_close));
-  FILE* stream = std::fopen(path, mode);
-  vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream);
-  if (stream) open_streams(vm)[stream] = handle.data();
+  // Closed again if the data value cannot be made.
+  file_handle stream(std::fopen(path, mode));
+  vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream.get());
+  if (stream) open_streams(vm)[stream.get()] = handle.data();
+  stream.release();
   vk_set(vm, f, vk_str_lit("__file_pointer__"), handle);
   vk_set(vm, f, vk_str_lit("_data"), vk_str_lit("driftwood"));
   return f;
