@@ -168,6 +168,7 @@ void vk_gc_mark_roots(vk_vm* vm) {
   mark_all(vm, vm->regs, live_registers(vm));
   mark_all(vm, vm->param_lists, VK_PARAM_LISTS);
   vk_gc_mark(vm, vm->pins);
+  vk_gc_mark(vm, vm->host_values);
   mark_all(vm, vm->method_values, VK_METHOD_VALUES);
   vk_gc_mark(vm, vm->params);
   // A handled error may be raised again later by a bare raise.
