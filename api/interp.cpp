@@ -13,7 +13,7 @@ namespace {
 
 int64_t cap_of(size_t bytes) {
   return bytes == 0 || bytes > static_cast<size_t>(INT64_MAX) ? INT64_MAX
-                                                               : static_cast<int64_t>(bytes);
+                                                              : static_cast<int64_t>(bytes);
 }
 
 int64_t budget_of(uint64_t steps) {
@@ -70,9 +70,7 @@ void velkor_set_memory_limit(velkor* vm, size_t bytes) {
   vk_gc_fit_cap(vm->vm);
 }
 
-void velkor_set_step_limit(velkor* vm, uint64_t steps) {
-  vm->step_limit = budget_of(steps);
-}
+void velkor_set_step_limit(velkor* vm, uint64_t steps) { vm->step_limit = budget_of(steps); }
 
 size_t velkor_memory_used(const velkor* vm) { return static_cast<size_t>(vm->vm->heap_bytes); }
 

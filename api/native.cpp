@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/host.h"
+#include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
@@ -18,7 +19,6 @@
 #include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
-#include "builtins/builtins.h"
 #include "vm/limits.h"
 #include "vm/module.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "api/host.h"
-#include "runtime/dict.h"
 #include "runtime/access.h"
+#include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 #include "vm/limits.h"
@@ -93,7 +93,8 @@ vk_obj vk_host_module(velkor* h, const char* name) {
   const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), key);
   if (e >= 0) {
     vk_obj g = vm->modules.dict()->entries[e].value;
-    if (!g.is(VK_DICT)) vk_host_fail(h, vk_phase::argument, "velkor: the module is not a dictionary");
+    if (!g.is(VK_DICT))
+      vk_host_fail(h, vk_phase::argument, "(velkor) TypeError: the module is not a dictionary");
     return g;
   }
   vk_obj g = vk_dict_new(vm);

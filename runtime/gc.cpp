@@ -116,9 +116,9 @@ void _vk_gc_push_grey(vk_vm* vm, vk_gcobj* o) {
     const int32_t cap = vm->gc_grey_cap ? vm->gc_grey_cap * 2 : 1024;
     // Marking cannot stop half way, so the grey stack is the collector's
     // own memory, outside the heap and its cap.
-    vm->gc_grey = static_cast<vk_gcobj**>(
-        vk_mem_realloc(nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*),
-                       static_cast<size_t>(cap) * sizeof(vk_gcobj*)));
+    vm->gc_grey = static_cast<vk_gcobj**>(vk_mem_realloc(
+        nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*),
+        static_cast<size_t>(cap) * sizeof(vk_gcobj*)));
     vm->gc_grey_cap = cap;
   }
   vm->gc_grey[vm->gc_grey_len++] = o;

@@ -130,7 +130,8 @@ void pool_free(vk_vm* vm, void* p, size_t n) {
 }  // namespace
 
 bool vk_mem_refusal(const vk_obj& v) {
-  return v.is(VK_STRING) && (v.text() == VK_MEMORY_LIMIT_ERROR || v.text() == VK_OUT_OF_MEMORY_ERROR);
+  return v.is(VK_STRING) &&
+         (v.text() == VK_MEMORY_LIMIT_ERROR || v.text() == VK_OUT_OF_MEMORY_ERROR);
 }
 
 void* vk_mem_alloc(vk_vm* vm, size_t n) {

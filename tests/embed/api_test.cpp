@@ -85,26 +85,27 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
       {"runtime error", [&] { return run("x = 1 + 'a'\n"); }, VELKOR_ERROR_RUNTIME,
        "(vk_add) TypeError: ?"},
       {"raised value", [&] { return run("raise [1, 2]\n"); }, VELKOR_ERROR_RUNTIME, "<list *"},
-      {"compile error", [&] {
+      {"compile error",
+       [&] {
          velkor_value* image = nullptr;
          velkor_status st = velkor_compile(vm, "def", 3, nullptr, &image);
          EXPECT_EQ(image, nullptr);
          return st;
-       }, VELKOR_ERROR_COMPILE, "error: *"},
-      {"eval of a statement", [&] {
-         return velkor_eval(vm, nullptr, "x = 1", 5, nullptr);
-       }, VELKOR_ERROR_COMPILE, "error: *"},
+       },
+       VELKOR_ERROR_COMPILE, "error: *"},
+      {"eval of a statement", [&] { return velkor_eval(vm, nullptr, "x = 1", 5, nullptr); },
+       VELKOR_ERROR_COMPILE, "error: *"},
       {"missing file", [&] { return velkor_run_file(vm, "f", "/nonexistent/x.py"); },
        VELKOR_ERROR_FILE, "(velkor_run_file) IOError: cannot read /nonexistent/x.py"},
       {"image of another type", [&] { return velkor_run_image(vm, "m", not_a_string); },
        VELKOR_ERROR_ARGUMENT, "(velkor_run_image) TypeError: image is not a string"},
-      {"damaged image", [&] { return velkor_run_image(vm, "m", bad_image); },
-       VELKOR_ERROR_RUNTIME, "(vk_verify) *"},
+      {"damaged image", [&] { return velkor_run_image(vm, "m", bad_image); }, VELKOR_ERROR_RUNTIME,
+       "(vk_verify) *"},
       {"call of a number", [&] { return velkor_call(vm, not_a_string, 0, nullptr, nullptr); },
        VELKOR_ERROR_ARGUMENT, "(velkor_call) TypeError: object is not callable"},
-      {"list operation on a number", [&] {
-         return velkor_list_append(vm, not_a_string, not_a_string);
-       }, VELKOR_ERROR_ARGUMENT, "(velkor_list_append) TypeError: not a list"},
+      {"list operation on a number",
+       [&] { return velkor_list_append(vm, not_a_string, not_a_string); }, VELKOR_ERROR_ARGUMENT,
+       "(velkor_list_append) TypeError: not a list"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), c.status) << c.what;
@@ -192,8 +193,9 @@ TEST_F(EmbedTest, ErrorAtTheDeepestLevelOfNestedCalls) {
   velkor_value* outer = velkor_get_global(vm, nullptr, "outer");
   EXPECT_EQ(velkor_call(vm, outer, 0, nullptr, nullptr), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(error(), "relay saw: deep");
-  EXPECT_EQ(traceback(), "\nFile \"t.py\", line 3, in outer\n     relay(deepest)\0\n"
-                         "\nException:\nrelay saw: deep\n"s);
+  EXPECT_EQ(traceback(),
+            "\nFile \"t.py\", line 3, in outer\n     relay(deepest)\0\n"
+            "\nException:\nrelay saw: deep\n"s);
   // A handler in the outer script catches what the native raised.
   ASSERT_EQ(run("def guarded():\n"
                 "    try:\n"
@@ -268,7 +270,8 @@ TEST_F(EmbedTest, ValuesBuiltByTheHostAreSeenByScripts) {
   EXPECT_EQ(velkor_to_number(key), 0);
   EXPECT_EQ(velkor_to_string(one, nullptr), nullptr);
   EXPECT_EQ(velkor_type_of(nullptr), VELKOR_NONE);
-  for (velkor_value* h : {list, dict, key, one, none, item, added_key, added}) velkor_release(vm, h);
+  for (velkor_value* h : {list, dict, key, one, none, item, added_key, added})
+    velkor_release(vm, h);
 }
 
 // A handle keeps its value through any number of collections; without

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> corpus() {
   std::vector<std::string> out;
   for (const char* dir : {"/tests/scripts", "/tests/diff", "/examples"}) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(VK_SOURCE_DIR + std::string(dir))) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(VK_SOURCE_DIR + std::string(dir))) {
       if (entry.path().extension() != ".py") continue;
       std::ifstream in(entry.path());
       std::stringstream text;
@@ -82,7 +83,8 @@ TEST(EmbedFuzz, MutatedScriptsEndInCleanErrors) {
     const velkor_status st = velkor_run_source(vm, nullptr, src.data(), src.size(), "fuzz.py");
     EXPECT_TRUE(st == VELKOR_OK || st == VELKOR_ERROR_COMPILE || st == VELKOR_ERROR_RUNTIME ||
                 st == VELKOR_ERROR_MEMORY || st == VELKOR_ERROR_BUDGET)
-        << "case " << i << " status " << st << "\n" << src;
+        << "case " << i << " status " << st << "\n"
+        << src;
     size_t n = 0;
     const char* tb = velkor_traceback(vm, &n);
     size_t m = 0;

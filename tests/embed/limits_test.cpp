@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "embed/embed_fixture.h"
+#include "support/image_asm.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ TEST_F(EmbedLimitTest, ScriptsCatchARefusedAllocation) {
 TEST_F(EmbedLimitTest, ARequestTheMachineCannotMeetIsCatchable) {
   struct sysinfo info;
   ASSERT_EQ(sysinfo(&info), 0);
-  const double machine = (static_cast<double>(info.totalram) + static_cast<double>(info.totalswap)) *
-                         info.mem_unit;
+  const double machine =
+      (static_cast<double>(info.totalram) + static_cast<double>(info.totalswap)) * info.mem_unit;
   // range(2147483647) asks for 2^31 - 1 items of 16 bytes at once.
   if (machine >= 2147483647.0 * 16) GTEST_SKIP() << "this machine could meet the request";
   ASSERT_EQ(run("try:\n    r = range(2147483647)\nexcept:\n    r = 'caught'\n"), VELKOR_OK);
@@ -146,6 +147,24 @@ TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
   EXPECT_EQ(eval("n"), "199990000");
   velkor_set_step_limit(vm, 0);
   EXPECT_EQ(run("for i in range(500000):\n    pass\n"), VELKOR_OK);
+}
+
+// Loops no compiler output holds but an image may: a comparison whose
+// branch jumps back, a jump to itself, a handler that raises again.
+TEST_F(EmbedLimitTest, StepBudgetStopsTheLoopsOfAnyImage) {
+  velkor_set_step_limit(vm, 20000);
+  ImageAsm branch_back, self_jump, handler_loop;
+  branch_back.op(VK_OP_REGS, 4).number(1, 1).number(2, 2).label("top");
+  branch_back.op(VK_OP_LT, 3, 1, 2).op(VK_OP_IFN, 3).jump("top").op(VK_OP_EOF);
+  self_jump.op(VK_OP_REGS, 1).label("top").jump("top");
+  handler_loop.op(VK_OP_REGS, 2).string(1, "again").label("top").op(VK_OP_PASS);
+  handler_loop.setjmp("top").op(VK_OP_RAISE, 1);
+  for (const ImageAsm* a : {&branch_back, &self_jump, &handler_loop}) {
+    const std::string bytes = a->bytes();
+    velkor_value* image = velkor_string(vm, bytes.data(), bytes.size());
+    EXPECT_EQ(velkor_run_image(vm, "m", image), VELKOR_ERROR_BUDGET) << error();
+    velkor_release(vm, image);
+  }
 }
 
 velkor_value* call_back(velkor* vm, int, velkor_value* const* argv, void*) {

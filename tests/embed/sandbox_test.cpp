@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const host_builtins[] = {"open", "load",        "save", "exists", "mtime",
+const char* const host_builtins[] = {"open",   "load",        "save", "exists", "mtime",
                                      "system", "run_command", "run",  "input",  "sleep"};
 
 struct Sources {
