@@ -18,13 +18,14 @@
  *     the host owns and closes with velkor_release. velkor_free closes
  *     whatever handles are left.
  *   - Handles passed as arguments are borrowed: no function takes one over.
+ *     A NULL handle passed as a value stands for None.
  *   - A native callback's argument handles belong to the call and are
  *     closed when the callback returns; the handle it returns passes to the
  *     interpreter, which closes it.
  *   - Text given to the interpreter is copied before the call returns. Text
  *     it gives back (a string's bytes) stays valid while the host holds the
  *     handle; the error and traceback texts stay valid until the next call
- *     that runs script code.
+ *     that makes or runs anything.
  *   - A handle belongs to the interpreter that made it and is used only
  *     with it.
  *
