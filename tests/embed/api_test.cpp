@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "embed/c_host.h"
 #include "embed/embed_fixture.h"
 
 namespace {
@@ -287,5 +288,7 @@ TEST_F(EmbedTest, HandlesKeepValuesAcrossCollections) {
   EXPECT_EQ(bytes(copy).substr(2997), "abc");
   velkor_release(vm, copy);
 }
+
+TEST(Embed, TheHeaderServesACHost) { EXPECT_EQ(vk_c_host_twice(21), 42); }
 
 }  // namespace
