@@ -3,6 +3,7 @@
 // every entry point runs its work in.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,21 +62,16 @@ class vk_host_call {
 
   // The status for the exception that ended the work.
   velkor_status failed(vk_exception* e);
-  // A stop already in progress (from an enclosing call) refuses new work.
-  bool refused() const { return refused_; }
-  velkor_status stopped() const;
 
  private:
   velkor* h_;
   int32_t depth_, run_depth_, call_depth_, floor_;
   vk_obj params_;
-  bool refused_;
 };
 
 template <class F>
 velkor_status vk_protect(velkor* h, F&& work) {
   vk_host_call call(h);
-  if (call.refused()) return call.stopped();
   try {
     work();
   } catch (vk_exception& e) {
@@ -86,9 +82,10 @@ velkor_status vk_protect(velkor* h, F&& work) {
   return VELKOR_OK;
 }
 
-// Arms the host's step budget for the script code the outermost
-// call runs from now on (what ran before, compiling the host's text, is not
-// charged).
+// Arms the host's step budget for the script code the outermost call runs
+// from now on (what ran before, compiling the host's text, is not charged).
+// Like vk_host_compile, raises the stop again when one is under way (a
+// native callback whose inner call was stopped runs no more script code).
 void vk_host_budget(velkor* h);
 
 // The module dictionary MODULES[name], made (with "__name__" and

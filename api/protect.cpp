@@ -16,8 +16,7 @@ vk_host_call::vk_host_call(velkor* h)
       run_depth_(h->vm->run_depth),
       call_depth_(h->vm->call_depth),
       floor_(h->vm->host_floor),
-      params_(h->vm->params),
-      refused_(h->vm->host_calls > 0 && h->vm->stop != VK_STOP_NONE) {
+      params_(h->vm->params) {
   vk_vm* vm = h->vm;
   if (vm->host_calls == 0) {
     // Nothing is charged until the work says so (vk_host_budget).
@@ -49,11 +48,6 @@ vk_host_call::~vk_host_call() {
   }
 }
 
-velkor_status vk_host_call::stopped() const {
-  h_->error = vk_stop_message(h_->vm->stop);
-  return h_->vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
-}
-
 velkor_status vk_host_call::failed(vk_exception* e) {
   vk_vm* vm = h_->vm;
   if (!e) {
@@ -64,7 +58,9 @@ velkor_status vk_host_call::failed(vk_exception* e) {
   }
   h_->traceback = e->unhandled ? std::move(e->report) : vk_report(vm);
   h_->error = vk_error_text(vm);
-  if (vm->stop != VK_STOP_NONE) return stopped();
+  if (vm->stop != VK_STOP_NONE) {
+    return vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
+  }
   if (vk_mem_refusal(vm->exc)) return VELKOR_ERROR_MEMORY;
   switch (h_->phase) {
     case vk_phase::compile: return VELKOR_ERROR_COMPILE;
@@ -81,7 +77,16 @@ void vk_host_fail(velkor* h, vk_phase phase, const std::string& message) {
   vk_raise(h->vm, text);
 }
 
+namespace {
+
+void refuse_while_stopping(vk_vm* vm) {
+  if (vm->stop != VK_STOP_NONE) vk_raise_msg(vm, vk_stop_message(vm->stop));
+}
+
+}  // namespace
+
 void vk_host_budget(velkor* h) {
+  refuse_while_stopping(h->vm);
   if (h->vm->host_calls == 1) vk_budget_start(h->vm, h->step_limit);
 }
 
@@ -106,6 +111,7 @@ vk_obj vk_host_module(velkor* h, const char* name) {
 }
 
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
+  refuse_while_stopping(h->vm);
   h->phase = vk_phase::compile;
   vk_obj code = vk_compile_text(h->vm, text, chunkname);
   h->phase = vk_phase::run;

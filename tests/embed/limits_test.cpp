@@ -169,9 +169,13 @@ TEST_F(EmbedLimitTest, StepBudgetStopsTheLoopsOfAnyImage) {
 
 velkor_value* call_back(velkor* vm, int, velkor_value* const* argv, void*) {
   EXPECT_EQ(velkor_call(vm, argv[0], 0, nullptr, nullptr), VELKOR_ERROR_BUDGET);
-  // Work asked for while the stop is under way is refused.
+  // Script code asked for while the stop is under way is refused; values
+  // can still be made.
   EXPECT_EQ(velkor_call(vm, argv[0], 0, nullptr, nullptr), VELKOR_ERROR_BUDGET);
-  return nullptr;
+  EXPECT_EQ(velkor_eval(vm, nullptr, "1", 1, nullptr), VELKOR_ERROR_BUDGET);
+  velkor_value* text = velkor_string(vm, "made", 4);
+  EXPECT_EQ(velkor_length(text), 4u);
+  return text;
 }
 
 // A stop inside a native callback ends the whole host call: the script
