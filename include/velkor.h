@@ -72,13 +72,13 @@ typedef struct velkor_value velkor_value;
 
 typedef enum velkor_status {
   VELKOR_OK = 0,
-  VELKOR_ERROR_COMPILE,      /* the text given did not compile */
-  VELKOR_ERROR_RUNTIME,      /* an error the script did not handle */
-  VELKOR_ERROR_MEMORY,       /* the memory limit, or the machine, refused an allocation */
-  VELKOR_ERROR_BUDGET,       /* the step budget ran out */
-  VELKOR_ERROR_INTERRUPTED,  /* velkor_interrupt stopped the call */
-  VELKOR_ERROR_FILE,         /* velkor_run_file could not read its file */
-  VELKOR_ERROR_ARGUMENT      /* the host passed a value of the wrong type */
+  VELKOR_ERROR_COMPILE,     /* the text given did not compile */
+  VELKOR_ERROR_RUNTIME,     /* an error the script did not handle */
+  VELKOR_ERROR_MEMORY,      /* the memory limit, or the machine, refused an allocation */
+  VELKOR_ERROR_BUDGET,      /* the step budget ran out */
+  VELKOR_ERROR_INTERRUPTED, /* velkor_interrupt stopped the call */
+  VELKOR_ERROR_FILE,        /* velkor_run_file could not read its file */
+  VELKOR_ERROR_ARGUMENT     /* the host passed a value of the wrong type */
 } velkor_status;
 
 /* The types of values; their order is the order in which values of
@@ -106,11 +106,12 @@ typedef velkor_value *(*velkor_native_fn)(velkor *vm, int argc, velkor_value *co
 typedef const char *(*velkor_import_fn)(void *userdata, const char *name, size_t *length);
 
 typedef struct velkor_options {
-  int argc;                  /* the words scripts see in ARGV */
+  /* The words scripts see in ARGV. */
+  int argc;
   const char *const *argv;
-  size_t memory_limit;       /* bytes; 0: no limit */
-  uint64_t step_limit;       /* per host call; 0: no limit */
-  int sandbox;               /* nonzero: the sandbox described above */
+  size_t memory_limit; /* bytes; 0: no limit */
+  uint64_t step_limit; /* per host call; 0: no limit */
+  int sandbox;         /* nonzero: the sandbox described above */
   velkor_import_fn import_source;
   void *import_userdata;
 } velkor_options;
@@ -136,20 +137,20 @@ const char *velkor_traceback(const velkor *vm, size_t *length);
 
 /* Compiles source into a module image (a string value). `chunkname` names
  * the text in errors and tracebacks (NULL: "<string>"). */
-velkor_status velkor_compile(velkor *vm, const char *source, size_t length,
-                             const char *chunkname, velkor_value **image);
+velkor_status velkor_compile(velkor *vm, const char *source, size_t length, const char *chunkname,
+                             velkor_value **image);
 
 /* Runs code as module `module` (NULL: "__main__"): a module that does not
  * exist yet is made; one that exists runs the code with its globals. */
-velkor_status velkor_run_source(velkor *vm, const char *module, const char *source,
-                                size_t length, const char *chunkname);
+velkor_status velkor_run_source(velkor *vm, const char *module, const char *source, size_t length,
+                                const char *chunkname);
 velkor_status velkor_run_file(velkor *vm, const char *module, const char *path);
 velkor_status velkor_run_image(velkor *vm, const char *module, const velkor_value *image);
 
 /* Evaluates an expression with the globals of `module` (made if need be);
  * *result (when result is not NULL) receives its value. */
-velkor_status velkor_eval(velkor *vm, const char *module, const char *expression,
-                          size_t length, velkor_value **result);
+velkor_status velkor_eval(velkor *vm, const char *module, const char *expression, size_t length,
+                          velkor_value **result);
 
 /* A module's global `name` (NULL when the module or the name is missing),
  * and storing one (the module is made if need be). */
@@ -166,8 +167,7 @@ velkor_status velkor_call(velkor *vm, const velkor_value *callee, int argc,
  * same stored as a builtin every module sees. */
 velkor_value *velkor_new_function(velkor *vm, const char *name, velkor_native_fn fn,
                                   void *userdata);
-velkor_status velkor_register(velkor *vm, const char *name, velkor_native_fn fn,
-                              void *userdata);
+velkor_status velkor_register(velkor *vm, const char *name, velkor_native_fn fn, void *userdata);
 /* Inside a native callback: once it returns, the calling script sees a
  * raise of this message (copied). */
 void velkor_raise(velkor *vm, const char *message);
@@ -195,8 +195,7 @@ size_t velkor_length(const velkor_value *value);
 velkor_value *velkor_list_get(velkor *vm, const velkor_value *list, size_t index);
 velkor_status velkor_list_set(velkor *vm, const velkor_value *list, size_t index,
                               const velkor_value *item);
-velkor_status velkor_list_append(velkor *vm, const velkor_value *list,
-                                 const velkor_value *item);
+velkor_status velkor_list_append(velkor *vm, const velkor_value *list, const velkor_value *item);
 
 /* Dictionaries, by their own table (a class's inherited entries and hooks
  * play no part). velkor_dict_get: NULL when the key is absent.
