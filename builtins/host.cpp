@@ -18,6 +18,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 
 namespace {
@@ -255,6 +256,7 @@ vk_obj vk_run_builtin(vk_vm* vm) {
 vk_obj vk_sleep(vk_vm* vm) {
   int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).num());
   if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
+  vk_interrupt_point(vm);
   return vk_none;
 }
 
@@ -274,5 +276,6 @@ vk_obj vk_input(vk_vm* vm) {
     c = std::getchar();
   }
   if (is_word_space(c)) std::ungetc(c, stdin);
+  vk_interrupt_point(vm);
   return vk_str_copy(vm, word.data(), static_cast<int64_t>(word.size()));
 }

@@ -38,3 +38,7 @@ void vk_budget_start(vk_vm* vm, int64_t n) {
 }
 
 void vk_interrupt(vk_vm* vm) { std::atomic_ref<int32_t>(vm->interrupt).store(1); }
+
+void vk_interrupt_point(vk_vm* vm) {
+  if (std::atomic_ref<int32_t>(vm->interrupt).load() != 0) vk_limits_due(vm);
+}

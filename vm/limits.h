@@ -38,3 +38,6 @@ void vk_budget_start(vk_vm* vm, int64_t n);
 // Asks the running script, or else the next one, to stop. Safe from any
 // thread and from a signal handler.
 void vk_interrupt(vk_vm* vm);
+// Raises the interrupt's stop at once when one is pending: for builtins
+// that wait, whose wait a signal cuts short.
+void vk_interrupt_point(vk_vm* vm);
