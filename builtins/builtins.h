@@ -79,3 +79,8 @@ vk_obj vk_file_write(vk_vm* vm);
 vk_obj vk_file_close(vk_vm* vm);
 // Closes the streams scripts left open (at shutdown).
 void vk_close_streams(vk_vm* vm);
+
+// Whether the builtin (or native module) of this name reaches the host
+// system: files, processes, the terminal, the clock. A sandboxed state
+// goes without every such name (builtins/sandbox.cpp).
+bool vk_reaches_host(const char* name);

@@ -18,6 +18,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 
 namespace {
@@ -125,9 +126,11 @@ vk_obj vk_open(vk_vm* vm) {
   vk_set(vm, f, vk_str_lit("read"), vk_fnc_bound(vm, f, vk_file_read));
   vk_set(vm, f, vk_str_lit("write"), vk_fnc_bound(vm, f, vk_file_write));
   vk_set(vm, f, vk_str_lit("close"), vk_fnc_bound(vm, f, vk_file_close));
-  FILE* stream = std::fopen(path, mode);
-  vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream);
-  if (stream) open_streams(vm)[stream] = handle.data();
+  // Closed again if the data value cannot be made.
+  file_handle stream(std::fopen(path, mode));
+  vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream.get());
+  if (stream) open_streams(vm)[stream.get()] = handle.data();
+  stream.release();
   vk_set(vm, f, vk_str_lit("__file_pointer__"), handle);
   vk_set(vm, f, vk_str_lit("_data"), vk_str_lit("driftwood"));
   return f;
@@ -253,6 +256,7 @@ vk_obj vk_run_builtin(vk_vm* vm) {
 vk_obj vk_sleep(vk_vm* vm) {
   int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).num());
   if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
+  vk_interrupt_point(vm);
   return vk_none;
 }
 
@@ -272,5 +276,6 @@ vk_obj vk_input(vk_vm* vm) {
     c = std::getchar();
   }
   if (is_word_space(c)) std::ungetc(c, stdin);
+  vk_interrupt_point(vm);
   return vk_str_copy(vm, word.data(), static_cast<int64_t>(word.size()));
 }

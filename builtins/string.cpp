@@ -30,15 +30,17 @@ vk_obj vk_str_join(vk_vm* vm) {
     if (i > 0) total += sep.len();
     total += vk_text(vm, list->items[i]).len();
   }
-  // Registered only once written: the text forms made below cannot free it.
-  vk_obj out = vk_str_alloc(vm, total);
+  // Registered and pinned before it is written: the text forms made below
+  // can neither free it nor, when one raises, leave it unregistered.
+  vk_obj out = vk_gc_adopt(vm, vk_str_alloc(vm, total));
+  vk_pin keep_out(vm, out);
   char* p = out.text();
   for (int32_t i = 0; i < list->len; i++) {
     if (i > 0) vk_put(p, sep.text(), sep.len());
     vk_obj t = vk_text(vm, list->items[i]);
     vk_put(p, t.text(), t.len());
   }
-  return vk_gc_adopt(vm, out);
+  return out;
 }
 
 vk_obj vk_str_split(vk_vm* vm) {

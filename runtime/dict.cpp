@@ -194,20 +194,20 @@ _vk_dict* _vk_dict_alloc(vk_vm* vm) {
 
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   const _vk_dict* src = vk_type(vm, VK_DICT, value).dict();
-  _vk_dict* copy = _vk_dict_alloc(vm);
-  const vk_gcobj header = copy->h;
-  *copy = *src;
-  copy->h = header;
-  copy->slots = nullptr;
-  copy->entries = nullptr;
-  copy->stamp = new_stamp(vm);
+  // Registered empty, then filled: nothing runs the collector in between,
+  // so it scans the copy once its entries are in place, and an allocation
+  // that raises leaves only an empty dictionary behind.
+  vk_obj v = vk_dict_new(vm);
+  _vk_dict* copy = v.dict();
   if (src->cap > 0) {
     make_table(vm, copy, src->cap, src->ecap);
     std::memcpy(copy->slots, src->slots, block_bytes(src->cap, src->ecap));
   }
-  // Registered with its entries in place: the new dictionary waits grey,
-  // so they are marked when it is scanned.
-  return vk_gc_adopt(vm, vk_dict_value(copy, VK_DICT_PLAIN));
+  copy->len = src->len;
+  copy->cursor = src->cursor;
+  copy->filled = src->filled;
+  copy->meta = src->meta;
+  return v;
 }
 
 void _vk_dict_release(vk_vm* vm, _vk_dict* dict) {

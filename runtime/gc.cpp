@@ -106,7 +106,7 @@ void vk_gc_open(vk_vm* vm) {
 }
 
 void vk_gc_close(vk_vm* vm) {
-  vk_mem_free(vm, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*));
+  vk_mem_free(nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*));
   vm->gc_grey = nullptr;
   vm->gc_grey_len = vm->gc_grey_cap = 0;
 }
@@ -114,9 +114,11 @@ void vk_gc_close(vk_vm* vm) {
 void _vk_gc_push_grey(vk_vm* vm, vk_gcobj* o) {
   if (vm->gc_grey_len == vm->gc_grey_cap) {
     const int32_t cap = vm->gc_grey_cap ? vm->gc_grey_cap * 2 : 1024;
-    vm->gc_grey = static_cast<vk_gcobj**>(
-        vk_mem_realloc(vm, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*),
-                       static_cast<size_t>(cap) * sizeof(vk_gcobj*)));
+    // Marking cannot stop half way, so the grey stack is the collector's
+    // own memory, outside the heap and its cap.
+    vm->gc_grey = static_cast<vk_gcobj**>(vk_mem_realloc(
+        nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*),
+        static_cast<size_t>(cap) * sizeof(vk_gcobj*)));
     vm->gc_grey_cap = cap;
   }
   vm->gc_grey[vm->gc_grey_len++] = o;
@@ -166,6 +168,7 @@ void vk_gc_mark_roots(vk_vm* vm) {
   mark_all(vm, vm->regs, live_registers(vm));
   mark_all(vm, vm->param_lists, VK_PARAM_LISTS);
   vk_gc_mark(vm, vm->pins);
+  vk_gc_mark(vm, vm->host_values);
   mark_all(vm, vm->method_values, VK_METHOD_VALUES);
   vk_gc_mark(vm, vm->params);
   // A handled error may be raised again later by a bare raise.
@@ -199,7 +202,17 @@ void vk_gc_full(vk_vm* vm) {
   vm->gc_steps = 0;
   vm->gc_debt = 0;
   vm->gc_threshold = live > VK_GC_MIN_DEBT ? live : VK_GC_MIN_DEBT;
+  vk_gc_fit_cap(vm);
   vk_gc_mark_roots(vm);
+}
+
+void vk_gc_fit_cap(vk_vm* vm) {
+  // Half the room left, so that garbage is freed before it could fill the
+  // rest; never less than a little, or collections would follow each other.
+  constexpr int64_t least = int64_t{64} << 10;
+  const int64_t half = (vm->memory_cap - vm->heap_bytes) / 2;
+  const int64_t room = half > least ? half : least;
+  if (vm->gc_debt + room < vm->gc_threshold) vm->gc_threshold = vm->gc_debt + room;
 }
 
 void vk_gc_tick(vk_vm* vm) {

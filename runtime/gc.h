@@ -72,6 +72,9 @@ void vk_gc_mark_roots(vk_vm* vm);
 // Ends the running cycle: finishes marking, frees every unmarked part, and
 // starts the next cycle with the roots marked.
 void vk_gc_full(vk_vm* vm);
+// Brings the next full collection forward when the heap could otherwise
+// reach the state's memory cap before it.
+void vk_gc_fit_cap(vk_vm* vm);
 // The work done for every registration.
 void vk_gc_tick(vk_vm* vm);
 // Registers a new heap value: tick, then mark. Returns v.

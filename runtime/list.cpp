@@ -70,7 +70,10 @@ int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
 
 vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   _vk_list* src = vk_type(vm, VK_LIST, value).list();
-  vk_obj v = vk_list_raw(vm);
+  // Registered empty, then filled: nothing runs the collector in between,
+  // so it scans the copy once its items are in place, and an allocation
+  // that raises leaves only an empty list behind.
+  vk_obj v = vk_list_new(vm);
   _vk_list* copy = v.list();
   if (src->len > 0) {
     size_t bytes = static_cast<size_t>(src->len) * sizeof(vk_obj);
@@ -80,9 +83,7 @@ vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   copy->len = src->len;
   copy->cap = src->len;
   copy->refs = src->refs;
-  // Registered with its items in place: the new list waits grey, so they
-  // are marked when it is scanned.
-  return vk_gc_adopt(vm, v);
+  return v;
 }
 
 void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src) {

@@ -8,11 +8,14 @@
 // allocation-heavy program; blocks freed in one sweep are handed out again
 // in the order they are freed, which keeps new objects close together.
 // Chunks go back to the platform when the state is torn down.
+#include <sys/sysinfo.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/value.h"
+#include "vm/call.h"
 #include "vm/state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,10 +44,46 @@ namespace {
 constexpr size_t VK_CHUNK_BYTES = size_t{64} << 10;
 constexpr size_t VK_CHUNK_HEADER = 16;
 
-// Running on with a partial state is never an option: stop at once.
-[[noreturn]] void vk_out_of_memory() {
+const char VK_MEMORY_LIMIT_ERROR[] = "(vk_mem_alloc) MemoryError: memory limit reached";
+const char VK_OUT_OF_MEMORY_ERROR[] = "(vk_mem_alloc) MemoryError: out of memory";
+
+// The memory and swap of the machine: no request beyond it can be met.
+int64_t machine_bytes() {
+  static const int64_t bytes = [] {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return INT64_MAX;
+    return static_cast<int64_t>(info.totalram + info.totalswap) * info.mem_unit;
+  }();
+  return bytes;
+}
+
+// A request the cap or the machine cannot meet is an error scripts can
+// catch: every caller leaves its structures as they were when an
+// allocation raises.
+void admit(vk_vm* vm, size_t n) {
+  if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) {
+    // Garbage may be what fills the heap: a full collection is due at the
+    // next registration (or host call).
+    vm->gc_threshold = 0;
+    vk_raise_msg(vm, VK_MEMORY_LIMIT_ERROR);
+  }
+}
+
+// The platform gave nothing. Blocks outside any state (the state itself)
+// have no one to report to: running on with a partial state is never an
+// option, so the process stops.
+[[noreturn]] void refuse(vk_vm* vm) {
+  if (vm) vk_raise_msg(vm, VK_OUT_OF_MEMORY_ERROR);
   std::fputs("velkor: out of memory\n", stderr);
   std::exit(255);
+}
+
+// Asks the platform for n zero-filled bytes.
+void* platform_alloc(vk_vm* vm, size_t n) {
+  if (static_cast<int64_t>(n) > machine_bytes()) refuse(vm);
+  void* p = std::calloc(1, n ? n : 1);
+  if (!p) refuse(vm);
+  return p;
 }
 
 void count(vk_vm* vm, int64_t delta) {
@@ -66,7 +105,7 @@ void* pool_alloc(vk_vm* vm, size_t n) {
   } else {
     if (vm->pool_room < bytes) {
       auto* chunk = static_cast<vk_chunk*>(std::malloc(VK_CHUNK_BYTES));
-      if (!chunk) vk_out_of_memory();
+      if (!chunk) refuse(vm);
       chunk->next = vm->pool_chunks;
       vm->pool_chunks = chunk;
       vm->pool_next = reinterpret_cast<char*>(chunk) + VK_CHUNK_HEADER;
@@ -90,14 +129,14 @@ void pool_free(vk_vm* vm, void* p, size_t n) {
 
 }  // namespace
 
+bool vk_mem_refusal(const vk_obj& v) {
+  return v.is(VK_STRING) &&
+         (v.text() == VK_MEMORY_LIMIT_ERROR || v.text() == VK_OUT_OF_MEMORY_ERROR);
+}
+
 void* vk_mem_alloc(vk_vm* vm, size_t n) {
-  if (pooled(vm, n)) {
-    count(vm, static_cast<int64_t>(n));
-    return pool_alloc(vm, n);
-  }
-  // A zero-byte request still gets a distinct block, so null always means failure.
-  void* p = std::calloc(1, n ? n : 1);
-  if (!p) vk_out_of_memory();
+  if (vm) admit(vm, n);
+  void* p = pooled(vm, n) ? pool_alloc(vm, n) : platform_alloc(vm, n);
   if (vm) count(vm, static_cast<int64_t>(n));
   return p;
 }
@@ -105,6 +144,7 @@ void* vk_mem_alloc(vk_vm* vm, size_t n) {
 void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n) {
   if (pooled(vm, old_n) || pooled(vm, n)) {
     if (p && pooled(vm, old_n) && pooled(vm, n) && size_class(old_n) == size_class(n)) {
+      if (n > old_n) admit(vm, n - old_n);
       count(vm, static_cast<int64_t>(n) - static_cast<int64_t>(old_n));
       return p;
     }
@@ -115,8 +155,11 @@ void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n) {
     }
     return q;
   }
+  if (vm && n > old_n) admit(vm, n - old_n);
+  if (static_cast<int64_t>(n) > machine_bytes()) refuse(vm);
+  // A failed reallocation leaves the block as it was.
   void* q = std::realloc(p, n ? n : 1);
-  if (!q) vk_out_of_memory();
+  if (!q) refuse(vm);
   if (vm) count(vm, static_cast<int64_t>(n) - static_cast<int64_t>(old_n));
   return q;
 }

@@ -224,12 +224,15 @@ inline void* vk_data_ptr(const vk_obj& d) { return d.data()->ptr; }
 vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v);
 
 // Platform memory, counted in the state's heap size; a block is freed with
-// the size it was allocated with. Allocation is zero-filled; a failed
-// allocation stops the process with a message and status 255 (it never
-// returns null).
+// the size it was allocated with. Allocation is zero-filled and never
+// returns null: a request past the state's memory cap, or one the machine
+// cannot meet, raises a MemoryError (blocks outside any state stop the
+// process with a message and status 255 instead).
 void* vk_mem_alloc(vk_vm* vm, size_t n);
 void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n);
 void vk_mem_free(vk_vm* vm, void* p, size_t n);
+// Whether v is the error of a refused allocation.
+bool vk_mem_refusal(const vk_obj& v);
 // Returns the state's pooled memory to the platform (at shutdown, once
 // nothing is left in it).
 void vk_mem_release_pools(vk_vm* vm);

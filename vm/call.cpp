@@ -13,11 +13,34 @@
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 #include "vm/interp.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
 namespace {
 
+// Text forms allocate: what reports an error is made whatever the heap cap.
+class uncapped {
+ public:
+  explicit uncapped(vk_vm* vm) : vm_(vm), cap_(vm->memory_cap) { vm->memory_cap = INT64_MAX; }
+  ~uncapped() { vm_->memory_cap = cap_; }
+  uncapped(const uncapped&) = delete;
+  uncapped& operator=(const uncapped&) = delete;
+
+ private:
+  vk_vm* vm_;
+  int64_t cap_;
+};
+
+void append_text(vk_vm* vm, std::string& out, vk_obj v) {
+  const vk_obj t = vk_text(vm, v);
+  out.append(t.text(), static_cast<size_t>(t.len()));
+}
+
+void write_report(vk_vm* vm) {
+  const std::string report = vk_report(vm);
+  std::fwrite(report.data(), 1, report.size(), stdout);
+}
 
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
@@ -79,40 +102,50 @@ vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args) {
 }
 
 void vk_raise(vk_vm* vm, vk_obj value) {
-  if (vm->run_depth == 0) {
-    // Nothing can catch: report the value alone and stop.
-    std::fputs("\nException:\n", stdout);
-    vk_write_text(vm, value);
-    std::fputc('\n', stdout);
-    std::exit(255);
-  }
   // Raising None re-raises the previous error.
   if (value.tag() != VK_NONE) vm->exc = value;
   vk_gc_mark(vm, value);
+  if (vm->run_depth == 0 && vm->host_calls == 0) {
+    // Nothing can catch: report the error alone and stop.
+    write_report(vm);
+    std::exit(255);
+  }
   throw vk_exception{};
 }
 
 void vk_raise_msg(vk_vm* vm, const char* message) { vk_raise(vm, vk_str_lit(message)); }
 
-void vk_unwind(vk_vm* vm) {
-  // Frame 0 never runs, so the search stops at frame 1.
-  for (int32_t i = vm->depth; i >= 1; i--) {
+void vk_unwind(vk_vm* vm, vk_exception& e) {
+  e.unwound = true;
+  // A stop passes every handler by. Frame 0 never runs, so the search
+  // stops at frame 1 at the latest.
+  for (int32_t i = vm->depth; i > vm->host_floor && vm->stop == VK_STOP_NONE; i--) {
     vk_callframe& f = vm->frames[i];
-    // A handler catches once: it is disarmed as it is taken.
-    if (f.proto ? f.thandler != nullptr : f.handler != nullptr) {
-      vm->depth = i;
-      if (f.proto) {
-        f.pc = f.thandler;
-        f.thandler = nullptr;
-        f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-      } else {
-        f.ip = f.handler;
-        f.handler = nullptr;
-      }
-      return;
+    if (!(f.proto ? f.thandler != nullptr : f.handler != nullptr)) continue;
+    // Resuming a handler is work that can repeat: a handler that raises
+    // again loops without a backward jump.
+    if (vk_spend(vm) && vk_stop_due(vm)) {
+      vm->exc = vk_str_lit(vk_stop_message(vm->stop));
+      break;
     }
+    // A handler catches once: it is disarmed as it is taken.
+    vm->depth = i;
+    if (f.proto) {
+      f.pc = f.thandler;
+      f.thandler = nullptr;
+      f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
+    } else {
+      f.ip = f.handler;
+      f.handler = nullptr;
+    }
+    return;
   }
-  vk_traceback(vm);
+  if (vm->host_calls > 0) {
+    e.unhandled = true;
+    e.report = vk_report(vm);
+    return;
+  }
+  write_report(vm);
   std::exit(255);
 }
 
@@ -155,21 +188,33 @@ vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) {
   return vk_str_lit("?");
 }
 
-void vk_traceback(vk_vm* vm) {
-  std::fputc('\n', stdout);
-  for (int32_t i = 1; i <= vm->depth; i++) {
-    const vk_callframe& f = vm->frames[i];
-    const vk_line line = vk_frame_line(vm, f);
-    if (line.number == 0) continue;
-    std::fputs("File \"", stdout);
-    vk_write_text(vm, vk_frame_file(vm, f));
-    std::printf("\", line %d, in ", line.number);
-    vk_write_text(vm, vk_frame_name(vm, f));
-    std::fputs("\n ", stdout);
-    vk_write_text(vm, line.text);
-    std::fputc('\n', stdout);
+std::string vk_report(vk_vm* vm) {
+  uncapped lift(vm);
+  std::string out;
+  if (vm->run_depth > 0) {
+    out += '\n';
+    for (int32_t i = 1; i <= vm->depth; i++) {
+      const vk_callframe& f = vm->frames[i];
+      const vk_line line = vk_frame_line(vm, f);
+      if (line.number == 0) continue;
+      out += "File \"";
+      append_text(vm, out, vk_frame_file(vm, f));
+      out += "\", line " + std::to_string(line.number) + ", in ";
+      append_text(vm, out, vk_frame_name(vm, f));
+      out += "\n ";
+      append_text(vm, out, line.text);
+      out += '\n';
+    }
   }
-  std::fputs("\nException:\n", stdout);
-  vk_write_text(vm, vm->exc);
-  std::fputc('\n', stdout);
+  out += "\nException:\n";
+  append_text(vm, out, vm->exc);
+  out += '\n';
+  return out;
+}
+
+std::string vk_error_text(vk_vm* vm) {
+  uncapped lift(vm);
+  std::string out;
+  append_text(vm, out, vm->exc);
+  return out;
 }

@@ -1,13 +1,20 @@
 // Calls, raising, unwinding and tracebacks.
 #pragma once
 
+#include <string>
+
 #include "runtime/value.h"
 
 // What vk_raise throws. The raised value is in vm->exc; `unwound` is set
 // once vk_unwind has chosen the handler frame, while the exception travels
-// on to the run loop that owns that frame.
+// on to the run loop that owns that frame. In a protected host call an
+// error that no frame above the host's can handle is `unhandled`: it
+// travels on to the host call with its report made while the frames that
+// raised it were still there.
 struct vk_exception {
   bool unwound = false;
+  bool unhandled = false;
+  std::string report;
 };
 
 // Calls callee (function, or a plain/object dictionary with "__new__" or
@@ -18,10 +25,15 @@ vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
 [[noreturn]] void vk_raise(vk_vm* vm, vk_obj value);
 // Raises the unowned string over a static message.
 [[noreturn]] void vk_raise_msg(vk_vm* vm, const char* message);
-// Chooses the newest frame with a handler and resumes it there, or prints
-// the traceback and ends the process with status 255.
-void vk_unwind(vk_vm* vm);
-void vk_traceback(vk_vm* vm);
+// Chooses the newest frame with a handler above the host floor and resumes
+// it there; with none, marks e unhandled inside a protected host call, else
+// prints the report and ends the process with status 255. Sets e.unwound.
+void vk_unwind(vk_vm* vm, vk_exception& e);
+// What the command line prints for the error in vm->exc: the traceback of
+// the running frames, or inside no run loop the error alone.
+std::string vk_report(vk_vm* vm);
+// The text form of vm->exc, whatever the heap cap.
+std::string vk_error_text(vk_vm* vm);
 
 struct vk_callframe;
 // A frame's source line for a traceback: the line marker (POS) that precedes

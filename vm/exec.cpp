@@ -18,6 +18,7 @@
 #include "vm/exec.h"
 #include "vm/frame.h"
 #include "vm/interp.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -222,12 +223,16 @@ inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj
 // straight in their registers, and the argument list of f's depth taken
 // empty; the list goes to params_reg unless that is null, and to the new
 // R[0] when the body reads it. Null when the frame or the registers run out
-// (the general path then raises).
+// or a step finds the fuel spent (the general path then raises or looks at
+// the limits).
 template <bool with_self>
 [[gnu::always_inline]] inline vk_callframe* enter_exact(vk_vm* vm, vk_callframe* f,
                                                        const _vk_fnc* fn, vk_proto* p,
                                                        const vk_obj* self, const vk_obj* argv,
                                                        vk_obj* dest, vk_obj* params_reg) {
+  // A call is a step of work (vm/limits.h): the general path looks at the
+  // limits when the fuel is spent.
+  if (vk_spend(vm)) return nullptr;
   vk_obj* start = f->regs + f->nregs;
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     return nullptr;
@@ -364,6 +369,15 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
+// A branch that may go back counts a step when it does, as LOOP does.
+#define BRANCH(off)                   \
+  {                                   \
+    if ((off) <= 0 && vk_spend(vm)) { \
+      SAVEPC();                       \
+      vk_limits_due(vm);              \
+    }                                 \
+    GOTO(off);                        \
+  }
 // Goes on in the frame that an enter_exact call gave (null: it refused).
 #define GO_IN(p, entered)              \
   if (vk_callframe* nf = (entered)) {  \
@@ -462,7 +476,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     if (r) {                       \
       NEXT();                      \
     }                              \
-    GOTO(I->t);                    \
+    BRANCH(I->t);                  \
   }
 #define JCOMPARE_T(name, test, mode) \
   CASE(name) {                       \
@@ -470,7 +484,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     if (!r) {                        \
       NEXT();                        \
     }                                \
-    GOTO(I->t);                      \
+    BRANCH(I->t);                    \
   }
 #define COMPARES(NAME, test)          \
   COMPARE(NAME, test, RR)             \
@@ -508,7 +522,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
         const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));  \
         vk_store_num(RC, (k + 1));                                                     \
         vk_store_num(RA, (static_cast<double>(first + i * by)));                       \
-        GOTO(I->t);                                                                    \
+        BRANCH(I->t);                                                                  \
       }                                                                                \
       on_end;                                                                          \
     }                                                                                  \
@@ -526,7 +540,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
         /* The counter first: when a and c name the same register the item wins. */    \
         vk_store_num(RC, (k + 1));                                                     \
         vk_store(RA, item);                                                            \
-        GOTO(I->t);                                                                    \
+        BRANCH(I->t);                                                                  \
       }                                                                                \
       on_end;                                                                          \
     }                                                                                  \
@@ -535,7 +549,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
       vk_obj item = vk_iter(vm, seq, counter);                                         \
       vk_store_num(RC, (k + 1));                                                       \
       vk_store(RA, item);                                                              \
-      GOTO(I->t);                                                                      \
+      BRANCH(I->t);                                                                    \
     }                                                                                  \
     on_end;                                                                            \
   }
@@ -734,14 +748,14 @@ dispatch:
       if (truth(vm, RA)) {
         NEXT();
       }
-      GOTO(I->t);
+      BRANCH(I->t);
     }
 
     CASE(JT) {
       if (!truth(vm, RA)) {
         NEXT();
       }
-      GOTO(I->t);
+      BRANCH(I->t);
     }
 
     CASE(NOT) {
@@ -750,6 +764,14 @@ dispatch:
     }
 
     CASE(JUMP) { GOTO(I->t); }
+
+    CASE(LOOP) {
+      if (vk_spend(vm)) {
+        SAVEPC();
+        vk_limits_due(vm);
+      }
+      GOTO(I->t);
+    }
 
     CASE(GET) {
       const vk_obj& self = RB;
@@ -1010,7 +1032,7 @@ dispatch:
     ITER_CASE(ITERB, GOTO(I->u.off))
 
     CASE(SETJMP) {
-      f->thandler = I->t ? I + I->t : nullptr;
+      f->thandler = I->x ? I + I->t : nullptr;
       NEXT();
     }
 

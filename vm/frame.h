@@ -4,15 +4,16 @@
 
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
 // Pushes a frame for code with globals above the top one, translated when
 // proto is not null (then starting at its first slot) and with nregs
 // registers until REGS says otherwise; dest receives the result (or null).
-// "(vk_frame) RuntimeError: stack overflow" when frames or registers run out:
-// checked before anything is stored, so a refused push leaves the slots
-// above the top window as they were.
+// "(vk_frame) RuntimeError: stack overflow" when frames or registers run out,
+// and a stop when a limit is due: checked before anything is stored, so a
+// refused push leaves the slots above the top window as they were.
 inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_obj& code,
                                    vk_obj* dest, vk_proto* proto, int32_t nregs) {
   vk_obj* start = vm->regs;
@@ -24,6 +25,8 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   if (first + VK_WINDOW_RESERVE >= VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
   }
+  // A call is a step of work (vm/limits.h).
+  if (vk_spend(vm)) vk_limits_due(vm);
   // The new frame addresses R[0] to R[255]; the collector scans up to there.
   const int32_t reach = static_cast<int32_t>(first) + 256;
   if (reach > vm->reg_top) vm->reg_top = reach;

@@ -23,6 +23,7 @@
 #include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -271,7 +272,14 @@ int vk_step(vk_vm* vm) {
   CASE(PASS) { ip += 4; }
   NEXT();
 
-  CASE(JUMP) { ip += 4 * vk_word_sbc(ip); }
+  CASE(JUMP) {
+    const int32_t n = vk_word_sbc(ip);
+    if (n <= 0 && vk_spend(vm)) {
+      SAVE();
+      vk_limits_due(vm);
+    }
+    ip += 4 * n;
+  }
   NEXT();
 
   CASE(CALL) {
@@ -457,11 +465,8 @@ void vk_run(vk_vm* vm, int32_t base) {
     } catch (vk_exception& e) {
       // The innermost loop chooses the handler frame; outer loops only pass
       // the exception on until it reaches the one that owns that frame.
-      if (!e.unwound) {
-        vk_unwind(vm);
-        e.unwound = true;
-      }
-      if (vm->depth < base) {
+      if (!e.unwound) vk_unwind(vm, e);
+      if (e.unhandled || vm->depth < base) {
         vm->run_depth--;
         throw;
       }

@@ -12,6 +12,8 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "vm/limits.h"
+#include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -39,6 +41,8 @@ vk_vm* vk_vm_new() {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
   }
+  vm->memory_cap = INT64_MAX;
+  vk_budget_start(vm, 0);
   vk_gc_open(vm);
 
   // Each root is listed by the collector as soon as it exists, so a

@@ -23,6 +23,7 @@ void vk_register_builtins(vk_vm* vm) {
   // A repeated name overwrites the earlier row (VK_BUILTINS).
   for (int32_t i = 0; i < vk_builtin_count; i++) {
     const vk_named_routine& row = vk_builtin_table[i];
+    if (vm->sandboxed && vk_reaches_host(row.name)) continue;
     vk_set(vm, vm->builtins, vk_str_lit(row.name), vk_fnc_native(vm, row.routine));
   }
   vk_obj o = vk_object(vm);

@@ -130,4 +130,19 @@ struct vk_vm {
   // leaves one out by giving the state a table without it.
   std::span<const vk_native_module* const> native_modules;
   vk_random_state* random;  // the generator of module random, once used
+
+  // Limits a host sets (vm/limits.h). Work is counted in steps at backward
+  // jumps and calls; `fuel` is the steps left before the limits are looked
+  // at again, `budget_left` what the host call's budget holds beyond them.
+  int64_t fuel;
+  int64_t budget_left;
+  int32_t interrupt;   // set by any thread, through std::atomic_ref
+  int32_t stop;        // the stop being raised (vk_stop): handlers are passed over
+  int64_t memory_cap;  // heap_bytes may not pass it
+  // Protected host calls in progress, and the frame the innermost one
+  // started above: unwinding never resumes a frame at or below it.
+  int32_t host_calls;
+  int32_t host_floor;
+  vk_obj host_values;  // what the host's value handles keep alive
+  bool sandboxed;      // builtins that reach the host are left out
 };

@@ -98,7 +98,8 @@ VK_TOP(IFN)   // if not truth(R[a]) skip to NEXT + 1, else NEXT
 VK_TOP(JF)    // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
 VK_TOP(JT)    // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
 VK_TOP(NOT)   // R[a] = not truth(R[b])
-VK_TOP(JUMP)  // go to T
+VK_TOP(JUMP)  // go to T (forward)
+VK_TOP(LOOP)  // count a step (vm/limits.h), go to T (a backward JUMP)
 
 VK_TOP(GET)     // R[a] = R[b][R[c]]
 VK_TOP(GETK)    // R[a] = R[b][K]
@@ -120,7 +121,7 @@ VK_TOP(ITER)    // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, go to T; el
 // ITER copied to the jump back at the end of its loop: with an item go to
 // T (the body), else to the instruction where the loop is left.
 VK_TOP(ITERB)
-VK_TOP(SETJMP)  // handler = T, or none
+VK_TOP(SETJMP)  // handler = T when x is 1, else none
 VK_TOP(RAISE)   // raise R[a]
 VK_TOP(DEBUG)   // print "DEBUG:", a, R[a]
 VK_TOP(PARAMS)  // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]

@@ -298,8 +298,6 @@ struct builder {
   bool test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* yes, int32_t* no) const;
   void loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32_t>& past,
                  const std::vector<int32_t>& index);
-  // Set by loop_back: the slot whose line the copied test keeps (else -1).
-  int32_t back_slot = -1;
   // Where execution may go after slot s: up to two slots in out; the count.
   int32_t successors(int32_t s, int32_t out[2]) const;
   void prologue(vk_proto* p);
@@ -439,6 +437,8 @@ void builder::translate_one(int32_t s) {
     case VK_OP_RAISE: plain(VK_T_RAISE); break;
     case VK_OP_SETJMP:
       plain(VK_T_SETJMP);
+      // x: arms a handler at T (which may be the SETJMP itself); else disarms.
+      i.x = dest[s] < 0 ? 0 : 1;
       i.t = static_cast<int16_t>(dest[s] < 0 ? 0 : dest[s] - s);
       break;
     case VK_OP_MOD: plain(VK_T_MOD); break;
@@ -890,8 +890,9 @@ bool builder::test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* ye
 
 // A loop's jump back to its test (a for loop's ITER, a while loop's
 // comparison) becomes a copy of the test, so a round of the loop takes one
-// instruction less: the copy goes on into the body, or leaves the loop. It
-// keeps the test's slot, so a traceback shows the test's line.
+// instruction less: the copy goes on into the body, or leaves the loop. The
+// copied tests raise nothing past the loop's first round but a stop at a
+// limit, which shows the jump's line, as the literal loop's JUMP does.
 void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32_t>& past,
                         const std::vector<int32_t>& index) {
   const int32_t head = past[s + ins[s].t];
@@ -907,7 +908,6 @@ void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32
     i.op = VK_T_ITERB;
     i.t = static_cast<int16_t>(index[past[head + 2]] - c);
     i.u.off = index[out] - c;
-    back_slot = head;
     return;
   }
   int32_t yes, no;
@@ -930,7 +930,6 @@ void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32
     i.op = static_cast<uint8_t>(when_true ? base + TRUE_FORMS : base);
   }
   i.t = static_cast<int16_t>(index[go] - c);
-  back_slot = head;
 }
 
 vk_proto* builder::finish() {
@@ -964,15 +963,16 @@ vk_proto* builder::finish() {
     int32_t to = -1;  // the slot the instruction's target names
     if (i.op == VK_T_IF || i.op == VK_T_IFN || i.op == VK_T_ITER) to = s + 2;
     if (i.op == VK_T_JUMP || i.op == VK_T_JF || i.op == VK_T_JT ||
-        (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR) || (i.op == VK_T_SETJMP && i.t != 0) ||
+        (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR) || (i.op == VK_T_SETJMP && i.x) ||
         (i.op == VK_T_CALLP && (i.u.call.kind & VK_SITE_RANGE))) {
       to = s + i.t;
     }
     if (to >= 0) i.t = static_cast<int16_t>(at_or_after(to) - c);
     if (i.op == VK_T_CALLM) i.u.call.getm = static_cast<int16_t>(index[s + i.u.call.getm] - c);
-    back_slot = -1;
     if (i.op == VK_T_JUMP) loop_back(i, s, c, past, index);
-    if (back_slot >= 0) slots[c] = back_slot;
+    // A jump back is where a loop counts its steps (vm/limits.h); so do
+    // the branches that go back (see BRANCH in vm/exec.cpp).
+    if (i.op == VK_T_JUMP && i.t <= 0) i.op = VK_T_LOOP;
     out.push_back(i);
   }
   p->n = static_cast<int32_t>(out.size());

@@ -268,7 +268,8 @@ TEST(GcShutdown, DeinitReleasesEveryValueAndEveryByte) {
   vk_gc_full(v);
   EXPECT_EQ(v->gc_live, 0);
   EXPECT_EQ(released, made);
-  EXPECT_EQ(v->heap_bytes, static_cast<int64_t>(v->gc_grey_cap * sizeof(vk_gcobj*)));
+  // The grey stack is the collector's own memory, outside the heap.
+  EXPECT_EQ(v->heap_bytes, 0);
   vk_deinit(v);
 }
 
@@ -287,15 +288,12 @@ TEST(Memory, AllocationIsZeroFilledAndCounted) {
   vk_deinit(v);
 }
 
-TEST(Memory, ExhaustionStopsTheProcess) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator reports oversized requests itself";
-#else
+// Blocks outside any state have no one to raise to.
+TEST(Memory, ExhaustionOutsideAStateStopsTheProcess) {
   EXPECT_EXIT(vk_mem_alloc(nullptr, SIZE_MAX / 2), ::testing::ExitedWithCode(255),
               "velkor: out of memory");
   EXPECT_EXIT(vk_mem_realloc(nullptr, nullptr, 0, SIZE_MAX / 2), ::testing::ExitedWithCode(255),
               "velkor: out of memory");
-#endif
 }
 
 }  // namespace

@@ -158,6 +158,17 @@ TEST_F(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
   EXPECT_EQ(text(run(b)), "missing");
 }
 
+TEST_F(TranslateTest, AHandlerMayLeadStraightToTheSetjmpThatArmsIt) {
+  // The handler is a PASS before the SETJMP, which it arms again: every
+  // raise resumes there, three rounds in all.
+  ImageAsm a;
+  a.op(VK_OP_REGS, 4).number(1, 0).number(3, 3);
+  a.label("top").op(VK_OP_PASS).setjmp("top").number(2, 1).op(VK_OP_ADD, 1, 1, 2);
+  a.op(VK_OP_LT, 2, 1, 3).op(VK_OP_IF, 2).jump("done").op(VK_OP_RAISE, 1);
+  a.label("done").op(VK_OP_RETURN, 1);
+  EXPECT_EQ(run(a).num(), 3);
+}
+
 TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
   // IF r; JUMP to a second test of r: the first branch may go on to where
   // the second leads, but code that jumps to the second test itself still

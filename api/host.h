@@ -1,0 +1,97 @@
+// The interpreter as a host holds it (include/velkor.h): the state, the
+// texts of the last failure, the value handles, and the protected call that
+// every entry point runs its work in.
+#pragma once
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "runtime/value.h"
+#include "velkor.h"
+#include "vm/call.h"
+#include "vm/state.h"
+
+// What an error raised during a part of an entry point's work means to
+// the host, unless it is a stop or a refused allocation.
+enum class vk_phase { run, compile, file, argument };
+
+struct velkor {
+  vk_vm* vm;
+  int64_t step_limit;
+  velkor_import_fn import_source;
+  void* import_userdata;
+  vk_phase phase;
+  std::string error;
+  std::string traceback;
+  // The handle in each slot of vm->host_values (null: free), and the free
+  // slots.
+  std::vector<velkor_value*> handles;
+  std::vector<int32_t> free_slots;
+  // Set by velkor_raise inside a native callback.
+  bool raising;
+  std::string raise_message;
+};
+
+struct velkor_value {
+  vk_obj value;
+  int32_t slot;
+};
+
+// The value of a handle; a null handle stands for None.
+inline vk_obj vk_value_of(const velkor_value* h) { return h ? h->value : vk_none; }
+
+// A new handle keeping v alive. Inside a protected call (it can raise).
+velkor_value* vk_handle(velkor* h, vk_obj v);
+void vk_handle_close(velkor* h, velkor_value* value);
+
+// Raises message as an error of the given phase.
+[[noreturn]] void vk_host_fail(velkor* h, vk_phase phase, const std::string& message);
+
+// The work of an entry point, protected: an error that nothing in the
+// scripts handled, a stop or a refused allocation ends it with a status
+// and the failure's texts, and leaves the state as the work found it,
+// apart from what the work changed. Calls nest: a native callback may run
+// one. Not for values made before the work began: they need handles.
+class vk_host_call {
+ public:
+  explicit vk_host_call(velkor* h);
+  ~vk_host_call();
+  vk_host_call(const vk_host_call&) = delete;
+  vk_host_call& operator=(const vk_host_call&) = delete;
+
+  // The status for the exception that ended the work.
+  velkor_status failed(vk_exception* e);
+
+ private:
+  velkor* h_;
+  int32_t depth_, run_depth_, call_depth_, floor_;
+  vk_obj params_;
+};
+
+template <class F>
+velkor_status vk_protect(velkor* h, F&& work) {
+  vk_host_call call(h);
+  try {
+    work();
+  } catch (vk_exception& e) {
+    return call.failed(&e);
+  } catch (const std::bad_alloc&) {
+    return call.failed(nullptr);
+  }
+  return VELKOR_OK;
+}
+
+// Arms the host's step budget for the script code the outermost call runs
+// from now on (what ran before, compiling the host's text, is not charged).
+// Like vk_host_compile, raises the stop again when one is under way (a
+// native callback whose inner call was stopped runs no more script code).
+void vk_host_budget(velkor* h);
+
+// The module dictionary MODULES[name], made (with "__name__" and
+// "__dict__") when there is none; a null name is "__main__".
+vk_obj vk_host_module(velkor* h, const char* name);
+// Compiles text (phase compile); the image string.
+vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname);
+// Routes import through the host's import_source (the sandbox).
+void vk_install_sandbox_import(velkor* h);

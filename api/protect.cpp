@@ -1,0 +1,119 @@
+// Protected host calls: what an entry point's work leaves when it fails,
+// and the statuses a host sees.
+#include <cstring>
+
+#include "api/host.h"
+#include "runtime/access.h"
+#include "runtime/dict.h"
+#include "runtime/gc.h"
+#include "runtime/string.h"
+#include "vm/limits.h"
+#include "vm/module.h"
+
+vk_host_call::vk_host_call(velkor* h)
+    : h_(h),
+      depth_(h->vm->depth),
+      run_depth_(h->vm->run_depth),
+      call_depth_(h->vm->call_depth),
+      floor_(h->vm->host_floor),
+      params_(h->vm->params) {
+  vk_vm* vm = h->vm;
+  if (vm->host_calls == 0) {
+    // Nothing is charged until the work says so (vk_host_budget).
+    vk_budget_start(vm, 0);
+    // Between host calls nothing but handles holds values: a collection
+    // that is due (after a refused allocation, say) runs here.
+    if (vm->gc_debt >= vm->gc_threshold) vk_gc_full(vm);
+  }
+  h->error.clear();
+  h->traceback.clear();
+  h->phase = vk_phase::run;
+  vm->host_calls++;
+  vm->host_floor = vm->depth;
+}
+
+vk_host_call::~vk_host_call() {
+  vk_vm* vm = h_->vm;
+  // The frames the work pushed are abandoned, as unwinding abandons them.
+  vm->depth = depth_;
+  vm->run_depth = run_depth_;
+  vm->call_depth = call_depth_;
+  vm->params = params_;
+  vm->host_floor = floor_;
+  vm->host_calls--;
+  h_->phase = vk_phase::run;
+  if (vm->host_calls == 0) {
+    vm->stop = VK_STOP_NONE;
+    vk_budget_start(vm, 0);
+  }
+}
+
+velkor_status vk_host_call::failed(vk_exception* e) {
+  vk_vm* vm = h_->vm;
+  if (!e) {
+    // The platform's own allocator gave up (translated code and the
+    // like live outside the heap).
+    h_->error = "out of memory";
+    return VELKOR_ERROR_MEMORY;
+  }
+  h_->traceback = e->unhandled ? std::move(e->report) : vk_report(vm);
+  h_->error = vk_error_text(vm);
+  if (vm->stop != VK_STOP_NONE) {
+    return vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
+  }
+  if (vk_mem_refusal(vm->exc)) return VELKOR_ERROR_MEMORY;
+  switch (h_->phase) {
+    case vk_phase::compile: return VELKOR_ERROR_COMPILE;
+    case vk_phase::file: return VELKOR_ERROR_FILE;
+    case vk_phase::argument: return VELKOR_ERROR_ARGUMENT;
+    case vk_phase::run: break;
+  }
+  return VELKOR_ERROR_RUNTIME;
+}
+
+void vk_host_fail(velkor* h, vk_phase phase, const std::string& message) {
+  vk_obj text = vk_str_copy(h->vm, message.data(), static_cast<int64_t>(message.size()));
+  h->phase = phase;
+  vk_raise(h->vm, text);
+}
+
+namespace {
+
+void refuse_while_stopping(vk_vm* vm) {
+  if (vm->stop != VK_STOP_NONE) vk_raise_msg(vm, vk_stop_message(vm->stop));
+}
+
+}  // namespace
+
+void vk_host_budget(velkor* h) {
+  refuse_while_stopping(h->vm);
+  if (h->vm->host_calls == 1) vk_budget_start(h->vm, h->step_limit);
+}
+
+vk_obj vk_host_module(velkor* h, const char* name) {
+  vk_vm* vm = h->vm;
+  vk_obj key = name ? vk_str_copy(vm, name, static_cast<int64_t>(std::strlen(name)))
+                    : vk_str_lit("__main__");
+  vk_pin keep(vm, key);
+  const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), key);
+  if (e >= 0) {
+    vk_obj g = vm->modules.dict()->entries[e].value;
+    if (!g.is(VK_DICT))
+      vk_host_fail(h, vk_phase::argument, "(velkor) TypeError: the module is not a dictionary");
+    return g;
+  }
+  vk_obj g = vk_dict_new(vm);
+  vk_pin keep_g(vm, g);
+  vk_set(vm, g, vk_str_lit("__name__"), key);
+  vk_set(vm, g, vk_str_lit("__dict__"), g);
+  _vk_dict_store(vm, vm->modules.dict(), key, g);
+  return g;
+}
+
+vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
+  refuse_while_stopping(h->vm);
+  h->phase = vk_phase::compile;
+  vk_obj code = vk_compile_text(h->vm, text, chunkname);
+  h->phase = vk_phase::run;
+  return code;
+}

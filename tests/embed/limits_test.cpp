@@ -1,0 +1,231 @@
+// Limits a host puts on scripts: the memory cap, the step budget and the
+// interrupt.
+#include <sys/sysinfo.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "embed/embed_fixture.h"
+#include "support/image_asm.h"
+
+namespace {
+
+const std::string memory_error = "(vk_mem_alloc) MemoryError: memory limit reached";
+const std::string budget_error = "(vk_budget) RuntimeError: step budget exhausted";
+
+// The innermost traceback entry's location line ("" for none).
+std::string last_place(const std::string& traceback) {
+  const size_t at = traceback.rfind("File \"");
+  return at == std::string::npos ? "" : traceback.substr(at, traceback.find('\n', at) - at);
+}
+
+// Allocates at many places: list growth, strings, dictionaries, a join.
+const std::string builder =
+    "words = []\n"
+    "for i in range(2000):\n"
+    "    words.append(str(i) * 3)\n"
+    "d = {}\n"
+    "for w in words:\n"
+    "    d[w] = [w, len(w)]\n"
+    "s = '-'.join(words)\n"
+    "total = len(s) + len(d)\n";
+const std::string builder_total = "24669";
+
+TEST(EmbedMemory, CapSteppedDownFailsCleanlyAtEachAllocation) {
+  velkor* probe = velkor_new(nullptr);
+  const size_t start = velkor_memory_used(probe);
+  ASSERT_EQ(velkor_run_source(probe, nullptr, builder.data(), builder.size(), "b.py"), VELKOR_OK);
+  const size_t need = velkor_memory_used(probe) - start;
+  velkor_free(probe);
+
+  std::set<std::string> places;
+  int failed = 0, passed = 0;
+  const size_t step = need / 60;
+  for (size_t cap = start + need + step; cap > start + step; cap -= step) {
+    velkor_options options{};
+    options.memory_limit = cap;
+    velkor* vm = velkor_new(&options);
+    ASSERT_NE(vm, nullptr) << cap;
+    const velkor_status st = velkor_run_source(vm, nullptr, builder.data(), builder.size(), "b.py");
+    std::string tb;
+    if (st == VELKOR_OK) {
+      passed++;
+    } else {
+      failed++;
+      EXPECT_EQ(st, VELKOR_ERROR_MEMORY) << cap;
+      EXPECT_EQ(velkor_error(vm, nullptr), memory_error) << cap;
+      size_t n = 0;
+      const char* text = velkor_traceback(vm, &n);
+      places.insert(last_place(std::string(text, n)));
+      EXPECT_LE(velkor_memory_used(vm), cap);
+      // Usable again once the cap allows it.
+      velkor_set_memory_limit(vm, 0);
+      EXPECT_EQ(velkor_run_source(vm, nullptr, builder.data(), builder.size(), "b.py"), VELKOR_OK);
+    }
+    velkor_value* total = velkor_get_global(vm, nullptr, "total");
+    if (velkor_type_of(total) == VELKOR_NUMBER) {
+      EXPECT_EQ(std::to_string(static_cast<long>(velkor_to_number(total))), builder_total);
+    }
+    velkor_release(vm, total);
+    velkor_free(vm);
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_GT(failed, 10);
+  // The compiler's own frames have no lines: "" counts as a place too.
+  EXPECT_GE(places.size(), 3u);
+}
+
+class EmbedLimitTest : public EmbedTest {};
+
+TEST_F(EmbedLimitTest, ScriptsCatchARefusedAllocation) {
+  velkor_set_memory_limit(vm, velkor_memory_used(vm) + (size_t{8} << 20));
+  struct Case {
+    const char* what;
+    const char* attempt;
+  } cases[] = {
+      {"a huge range", "range(2147483647)"},
+      {"a long string", "'x' * 100000000"},
+      {"a growing list", "l = []\n    while 1:\n        l.append(l)"},
+  };
+  for (const Case& c : cases) {
+    const std::string src = std::string("caught = 0\ntry:\n    ") + c.attempt +
+                            "\nexcept:\n    caught = 1\nafter = range(1000)\n";
+    ASSERT_EQ(run(src), VELKOR_OK) << c.what << ": " << error();
+    EXPECT_EQ(eval("caught"), "1") << c.what;
+  }
+  // Uncaught, it ends the call with its own status.
+  EXPECT_EQ(run("x = 'y' * 100000000\n"), VELKOR_ERROR_MEMORY);
+  EXPECT_EQ(error(), memory_error);
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 1, in ?");
+}
+
+// Without a cap, a request larger than the machine's memory and swap is
+// refused as well, instead of ending the process.
+TEST_F(EmbedLimitTest, ARequestTheMachineCannotMeetIsCatchable) {
+  struct sysinfo info;
+  ASSERT_EQ(sysinfo(&info), 0);
+  const double machine =
+      (static_cast<double>(info.totalram) + static_cast<double>(info.totalswap)) * info.mem_unit;
+  // range(2147483647) asks for 2^31 - 1 items of 16 bytes at once.
+  if (machine >= 2147483647.0 * 16) GTEST_SKIP() << "this machine could meet the request";
+  ASSERT_EQ(run("try:\n    r = range(2147483647)\nexcept:\n    r = 'caught'\n"), VELKOR_OK);
+  EXPECT_EQ(eval("r"), "caught");
+  EXPECT_EQ(run("r = range(2147483647)\n"), VELKOR_ERROR_MEMORY);
+  EXPECT_EQ(error(), "(vk_mem_alloc) MemoryError: out of memory");
+}
+
+TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
+  velkor_set_step_limit(vm, 100000);
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* place;  // the innermost traceback entry
+  } cases[] = {
+      {"endless loop", "x = 0\nwhile 1:\n    x = x + 1\n", "File \"t.py\", line 3, in ?"},
+      {"loop that catches every error",
+       "while 1:\n    try:\n        while 1:\n            pass\n    except:\n        pass\n",
+       "File \"t.py\", line 4, in ?"},
+      {"long range", "for i in range(10000000):\n    pass\n", "File \"t.py\", line 2, in ?"},
+      {"recursion without loops",
+       "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\n"
+       "fib(60)\n",
+       "File \"t.py\", line 4, in fib"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.source), VELKOR_ERROR_BUDGET) << c.what;
+    EXPECT_EQ(error(), budget_error) << c.what;
+    EXPECT_EQ(last_place(traceback()), c.place) << c.what << "\n" << traceback();
+  }
+  // The budget is per call: work well inside it succeeds call after call.
+  for (int i = 0; i < 5; i++) {
+    ASSERT_EQ(run("n = 0\nfor i in range(20000):\n    n = n + i\n"), VELKOR_OK) << i;
+  }
+  EXPECT_EQ(eval("n"), "199990000");
+  velkor_set_step_limit(vm, 0);
+  EXPECT_EQ(run("for i in range(500000):\n    pass\n"), VELKOR_OK);
+}
+
+// Loops no compiler output holds but an image may: a comparison whose
+// branch jumps back, a jump to itself, a handler that raises again.
+TEST_F(EmbedLimitTest, StepBudgetStopsTheLoopsOfAnyImage) {
+  velkor_set_step_limit(vm, 20000);
+  ImageAsm branch_back, self_jump, handler_loop;
+  branch_back.op(VK_OP_REGS, 4).number(1, 1).number(2, 2).label("top");
+  branch_back.op(VK_OP_LT, 3, 1, 2).op(VK_OP_IFN, 3).jump("top").op(VK_OP_EOF);
+  self_jump.op(VK_OP_REGS, 1).label("top").jump("top");
+  handler_loop.op(VK_OP_REGS, 2).string(1, "again").label("top").op(VK_OP_PASS);
+  handler_loop.setjmp("top").op(VK_OP_RAISE, 1);
+  for (const ImageAsm* a : {&branch_back, &self_jump, &handler_loop}) {
+    const std::string bytes = a->bytes();
+    velkor_value* image = velkor_string(vm, bytes.data(), bytes.size());
+    EXPECT_EQ(velkor_run_image(vm, "m", image), VELKOR_ERROR_BUDGET) << error();
+    velkor_release(vm, image);
+  }
+}
+
+velkor_value* call_back(velkor* vm, int, velkor_value* const* argv, void*) {
+  EXPECT_EQ(velkor_call(vm, argv[0], 0, nullptr, nullptr), VELKOR_ERROR_BUDGET);
+  // Script code asked for while the stop is under way is refused; values
+  // can still be made.
+  EXPECT_EQ(velkor_call(vm, argv[0], 0, nullptr, nullptr), VELKOR_ERROR_BUDGET);
+  EXPECT_EQ(velkor_eval(vm, nullptr, "1", 1, nullptr), VELKOR_ERROR_BUDGET);
+  velkor_value* text = velkor_string(vm, "made", 4);
+  EXPECT_EQ(velkor_length(text), 4u);
+  return text;
+}
+
+// A stop inside a native callback ends the whole host call: the script
+// that called the native does not go on.
+TEST_F(EmbedLimitTest, StopEndsEveryNestedCall) {
+  ASSERT_EQ(velkor_register(vm, "call_back", call_back, nullptr), VELKOR_OK);
+  velkor_set_step_limit(vm, 50000);
+  EXPECT_EQ(run("def spin():\n    while 1:\n        pass\n"
+                "try:\n    call_back(spin)\nexcept:\n    pass\nreached = 1\n"),
+            VELKOR_ERROR_BUDGET);
+  EXPECT_EQ(velkor_get_global(vm, nullptr, "reached"), nullptr);
+  EXPECT_EQ(eval("1 + 1"), "2");
+}
+
+// The script tells the host it runs; another thread then interrupts it.
+struct Gate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool running = false;
+};
+
+velkor_value* started(velkor*, int, velkor_value* const*, void* userdata) {
+  auto* gate = static_cast<Gate*>(userdata);
+  std::lock_guard<std::mutex> lock(gate->m);
+  gate->running = true;
+  gate->cv.notify_all();
+  return nullptr;
+}
+
+TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
+  Gate gate;
+  ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
+  std::thread interrupter([&] {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.running; });
+    velkor_interrupt(vm);
+  });
+  const velkor_status st = run("started()\nx = 0\nwhile 1:\n    x = x + 1\n");
+  interrupter.join();
+  EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED);
+  EXPECT_EQ(error(), "(vk_interrupt) RuntimeError: interrupted");
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 4, in ?");
+  // The interrupt stopped one call: the next runs to its end.
+  EXPECT_EQ(run("for i in range(200000):\n    pass\n"), VELKOR_OK);
+}
+
+TEST_F(EmbedLimitTest, InterruptWhileNothingRunsStopsTheNextCall) {
+  velkor_interrupt(vm);
+  EXPECT_EQ(run("while 1:\n    pass\n"), VELKOR_ERROR_INTERRUPTED);
+  EXPECT_EQ(run("x = 1\n"), VELKOR_OK);
+}
+
+}  // namespace
