@@ -369,15 +369,21 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
-// A branch that may go back counts a step when it does, as LOOP does.
-#define BRANCH(off)                   \
-  {                                   \
-    if ((off) <= 0 && vk_spend(vm)) { \
-      SAVEPC();                       \
-      vk_limits_due(vm);              \
-    }                                 \
-    GOTO(off);                        \
+// A jump back counts a step (vm/limits.h); a branch that may go either way
+// counts one when it goes back.
+#define BACK(off)             \
+  {                           \
+    if (vk_spend(vm)) {       \
+      SAVEPC();               \
+      vk_limits_due(vm);      \
+    }                         \
+    GOTO(off);                \
   }
+#define BRANCH(off)  \
+  if ((off) <= 0) {  \
+    BACK(off);       \
+  }                  \
+  GOTO(off)
 // Goes on in the frame that an enter_exact call gave (null: it refused).
 #define GO_IN(p, entered)              \
   if (vk_callframe* nf = (entered)) {  \
@@ -497,8 +503,8 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
   JCOMPARE_T(J##NAME##T_RK, test, RK) \
   JCOMPARE_T(J##NAME##T_KR, test, KR)
 
-// ITER and ITERB: with an item go to T, else on_end.
-#define ITER_CASE(name, on_end)                                                        \
+// ITER and ITERB: with an item on_item (going to T), else on_end.
+#define ITER_CASE(name, on_item, on_end)                                               \
   CASE(name) {                                                                         \
     const vk_obj seq = RB;                                                             \
     const vk_obj counter = RC;                                                         \
@@ -522,7 +528,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
         const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));  \
         vk_store_num(RC, (k + 1));                                                     \
         vk_store_num(RA, (static_cast<double>(first + i * by)));                       \
-        BRANCH(I->t);                                                                  \
+        on_item;                                                                       \
       }                                                                                \
       on_end;                                                                          \
     }                                                                                  \
@@ -540,7 +546,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
         /* The counter first: when a and c name the same register the item wins. */    \
         vk_store_num(RC, (k + 1));                                                     \
         vk_store(RA, item);                                                            \
-        BRANCH(I->t);                                                                  \
+        on_item;                                                                       \
       }                                                                                \
       on_end;                                                                          \
     }                                                                                  \
@@ -549,7 +555,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
       vk_obj item = vk_iter(vm, seq, counter);                                         \
       vk_store_num(RC, (k + 1));                                                       \
       vk_store(RA, item);                                                              \
-      BRANCH(I->t);                                                                    \
+      on_item;                                                                         \
     }                                                                                  \
     on_end;                                                                            \
   }
@@ -765,13 +771,7 @@ dispatch:
 
     CASE(JUMP) { GOTO(I->t); }
 
-    CASE(LOOP) {
-      if (vk_spend(vm)) {
-        SAVEPC();
-        vk_limits_due(vm);
-      }
-      GOTO(I->t);
-    }
+    CASE(LOOP) { BACK(I->t); }
 
     CASE(GET) {
       const vk_obj& self = RB;
@@ -1028,8 +1028,8 @@ dispatch:
       NEXT();
     }
 
-    ITER_CASE(ITER, NEXT())
-    ITER_CASE(ITERB, GOTO(I->u.off))
+    ITER_CASE(ITER, GOTO(I->t), NEXT())
+    ITER_CASE(ITERB, BACK(I->t), GOTO(I->u.off))
 
     CASE(SETJMP) {
       f->thandler = I->x ? I + I->t : nullptr;
