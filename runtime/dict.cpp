@@ -194,9 +194,9 @@ _vk_dict* _vk_dict_alloc(vk_vm* vm) {
 
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   const _vk_dict* src = vk_type(vm, VK_DICT, value).dict();
-  // Registered empty, then filled: nothing runs the collector in between,
-  // so it scans the copy once its entries are in place, and an allocation
-  // that raises leaves only an empty dictionary behind.
+  // Registered empty, then filled and made grey, so that the collector
+  // scans the copy for its entries; an allocation that raises leaves only
+  // an empty dictionary behind.
   vk_obj v = vk_dict_new(vm);
   _vk_dict* copy = v.dict();
   if (src->cap > 0) {
@@ -207,6 +207,7 @@ vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   copy->cursor = src->cursor;
   copy->filled = src->filled;
   copy->meta = src->meta;
+  _vk_gc_push_grey(vm, &copy->h);
   return v;
 }
 

@@ -17,9 +17,12 @@ vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_
   part->globals = globals;
   part->code = code;
   part->native = native;
-  // Registered with its fields in place: the new function waits grey, so
-  // they are marked when it is scanned.
-  return vk_gc_adopt(vm, vk_fnc_value(part, flags));
+  vk_obj f = vk_gc_adopt(vm, vk_fnc_value(part, flags));
+  // The new part is marked: its fields are, too (runtime/gc.h).
+  vk_gc_mark(vm, self);
+  vk_gc_mark(vm, globals);
+  vk_gc_mark(vm, code);
+  return f;
 }
 
 vk_obj vk_fnc_code(vk_vm* vm, vk_obj code, vk_obj globals) {

@@ -31,8 +31,6 @@ namespace {
 constexpr int32_t VK_GC_STRESS_PERIOD = 16;
 #endif
 
-// Parts with children: the ones the grey stack holds.
-bool has_children(uint8_t type) { return type == VK_LIST || type == VK_DICT || type == VK_FNC; }
 
 // Slots of the register file worth scanning. Every slot at or above
 // vm->reg_top is None: vk_frame raises reg_top to the end of the 256
@@ -230,8 +228,9 @@ void vk_gc_adopt_part(vk_vm* vm, vk_gcobj* o) {
   vk_gc_tick(vm);
   o->gc_next = vm->gc_all;
   vm->gc_all = o;
+  // Marked, and not grey: whatever goes into it from now on is marked by
+  // the store, so a part that dies young is never scanned.
   o->mark = vm->gc_epoch;
-  if (has_children(o->type)) _vk_gc_push_grey(vm, o);
   vm->gc_live++;
 }
 

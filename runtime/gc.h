@@ -5,14 +5,17 @@
 // The rules every piece of native code keeps:
 // - A part is marked when its `mark` equals the running cycle's number
 //   (vm->gc_epoch), so starting the next cycle unmarks every part at once.
-//   Registration (vk_gc_adopt) marks the new part: nothing made during a
-//   cycle is freed at its end.
-// - Every store of a value into a list or a dictionary goes through a
-//   barriered primitive (_vk_list_set, _vk_list_push, _vk_list_insert_at,
-//   _vk_list_extend, _vk_dict_store), which marks the value: a container
-//   whose children were marked never hides an unmarked one. Parts filled
-//   before anything can scan them need no barrier (vk_list_from and
-//   _vk_fnc_make fill parts that wait grey). The stores that mark by hand:
+//   Registration (vk_gc_adopt) marks the new part, without making it grey:
+//   nothing made during a cycle is freed at its end, and a part that dies
+//   young is never scanned.
+// - Every store of a value into a list, a dictionary or a function part
+//   goes through a barriered primitive (_vk_list_set, _vk_list_push,
+//   _vk_list_insert_at, _vk_list_extend, _vk_dict_store), or marks the
+//   value by hand: a marked container never hides an unmarked value. The
+//   parts filled as they are made mark what they are filled with
+//   (vk_list_from, _vk_fnc_make), or are made grey once filled so that a
+//   scan marks it (the copies _vk_list_clone and _vk_dict_clone). The other
+//   stores that mark by hand:
 //   the meta of setmeta and of a class call's new instance
 //   (builtins/class.cpp) and the translated SET and SETK fast paths
 //   (vm/exec.cpp). _vk_list_place and _vk_dict_put leave the mark to their

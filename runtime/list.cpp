@@ -70,9 +70,9 @@ int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
 
 vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   _vk_list* src = vk_type(vm, VK_LIST, value).list();
-  // Registered empty, then filled: nothing runs the collector in between,
-  // so it scans the copy once its items are in place, and an allocation
-  // that raises leaves only an empty list behind.
+  // Registered empty, then filled and made grey, so that the collector
+  // scans the copy for its items; an allocation that raises leaves only an
+  // empty list behind.
   vk_obj v = vk_list_new(vm);
   _vk_list* copy = v.list();
   if (src->len > 0) {
@@ -83,6 +83,7 @@ vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   copy->len = src->len;
   copy->cap = src->len;
   copy->refs = src->refs;
+  if (copy->refs) _vk_gc_push_grey(vm, &copy->h);
   return v;
 }
 
@@ -113,11 +114,12 @@ vk_obj vk_list_from(vk_vm* vm, int32_t n, const vk_obj* values) {
   vk_obj v = vk_list_new(vm);
   _vk_list* list = v.list();
   _vk_list_grow(vm, list, n);
-  // The new list is grey until scanned, so its items need no mark here.
+  // The new list is marked: its items are, too (runtime/gc.h).
   uint64_t heap = 0;
   for (int32_t i = 0; i < n; i++) {
     list->items[i] = values[i];
     heap |= values[i].hi;
+    vk_gc_mark(vm, values[i]);
   }
   list->len = n;
   list->refs = (heap & VK_HEAP) ? 1 : 0;
