@@ -1,6 +1,6 @@
 # the parser as scripts reach it: parse.parse gives the compiler's own tree
-# of Token nodes, shown as type:value[items]; @line,column where the
-# position is the point
+# of token records [type, val, line, col, items], shown as
+# type:value[items]; @line,column where the position is the point
 import tokenize
 import parse
 
@@ -10,14 +10,14 @@ def visible(s):
 def show(t, pos):
     if t is None:
         return "None"
-    if t.type == "string":
-        s = "string:\"" + t.val + "\""
+    if t[0] == "string":
+        s = "string:\"" + t[1] + "\""
     else:
-        s = t.type + ":" + str(t.val)
+        s = t[0] + ":" + str(t[1])
     if pos:
-        s = s + "@" + str(t.pos[0]) + "," + str(t.pos[1])
-    if t.items is not None:
-        s = s + "[" + ", ".join([show(x, pos) for x in t.items]) + "]"
+        s = s + "@" + str(t[2]) + "," + str(t[3])
+    if t[4] is not None:
+        s = s + "[" + ", ".join([show(x, pos) for x in t[4]]) + "]"
     return s
 
 def tree(src):

@@ -22,5 +22,6 @@ for src in [
         "save('no/such/dir/f', 'x')", "x = load('p' * 256)", "system(5)",
         "x = open('data.txt', 'r'); x.close(); x.read()", "exec(5, {})", "exec(compile('x = 1', 'c.py'), 5)",
         "x = 1(2)", "d = {}; setmeta(d, d); x = d['k']", "d = object(); d['__call__'] = d; d()",
-        "x = 'ab' * 2000000000", "import no_such_module"]:
+        "x = 'ab' * 2000000000", "import no_such_module", "x = compile(5, 'c.py')",
+        "x = compile('x = 1', None)", "x = BUILTINS['import'](5)"]:
     message(src)

@@ -127,3 +127,20 @@ def aug_local():
     i *= i
     return i
 print(aug_local())
+# a statement that starts with "(" or "[" right after a block, indented or
+# on one line, is a statement of its own
+def after_blocks(ref):
+    for b in ref:
+        pass
+    (r, v) = ref
+    if r: pass
+    [s, w] = ref
+    while 0:
+        pass
+    (5)
+    return r + v + s + w
+print(after_blocks([1, 2]))
+if 1:
+    pass
+(m, n) = [3, 4]
+print(m + n)
