@@ -523,14 +523,17 @@ SWAPPED = {">": LT, ">=": LE, "in": HAS, "notin": HAS}
 AND = -1
 OR = -2
 CALLED = -3
+SWAP = -4
 
 
 def link(t):
-    # how do_chain takes node t: its operator, AND, OR, CALLED, or 0 when t
-    # is no link of a chain
+    # how do_chain takes node t: its operator, AND, OR, CALLED, SWAP, or 0
+    # when t is no link of a chain
     if t[0] == "symbol":
         if t[1] in INFIX:
             return INFIX[t[1]]
+        if t[1] in SWAPPED:
+            return SWAP
         if t[1] == "and":
             return AND
         if t[1] == "or":
@@ -544,12 +547,12 @@ def link(t):
 
 
 def do_chain(t, r=None):
-    # Operators, item reads, "and", "or" and calls, whose first operand
-    # (the callee of a call) is evaluated first and is often a link of the
-    # same kind: a + b + c, a.b.c, f(x)(y), a and b or c. The chain of first
-    # operands is walked with a loop, not by recursion, so chains of any
-    # length translate; each link's code is what its own translation would
-    # be, and a failure is reported at the link being translated.
+    # Operators, item reads, "and", "or" and calls: their first item (the
+    # left operand, the callee) is often a node of the same kinds, as in
+    # a + b + c, a.b.c, f(x)(y), a and b or c, a > b > c. That chain of first
+    # items is walked with a loop, not by recursion, so chains of any length
+    # translate; each link's code is what its own translation would be, and
+    # a failure is reported at the link being translated.
     global failed
     chain = []
     cur = t
@@ -557,10 +560,16 @@ def do_chain(t, r=None):
         while 1:
             k = link(cur)
             r = get_tmp(r)
+            # a > b is b < a: the right operand comes first, into r
+            first = None
+            if k == SWAP:
+                first = do(cur[4][1], r)
             chain.append(cur)
             chain.append(r)
-            # a callee is evaluated into a new temporary, an operand into r
-            if k == CALLED:
+            chain.append(first)
+            # an operand is evaluated into r; a callee, and the left operand
+            # of a swapped operator, into a new temporary
+            if k == CALLED or k == SWAP:
                 r = None
             n = cur[4][0]
             if link(n) == 0:
@@ -569,12 +578,21 @@ def do_chain(t, r=None):
                 setpos(n)
             cur = n
         b = do(n, r)
-        j = len(chain) - 2
+        j = len(chain) - 3
         while j >= 0:
             cur = chain[j]
             r = chain[j + 1]
             k = link(cur)
-            if k > 0:
+            if k == SWAP:
+                first = chain[j + 2]
+                code(SWAPPED[cur[1]], r, first, b)
+                if first != r:
+                    free_tmp(first)
+                free_tmp(b)
+                if cur[1] == "notin":
+                    z = free_tmp(_do_number("0"))
+                    code(EQ, r, r, z)
+            elif k > 0:
                 c = do(cur[4][1])
                 code(k, r, b, c)
                 if b != r:
@@ -659,7 +677,7 @@ def do_chain(t, r=None):
                     free_tmp(b)
                 place(done)
             b = r
-            j = j - 2
+            j = j - 3
         return r
     except:
         if failed:
@@ -742,21 +760,6 @@ def do_not(t, r=None):
     code(NOT, r, b)
     if b != r:
         free_tmp(b)
-    return r
-
-
-def do_swapped(t, r=None):
-    # a > b is b < a, a in b is HAS b, a: the right operand comes first
-    r = get_tmp(r)
-    b = do(t[4][1], r)
-    c = do(t[4][0])
-    code(SWAPPED[t[1]], r, b, c)
-    if b != r:
-        free_tmp(b)
-    free_tmp(c)
-    if t[1] == "notin":
-        z = free_tmp(_do_number("0"))
-        code(EQ, r, r, z)
     return r
 
 
@@ -1177,6 +1180,6 @@ smap = {"None": do_constant, "True": do_constant, "False": do_constant,
 for _v in INFIX:
     smap[_v] = do_chain
 for _v in SWAPPED:
-    smap[_v] = do_swapped
+    smap[_v] = do_chain
 for _v in AUGMENTED:
     smap[_v] = do_augmented

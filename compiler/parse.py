@@ -464,6 +464,8 @@ def block(top=0):
             if "block" in ent:
                 # a compound statement is parsed here, not by expression,
                 # which keeps each nested block to two frames
+                if depth >= NESTING:
+                    error("too many nested blocks", tok)
                 t = tok
                 e = ent
                 advance()
