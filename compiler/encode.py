@@ -77,6 +77,7 @@ BITNOT = 48
 FREE, TEMP, HELD, NAMED = 0, 1, 2, 3
 PIECE = 32  # items a display or call too large for one run takes at a time
 PADS = ["\0\0\0\0", "\0\0\0", "\0\0", "\0"]
+CHR = [chr(i) for i in range(256)]
 
 # The compilation in progress, in module globals: encoding is not
 # re-entrant.
@@ -85,12 +86,11 @@ fname = None    # the file name FILE records
 lines = None    # source lines, the text POS carries
 nopos = 0       # no line information
 out = None      # the image: words and payloads, None where a jump goes
-nwords = 0      # words in out so far
+extra = 0       # words of out beyond one per item: a word's number is
+                # len(out) + extra when it is appended
 fixups = None   # [index in out, word, opcode, label, register, line]
 labels = None   # label -> the word it stands at
 nlabels = 0
-words = None    # instruction words made so far, by their number
-strings = None  # padded payloads of string constants, by text
 numbers = None  # payloads of number constants, by literal text
 failed = 0      # an error was reported: enclosing translators pass it on
 reason = "encode"   # what the innermost translator reports on failure
@@ -106,7 +106,6 @@ regs_at = 0     # index in out of the REGS word
 kinds = None    # per register: FREE, TEMP, HELD or NAMED
 low = 0         # every register below it is in use
 mreg = 0        # one more than the highest register used
-tmpc = 0        # temporaries in use
 n2r = None      # name -> register of the names bound to one
 local = None    # the names that are local variables
 gdecl = None    # the names declared global
@@ -115,19 +114,17 @@ handlers = None  # except labels of the try bodies being translated
 
 
 def encode(fname_, s, tree):
-    global source, fname, lines, nopos, out, nwords, fixups, labels, nlabels
-    global words, strings, numbers, failed, reason, scopes, nscopes, tstack
+    global source, fname, lines, nopos, out, extra, fixups, labels, nlabels
+    global numbers, failed, reason, scopes, nscopes, tstack
     source = tokenize.clean(s)
     fname = fname_
     lines = source.split("\n")
     nopos = "-nopos" in ARGV
     out = []
-    nwords = 0
+    extra = 0
     fixups = []
     labels = {}
     nlabels = 0
-    words = {}
-    strings = {}
     numbers = {}
     failed = 0
     reason = "encode"
@@ -149,15 +146,13 @@ def encode(fname_, s, tree):
 
 def release():
     # the state of a compilation is large: drop it when the compile ends
-    global source, lines, out, fixups, labels, words, strings, numbers, scopes, tstack
+    global source, lines, out, fixups, labels, numbers, scopes, tstack
     global kinds, n2r, local, gdecl, gread, handlers
     source = None
     lines = None
     out = None
     fixups = None
     labels = None
-    words = None
-    strings = None
     numbers = None
     scopes = None
     tstack = None
@@ -170,10 +165,10 @@ def release():
 
 
 def begin(g=0):
-    global scope, top, lineno, regs_at, kinds, low, mreg, tmpc, n2r, local, gdecl, gread
-    global handlers, nscopes, nwords
-    scopes.append([scope, top, lineno, regs_at, kinds, low, mreg, tmpc, n2r, local, gdecl,
-                   gread, handlers])
+    global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
+    global handlers, nscopes
+    scopes.append([scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
+                   handlers])
     scope = nscopes
     nscopes = nscopes + 1
     top = g
@@ -181,11 +176,9 @@ def begin(g=0):
     # a scope's code starts with REGS, written when the scope ends
     regs_at = len(out)
     out.append(None)
-    nwords = nwords + 1
     kinds = []
     low = 0
     mreg = 0
-    tmpc = 0
     n2r = {}
     local = {}
     gdecl = {}
@@ -194,13 +187,14 @@ def begin(g=0):
 
 
 def end():
-    global scope, top, lineno, regs_at, kinds, low, mreg, tmpc, n2r, local, gdecl, gread
+    global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
     global handlers
-    out[regs_at] = word(REGS, mreg, 0, 0)
+    out[regs_at] = CHR[REGS] + CHR[mreg] + CHR[0] + CHR[0]
     code(EOF)
-    if tmpc != 0:
+    # every temporary is released by the end of its scope
+    if TEMP in kinds:
         print("Warning:\nencode.py contains a register leak\n")
-    (scope, top, lineno, regs_at, kinds, low, mreg, tmpc, n2r, local, gdecl, gread,
+    (scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
      handlers) = scopes.pop()
 
 
@@ -221,44 +215,35 @@ def untranslatable():
     raise "untranslatable"
 
 
-def word(op, a, b, c):
-    # the four bytes of an instruction; a missing register (None) fails the
-    # arithmetic, so it never reaches the image
-    k = ((op * 256 + a) * 256 + b) * 256 + c
-    if k in words:
-        return words[k]
-    w = chr(op) + chr(a) + chr(b) + chr(c)
-    words[k] = w
-    return w
-
-
 def code(op, a=0, b=0, c=0):
-    global nwords
-    out.append(word(op, a, b, c))
-    nwords = nwords + 1
+    # one instruction word; a missing register (None) must never reach the
+    # image
+    if a is None or b is None or c is None:
+        untranslatable()
+    out.append(CHR[op] + CHR[a] + CHR[b] + CHR[c])
 
 
 def payload(text, n):
     # n words of payload after an instruction
-    global nwords
+    global extra
     out.append(text)
-    nwords = nwords + n
+    extra = extra + n - 1
 
 
 def _do_string(text, r=None):
     n = len(text)
     if n > 65535:
         untranslatable()
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     code(STRING, r, n >> 8, n & 255)
-    if text not in strings:
-        strings[text] = text + PADS[n & 3]
-    payload(strings[text], (n >> 2) + 1)
+    payload(text + PADS[n & 3], (n >> 2) + 1)
     return r
 
 
 def _do_number(text, r=None):
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     code(NUMBER, r, 0, 0)
     if text not in numbers:
         numbers[text] = fpack(number(text))
@@ -324,17 +309,16 @@ def new_label():
 
 
 def place(label):
-    labels[label] = nwords
+    labels[label] = len(out) + extra
 
 
 def jump_to(op, label, r=0):
     # a JUMP, SETJMP or DEF to a label; its offset is known once every label
     # is placed, and a jump that cannot be encoded is refused at the line of
     # the last POS
-    global nwords
-    fixups.append([len(out), nwords, op, label, r, lineno])
+    n = len(out)
+    fixups.append([n, n + extra, op, label, r, lineno])
     out.append(None)
-    nwords = nwords + 1
 
 
 def place_jumps():
@@ -348,7 +332,7 @@ def place_jumps():
                 refuse("function too long", at)
         elif d < -32768 or d > 32767:
             refuse("jump too far", at)
-        out[f[0]] = word(f[2], f[4], (d & 65280) >> 8, d & 255)
+        out[f[0]] = CHR[f[2]] + CHR[f[4]] + CHR[(d & 65280) >> 8] + CHR[d & 255]
 
 
 def alloc(n):
@@ -388,7 +372,6 @@ def no_registers():
 
 def get_tmps(n):
     # a run of n new temporaries; the first of them
-    global tmpc
     if n == 0:
         return 0
     p = alloc(n)
@@ -396,14 +379,26 @@ def get_tmps(n):
         no_registers()
     for i in range(n):
         bind(p + i, TEMP)
-    tmpc = tmpc + n
     return p
 
 
 def get_tmp(r=None):
-    if r is None:
-        return get_tmps(1)
-    return r
+    # r, or a new temporary: the lowest free register
+    global low, mreg
+    if r is not None:
+        return r
+    p = low
+    while p < mreg and kinds[p] != FREE:
+        p = p + 1
+    if p == mreg:
+        if p > 254:
+            no_registers()
+        kinds.append(TEMP)
+        mreg = p + 1
+    else:
+        kinds[p] = TEMP
+    low = p + 1
+    return p
 
 
 def is_tmp(r):
@@ -417,29 +412,32 @@ def is_tmp(r):
 
 def un_tmp(r):
     # hold temporary r: free_tmp leaves it alone until free_reg
-    global tmpc
-    if is_tmp(r):
-        tmpc = tmpc - 1
+    is_tmp(r)
     kinds[r] = HELD
 
 
 def re_tmp(r):
     # undoes un_tmp: r is an ordinary temporary again
-    global tmpc
     kinds[r] = TEMP
-    tmpc = tmpc + 1
 
 
 def free_tmp(r):
-    if is_tmp(r):
-        free_reg(r)
+    # releases r if it is a temporary; returns r
+    global low
+    if r is not None:
+        k = kinds[r]
+        if k == TEMP:
+            kinds[r] = FREE
+            if r < low:
+                low = r
+        elif k == FREE:
+            untranslatable()
     return r
 
 
 def free_reg(r):
-    global tmpc, low
-    if is_tmp(r):
-        tmpc = tmpc - 1
+    global low
+    is_tmp(r)
     kinds[r] = FREE
     if r < low:
         low = r
@@ -554,17 +552,20 @@ def do_chain(t, r=None):
     # translate; each link's code is what its own translation would be, and
     # a failure is reported at the link being translated.
     global failed
+    # the links from t down: node, kind, register, first value
     chain = []
     cur = t
+    k = link(t)
     try:
         while 1:
-            k = link(cur)
-            r = get_tmp(r)
+            if r is None:
+                r = get_tmp()
             # a > b is b < a: the right operand comes first, into r
             first = None
             if k == SWAP:
                 first = do(cur[4][1], r)
             chain.append(cur)
+            chain.append(k)
             chain.append(r)
             chain.append(first)
             # an operand is evaluated into r; a callee, and the left operand
@@ -572,19 +573,20 @@ def do_chain(t, r=None):
             if k == CALLED or k == SWAP:
                 r = None
             n = cur[4][0]
-            if link(n) == 0:
+            k = link(n)
+            if k == 0:
                 break
             if n[2] != lineno:
                 setpos(n)
             cur = n
         b = do(n, r)
-        j = len(chain) - 3
+        j = len(chain) - 4
         while j >= 0:
             cur = chain[j]
-            r = chain[j + 1]
-            k = link(cur)
+            k = chain[j + 1]
+            r = chain[j + 2]
             if k == SWAP:
-                first = chain[j + 2]
+                first = chain[j + 3]
                 code(SWAPPED[cur[1]], r, first, b)
                 if first != r:
                     free_tmp(first)
@@ -677,7 +679,7 @@ def do_chain(t, r=None):
                     free_tmp(b)
                 place(done)
             b = r
-            j = j - 3
+            j = j - 4
         return r
     except:
         if failed:

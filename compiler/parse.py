@@ -24,7 +24,7 @@ tok = None      # the current token
 ent = None      # its binding entry: the one dmap held when it became current
 key = None      # what the parser compares: a symbol's text, else the type
 lbp = 0         # the current token's left binding power
-nterm = 0       # tokens taken since the current token was last a terminator
+lastterm = 0    # ti when a terminator last became current
 saved = []      # keys and entries that tweak replaced, for restore
 dmap = None     # the working binding table
 depth = 0       # expressions and blocks being parsed, one inside the other
@@ -35,14 +35,14 @@ TERMINATORS = {"nl": 1, "eof": 1, ";": 1, "dedent": 1}
 
 
 def parse(s, tokens):
-    global src, toks, ntoks, ti, tok, ent, key, lbp, nterm, saved, dmap, depth, exempt, nopos
+    global src, toks, ntoks, ti, tok, ent, key, lbp, lastterm, saved, dmap, depth, exempt, nopos
     src = tokenize.clean(s)
     toks = tokens
     ntoks = len(tokens)
     ti = 0
     tok = None
     key = None
-    nterm = 0
+    lastterm = 0
     saved = []
     dmap = copy(base_dmap)
     depth = 0
@@ -65,7 +65,7 @@ def error(ctx, t):
 def advance(val=None):
     # takes the next token, or a new eof token past the end, and makes it
     # current with the entry dmap holds for it now
-    global ti, tok, ent, key, lbp, nterm
+    global ti, tok, ent, key, lbp, lastterm
     if val is not None and key != val:
         error("expected " + val, tok)
     if ti < ntoks:
@@ -76,29 +76,27 @@ def advance(val=None):
     k = t[0]
     if k == "symbol":
         k = t[1]
-    if k not in dmap:
+    try:
+        e = dmap[k]
+    except:
         error('unknown "' + k + '"', t)
-    e = dmap[k]
     # statement keywords and "." name the node kind they make
-    if "type" in e:
-        k = e["type"]
+    if k in RETYPE:
+        k = RETYPE[k]
         t[0] = k
-    if "val" in e:
-        t[1] = e["val"]
     tok = t
     ent = e
     key = k
     lbp = e["lbp"]
-    nterm = nterm + 1
     if k in TERMINATORS:
-        nterm = 0
+        lastterm = ti
     return t
 
 
 def terminal():
     # a statement must end at a terminator; right after a dedent one token
     # has been taken, so the next statement may follow directly
-    if nterm > 1:
+    if ti - lastterm > 1:
         error("invalid statement", tok)
 
 
@@ -530,7 +528,7 @@ base_dmap = {
     "break": {"lbp": 0, "nud": itself, "type": "break"},
     "pass": {"lbp": 0, "nud": itself, "type": "pass"},
     "continue": {"lbp": 0, "nud": itself, "type": "continue"},
-    "eof": {"lbp": 0, "type": "eof", "val": "eof"},
+    "eof": {"lbp": 0},
     "def": {"lbp": 0, "nud": def_nud, "type": "def", "block": 1},
     "while": {"lbp": 0, "nud": while_nud, "type": "while", "block": 1},
     "for": {"lbp": 0, "nud": for_nud, "type": "for", "block": 1},
@@ -554,4 +552,8 @@ i_infix(30, infix_led, "or", "|")
 i_infix(36, infix_led, "<<", ">>")
 i_terms(")", "}", "]", ";", ":", "nl", "elif", "else", "True", "False", "None",
         "name", "string", "number", "indent", "dedent", "except")
-base_dmap["nl"]["val"] = "nl"
+# the node kind a token of these keys becomes
+RETYPE = {}
+for _k in base_dmap:
+    if "type" in base_dmap[_k]:
+        RETYPE[_k] = base_dmap[_k]["type"]

@@ -83,10 +83,12 @@ def u_error(ctx, s, pos):
     raise msg
 
 
-def tokenize(s):
-    s = clean(s)
+def tokenize(src):
+    src = clean(src)
+    n = len(src)
+    # a line feed after the end stops every scan without a length test
+    s = src + "\n"
     res = []
-    n = len(s)
     y = 1           # the current line
     yi = 0          # index of its first character
     fy = 1          # position of the character the loop is looking at;
@@ -103,21 +105,22 @@ def tokenize(s):
             fx = i - yi + 1
             if nl:
                 nl = 0
-                v = 0
-                while i < n and (s[i] == " " or s[i] == "\t"):
-                    v = v + 1
+                a = i
+                while s[i:i + 4] == "    ":
+                    i = i + 4
+                while s[i] == " " or s[i] == "\t":
                     i = i + 1
                 # blank and comment-only lines, lines inside brackets and
                 # trailing blanks at the end leave the indentation as it is
-                if i < n and s[i] != "\n" and s[i] != "#" and braces == 0:
-                    indent(res, levels, v, fy, fx)
+                if s[i] != "\n" and s[i] != "#" and braces == 0:
+                    indent(res, levels, i - a, fy, fx)
                 continue
             c = s[i]
             k = CLASS[c]
             if k == LETTER:
                 a = i
                 i = i + 1
-                while i < n and s[i] in NAME_CHARS:
+                while s[i] in NAME_CHARS:
                     i = i + 1
                 v = s[a:i]
                 if v in KEYWORDS:
@@ -126,7 +129,7 @@ def tokenize(s):
                     res.append(["name", v, fy, fx, None])
             elif k == BLANK:
                 i = i + 1
-                while i < n and (s[i] == " " or s[i] == "\t"):
+                while s[i] == " " or s[i] == "\t":
                     i = i + 1
                 fx = i - yi
             elif k == SYMBOL:
@@ -134,7 +137,7 @@ def tokenize(s):
                 if v not in OPERATORS:
                     v = c
                     if v not in OPERATORS:
-                        u_error("tokenize", s, [fy, fx])
+                        u_error("tokenize", src, [fy, fx])
                 t = ["symbol", v, fy, fx, None]
                 res.append(t)
                 if v in BRACKETS:
@@ -155,11 +158,11 @@ def tokenize(s):
             elif k == DIGIT:
                 a = i
                 i = i + 1
-                while i < n and s[i] in NUMBER_CHARS:
+                while s[i] in NUMBER_CHARS:
                     i = i + 1
-                if i < n and s[i] == ".":
+                if s[i] == ".":
                     i = i + 1
-                    while i < n and s[i] in DIGITS:
+                    while s[i] in DIGITS:
                         i = i + 1
                 res.append(["number", s[a:i], fy, fx, None])
             elif k == QUOTE:
@@ -175,7 +178,7 @@ def tokenize(s):
                             yi = i + 1
                         i = i + 1
                     if i >= n - 2:
-                        u_error(ctx, s, [fy, fx])
+                        u_error(ctx, src, [fy, fx])
                     res.append(["string", s[a:i], fy, fx, None])
                     i = i + 3
                 else:
@@ -195,32 +198,32 @@ def tokenize(s):
                             a = i + 1
                         i = i + 1
                     if i >= n:
-                        u_error(ctx, s, [fy, fx])
+                        u_error(ctx, src, [fy, fx])
                     parts.append(s[a:i])
                     res.append(["string", "".join(parts), fy, fx, None])
                     i = i + 1
                 ctx = "tokenize"
             elif k == COMMENT:
-                while i < n and s[i] != "\n":
-                    i = i + 1
-            elif s[i + 1] == "\n":
+                # the line feed that ends it, the one after the end at the last
+                i = i + s[i:].index("\n")
+            elif i + 1 < n and s[i + 1] == "\n":
                 # a continued line: no token, and its leading blanks are
                 # skipped as ordinary blanks
                 i = i + 2
                 y = y + 1
                 yi = i
             else:
-                u_error("tokenize", s, [fy, fx])
+                u_error("tokenize", src, [fy, fx])
     except:
         # every failure, a missing character class included, is reported at
         # the character the loop was looking at; an unterminated string
         # has been reported with its own message
         if ctx != "tokenize":
             raise
-        u_error("tokenize", s, [fy, fx])
+        u_error("tokenize", src, [fy, fx])
     if braces > 0:
         t = opened[len(opened) - 1]
-        u_error('unclosed "' + t[1] + '"', s, [t[2], t[3]])
+        u_error('unclosed "' + t[1] + '"', src, [t[2], t[3]])
     indent(res, levels, 0, fy, fx)
     return res
 
