@@ -216,10 +216,9 @@ def untranslatable():
 
 
 def code(op, a=0, b=0, c=0):
-    # one instruction word; a missing register (None) must never reach the
-    # image
-    if a is None or b is None or c is None:
-        untranslatable()
+    # one instruction word; a missing register (None) fails the sum, so it
+    # never reaches the image
+    a + b + c
     out.append(CHR[op] + CHR[a] + CHR[b] + CHR[c])
 
 

@@ -28,14 +28,12 @@ lastterm = 0    # ti when a terminator last became current
 saved = []      # keys and entries that tweak replaced, for restore
 dmap = None     # the working binding table
 depth = 0       # expressions and blocks being parsed, one inside the other
-exempt = 0      # inside a class body, whose other statements emit nothing
-nopos = 0       # no line information: the line limit does not apply
 
 TERMINATORS = {"nl": 1, "eof": 1, ";": 1, "dedent": 1}
 
 
 def parse(s, tokens):
-    global src, toks, ntoks, ti, tok, ent, key, lbp, lastterm, saved, dmap, depth, exempt, nopos
+    global src, toks, ntoks, ti, tok, ent, key, lbp, lastterm, saved, dmap, depth
     src = tokenize.clean(s)
     toks = tokens
     ntoks = len(tokens)
@@ -46,8 +44,8 @@ def parse(s, tokens):
     saved = []
     dmap = copy(base_dmap)
     depth = 0
-    exempt = 0
-    nopos = "-nopos" in ARGV
+    if ntoks > 0 and tokens[ntoks - 1][2] > 65535 and "-nopos" not in ARGV:
+        line_limit(tokens)
     advance()
     r = block(1)
     src = None
@@ -56,6 +54,39 @@ def parse(s, tokens):
     ent = None
     dmap = None
     return r
+
+
+def line_limit(tokens):
+    # A statement that starts past the last line a line marker can name
+    # makes the code generator refuse the source, unless it is in a class
+    # body, where statements other than def and = emit nothing: such a
+    # source is refused now, before it is parsed.
+    level = 0
+    body = -1   # indentation level of the class body being passed over
+    start = 1   # the next token starts a statement
+    header = 0  # a class statement began, its body may follow
+    for t in tokens:
+        k = t[0]
+        if k == "nl":
+            start = 1
+        elif k == "indent" or k == "dedent":
+            if k == "indent":
+                level = level + 1
+                if header and body < 0:
+                    body = level
+            else:
+                level = level - 1
+                if level < body:
+                    body = -1
+            header = 0
+            start = 1
+        elif start:
+            start = 0
+            if t[2] > 65535 and body < 0:
+                error("too many lines", t)
+            header = k == "symbol" and t[1] == "class"
+        elif k == "symbol" and t[1] == ";":
+            start = 1
 
 
 def error(ctx, t):
@@ -429,14 +460,9 @@ def try_nud(t, e):
 
 
 def class_nud(t, e):
-    global exempt
     items = [expression(0)]
     advance(":")
-    was = exempt
-    exempt = 1
-    b = block()
-    exempt = was
-    items.append(ilst("methods", b))
+    items.append(ilst("methods", block()))
     t[4] = items
     return t
 
@@ -470,10 +496,6 @@ def block(top=0):
                 s = e["nud"](t, e)
             else:
                 s = expression(0)
-            # a statement past the last line a line marker can name is
-            # refused before the rest is parsed and translated
-            if s[2] > 65535 and not nopos and not exempt:
-                error("too many lines", s)
             items.append(s)
             terminal()
             while key == "nl" or key == ";":

@@ -19,6 +19,10 @@ case("line of 1019 bytes", "x = '" + "a" * 1013 + "'\nprint(len(x))\n")
 case("line of 1020 bytes in a function", "def f():\n    return '" + "a" * 1007 + "'\n")
 case("65535 lines", "\n" * 65534 + "print('last line')\n")
 case("65536 lines", "\n" * 65535 + "x = 1\n")
+# past the last line only what emits no line marker may stand: blank lines,
+# comments, a class body's plain statements
+case("comments past line 65535", "print('compiled')\n" + "# c\n" * 70000)
+case("class body past line 65535", "print('compiled')\n" + "\n" * 65532 + "class A:\n    x = 1\n    pass\n")
 block = repeat("a" * 99 + "\n", 655)
 case("string of 65535 bytes", "x = '''" + block + "a" * 35 + "'''\nprint(len(x))\n")
 case("string of 65536 bytes", "x = 1\ny = '''" + block + "a" * 36 + "'''\n")
