@@ -5,7 +5,7 @@
 #
 # A token is the list [type, val, line, col, items]: its kind, its value
 # (the text of a symbol, name, number or string, the width of an indent or
-# dedent, None for nl), the position of its first character (both counting
+# dedent, "nl" for nl), the position of its first character (both counting
 # from 1) and None. The parser reuses tokens as the nodes of its tree, and
 # items then holds a node's children. A list is the lightest record the
 # language has, and a compile makes one per token.
@@ -150,7 +150,7 @@ def tokenize(src):
                 i = i + len(v)
             elif k == NEWLINE:
                 if braces == 0:
-                    res.append(["nl", None, fy, fx, None])
+                    res.append(["nl", "nl", fy, fx, None])
                 i = i + 1
                 nl = 1
                 y = y + 1

@@ -90,6 +90,8 @@ tree("x = 1;")
 tree("\n\n# c\nx\n\n")
 tree("while a: b; c")
 tree("x += y * 2")
+# a line end after "." is read as the attribute named by the nl token
+tree("a.\nb")
 at("if a: b\nelif c: d\nelif e: f\nelse: g")
 at("import a, b")
 at("import a")
