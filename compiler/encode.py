@@ -793,30 +793,7 @@ def do_assign(t, r=None):
         free_tmp(b)
         return a
     if k[0] == "tuple" or k[0] == "list":
-        targets = k[4]
-        if v[0] == "tuple" or v[0] == "list":
-            # every value is computed before the first target is stored
-            regs = []
-            for i in range(len(targets)):
-                n = get_tmp()
-                b = do(v[4][i])
-                code(MOVE, n, b)
-                free_tmp(b)
-                regs.append(n)
-            for i in range(len(targets)):
-                item = ["reg", regs[i], v[2], v[3], None]
-                free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
-            return None
-        b = do(v)
-        held = is_tmp(b)
-        if held:
-            un_tmp(b)
-        for i in range(len(targets)):
-            slot = [["reg", b, v[2], v[3], None], ["number", str(i), v[2], v[3], None]]
-            item = ["get", ".", v[2], v[3], slot]
-            free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
-        if held:
-            free_reg(b)
+        assign_items(t, k[4], v)
         return None
     # an item or attribute; a call or a literal is no place to store into
     if k[0] != "get":
@@ -828,6 +805,33 @@ def do_assign(t, r=None):
     free_tmp(o)
     free_tmp(n)
     return b
+
+
+def assign_items(t, targets, v):
+    # the targets of a tuple or list assignment t, from the items of v
+    if v[0] == "tuple" or v[0] == "list":
+        # every value is computed before the first target is stored
+        regs = []
+        for i in range(len(targets)):
+            n = get_tmp()
+            b = do(v[4][i])
+            code(MOVE, n, b)
+            free_tmp(b)
+            regs.append(n)
+        for i in range(len(targets)):
+            item = ["reg", regs[i], v[2], v[3], None]
+            free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
+        return
+    b = do(v)
+    held = is_tmp(b)
+    if held:
+        un_tmp(b)
+    for i in range(len(targets)):
+        slot = [["reg", b, v[2], v[3], None], ["number", str(i), v[2], v[3], None]]
+        item = ["get", ".", v[2], v[3], slot]
+        free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
+    if held:
+        free_reg(b)
 
 
 def do_comp(t, r=None):
