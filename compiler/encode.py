@@ -230,13 +230,17 @@ def payload(text, n):
 
 
 def _do_string(text, r=None):
+    # STRING and its payload, written here rather than through code and
+    # payload: every name read as a global makes one
+    global extra
     n = len(text)
     if n > 65535:
         untranslatable()
     if r is None:
         r = get_tmp()
-    code(STRING, r, n >> 8, n & 255)
-    payload(text + PADS[n & 3], (n >> 2) + 1)
+    out.append(CHR[STRING] + CHR[r] + CHR[n >> 8] + CHR[n & 255])
+    out.append(text + PADS[n & 3])
+    extra = extra + (n >> 2)
     return r
 
 
@@ -251,7 +255,8 @@ def _do_number(text, r=None):
 
 
 def _do_none(r=None):
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     code(NONE, r)
     return r
 
@@ -381,11 +386,9 @@ def get_tmps(n):
     return p
 
 
-def get_tmp(r=None):
-    # r, or a new temporary: the lowest free register
+def get_tmp():
+    # a new temporary: the lowest free register
     global low, mreg
-    if r is not None:
-        return r
     p = low
     while p < mreg and kinds[p] != FREE:
         p = p + 1
@@ -494,7 +497,8 @@ def do_name(t, r=None):
         return n2r[v]
     if v not in gread:
         gread[v] = 1
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     n = _do_string(v)
     code(GGET, r, n)
     free_tmp(n)
@@ -730,7 +734,8 @@ def pieces(op, items, r):
 def do_list(t, r=None):
     # list, tuple, slice and dictionary displays: the items in a run of
     # temporaries, then one LIST or DICT
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     items = t[4]
     op = LIST
     if t[0] == "dict":
@@ -756,7 +761,8 @@ def do_list(t, r=None):
 
 
 def do_not(t, r=None):
-    r = get_tmp(r)
+    if r is None:
+        r = get_tmp()
     b = do(t[4][0])
     code(NOT, r, b)
     if b != r:

@@ -20,15 +20,21 @@ SYMBOLS = [
     "(", ")", ".", ":", ",", ";", "&", "|", "!", "^"]
 
 # Symbols are one or two characters long, so the longest match of a run of
-# operator characters looks at two of them and never at the rest.
+# operator characters looks at two of them and never at the rest: SECOND
+# maps the first character of each two-character symbol to the characters
+# that may follow it, and those to the symbol.
 OPERATORS = {}
+SECOND = {}
 KEYWORDS = {}
 for _s in SYMBOLS:
-    if _s[0] in ISYMBOLS:
+    if _s[0] not in ISYMBOLS:
+        KEYWORDS[_s] = 1
+    elif len(_s) == 1:
         OPERATORS[_s] = 1
     else:
-        KEYWORDS[_s] = 1
-BRACKETS = {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}
+        if _s[0] not in SECOND:
+            SECOND[_s[0]] = {}
+        SECOND[_s[0]][_s[1]] = _s
 
 # What the main loop does with a character; a character missing here is
 # one no rule takes.
@@ -40,12 +46,18 @@ QUOTE = 5
 COMMENT = 6
 BACKSLASH = 7
 BLANK = 8
+OPEN = 9
+CLOSE = 10
 LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_"
 DIGITS = "0123456789"
 CLASS = {"\n": NEWLINE, '"': QUOTE, "'": QUOTE, "#": COMMENT, "\\": BACKSLASH,
          " ": BLANK, "\t": BLANK}
 for _c in ISYMBOLS:
     CLASS[_c] = SYMBOL
+for _c in "([{":
+    CLASS[_c] = OPEN
+for _c in ")]}":
+    CLASS[_c] = CLOSE
 for _c in DIGITS:
     CLASS[_c] = DIGIT
 for _c in LETTERS:
@@ -133,21 +145,27 @@ def tokenize(src):
                     i = i + 1
                 fx = i - yi
             elif k == SYMBOL:
-                v = s[i:i + 2]
-                if v not in OPERATORS:
-                    v = c
-                    if v not in OPERATORS:
-                        u_error("tokenize", src, [fy, fx])
-                t = ["symbol", v, fy, fx, None]
+                v = c
+                i = i + 1
+                if c in SECOND and s[i] in SECOND[c]:
+                    v = SECOND[c][s[i]]
+                    i = i + 1
+                elif c not in OPERATORS:
+                    u_error("tokenize", src, [fy, fx])
+                res.append(["symbol", v, fy, fx, None])
+            elif k == OPEN:
+                t = ["symbol", c, fy, fx, None]
                 res.append(t)
-                if v in BRACKETS:
-                    # nothing keeps the depth from going below zero
-                    braces = braces + BRACKETS[v]
-                    if BRACKETS[v] > 0:
-                        opened.append(t)
-                    elif len(opened) > 0:
-                        opened.pop()
-                i = i + len(v)
+                opened.append(t)
+                braces = braces + 1
+                i = i + 1
+            elif k == CLOSE:
+                res.append(["symbol", c, fy, fx, None])
+                # nothing keeps the depth from going below zero
+                braces = braces - 1
+                if len(opened) > 0:
+                    opened.pop()
+                i = i + 1
             elif k == NEWLINE:
                 if braces == 0:
                     res.append(["nl", "nl", fy, fx, None])
