@@ -82,7 +82,7 @@ CHR = [chr(i) for i in range(256)]
 # The compilation in progress, in module globals: encoding is not
 # re-entrant.
 source = None   # the cleaned source, quoted by error messages
-fname = None    # the file name FILE records
+file_name = None  # the file name FILE records
 lines = None    # source lines, the text POS carries
 nopos = 0       # no line information
 out = None      # the image: words and payloads, None where a jump goes
@@ -113,11 +113,11 @@ gread = None    # the names read as globals
 handlers = None  # except labels of the try bodies being translated
 
 
-def encode(fname_, s, tree):
-    global source, fname, lines, nopos, out, extra, fixups, labels, nlabels
+def encode(fname, s, tree):
+    global source, file_name, lines, nopos, out, extra, fixups, labels, nlabels
     global numbers, failed, reason, scopes, nscopes, tstack
     source = tokenize.clean(s)
-    fname = fname_
+    file_name = fname
     lines = source.split("\n")
     nopos = "-nopos" in ARGV
     out = []
@@ -211,7 +211,7 @@ def fail(t):
 
 def untranslatable():
     # raised where a node cannot be translated; the innermost do reports it
-    # as "error: encode" at its node
+    # at its node, as "error: encode" unless reason names a limit
     raise "untranslatable"
 
 
@@ -300,7 +300,7 @@ def setpos(t):
 def do_info(name="?"):
     if nopos:
         return
-    t = free_tmp(_do_string(fname))
+    t = free_tmp(_do_string(file_name))
     code(FILE, t)
     t = free_tmp(_do_string(name))
     code(NAME, t)
@@ -328,9 +328,10 @@ def jump_to(op, label, r=0):
 def place_jumps():
     for f in fixups:
         d = labels[f[3]] - f[1]
-        at = [0, 0, 0, 0]
+        # a node standing for the line of the last POS before the jump
+        at = ["line", None, 0, 0, None]
         if f[5] > 0:
-            at = [0, 0, f[5], 1]
+            at = ["line", None, f[5], 1, None]
         if f[2] == DEF:
             if d > 32767:
                 refuse("function too long", at)
@@ -438,6 +439,8 @@ def free_tmp(r):
 
 
 def free_reg(r):
+    # frees r whatever holds it: a held temporary once its last use is
+    # emitted, a function's register once the function is bound
     global low
     is_tmp(r)
     kinds[r] = FREE
@@ -446,14 +449,15 @@ def free_reg(r):
 
 
 def get_reg(name):
-    # the register of a variable (or of a function being defined), bound to
-    # the lowest free one on first use and kept until the scope ends
+    # the register of a variable, bound to the lowest free one on first use
+    # and kept until the scope ends
     if name not in n2r:
         n2r[name] = named_reg()
     return n2r[name]
 
 
 def named_reg():
+    # the lowest free register, bound until free_reg frees it
     r = alloc(1)
     if r < 0:
         no_registers()
@@ -462,6 +466,9 @@ def named_reg():
 
 
 def do(t, r=None):
+    # translates node t, into r when the value is new and r is given, and
+    # returns the register of its value (None for a statement); a failure
+    # is reported once, at the innermost node being translated
     global failed
     try:
         if t[2] != lineno:
