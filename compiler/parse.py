@@ -214,13 +214,15 @@ def infix_tuple(t, left, e):
 
 def call_led(t, left, e):
     items = [left]
+    # commas separate the arguments: every token of the list, up to the
+    # closing one, becomes current with the comma switched off
+    tweak(",", 0)
     while key != ")":
-        tweak(",", 0)
         items.append(expression(0))
         # the comma symbol only: a string literal "," is an argument
         if key == ",":
             advance()
-        restore()
+    restore()
     advance(")")
     return ["call", "$", t[2], t[3], items]
 
@@ -388,12 +390,12 @@ def def_nud(t, e):
     advance("(")
     params = []
     items.append(["symbol", "():", t[2], t[3], params])
+    tweak(",", 0)
     while key != ")":
-        tweak(",", 0)
         params.append(expression(0))
         if key == ",":
             advance()
-        restore()
+    restore()
     advance(")")
     advance(":")
     items.append(block())
