@@ -44,16 +44,26 @@ def parse(s, tokens):
     saved = []
     dmap = copy(base_dmap)
     depth = 0
-    if ntoks > 0 and tokens[ntoks - 1][2] > 65535 and "-nopos" not in ARGV:
-        line_limit(tokens)
-    advance()
-    r = block(1)
+    try:
+        if ntoks > 0 and tokens[ntoks - 1][2] > 65535 and "-nopos" not in ARGV:
+            line_limit(tokens)
+        advance()
+        r = block(1)
+    except:
+        release()
+        raise
+    release()
+    return r
+
+
+def release():
+    # the state of a parse is dropped when it ends, failed or not
+    global src, toks, tok, ent, dmap
     src = None
     toks = None
     tok = None
     ent = None
     dmap = None
-    return r
 
 
 def line_limit(tokens):
