@@ -1,356 +1,426 @@
 # The parser: a top-down operator-precedence parser that turns the token list
-# into one syntax tree of Token nodes. Every token kind has a binding entry
-# (left binding power, prefix handler nud, infix handler led); statements are
-# tokens whose prefix handler parses the whole statement.
+# into one syntax tree whose nodes are tokens (lists [type, val, line, col,
+# items], see tokenize). Every token kind has a binding entry (left binding
+# power lbp, prefix handler nud, infix handler led, the binding power bp its
+# handler parses the right operand at); statements are tokens whose prefix
+# handler parses the whole statement.
 import tokenize
 import sys
 
-Token = tokenize.Token
 if "velkor" not in sys.version:
     from boot import *
 
-P = None
-omap = None
-dmap = None
+# How deep expressions and blocks may nest. Each level takes two frames of
+# the parser and two of the code generator, and both must stay inside the
+# interpreter's frame limit together with the frames of whoever compiles.
+NESTING = 110
+
+# The parse in progress, in module globals: parsing is not re-entrant.
+src = None      # the cleaned source, quoted by error messages
+toks = None     # the tokens
+ntoks = 0
+ti = 0          # index of the next token to take
+tok = None      # the current token
+ent = None      # its binding entry: the one dmap held when it became current
+key = None      # what the parser compares: a symbol's text, else the type
+lbp = 0         # the current token's left binding power
+lastterm = 0    # ti when a terminator last became current
+saved = []      # keys and entries that tweak replaced, for restore
+dmap = None     # the working binding table
+depth = 0       # expressions and blocks being parsed, one inside the other
+
+TERMINATORS = {"nl": 1, "eof": 1, ";": 1, "dedent": 1}
 
 
-class PData:
-    # The state of one parse run.
-    def __init__(self, s, tokens):
-        self.s = s
-        self.tokens = tokens
-        self.pos = 0
-        self.token = None
-        self.stack = []
-        self._terminal = 0
+def parse(s, tokens):
+    global src, toks, ntoks, ti, tok, ent, key, lbp, lastterm, saved, dmap, depth
+    src = tokenize.clean(s)
+    toks = tokens
+    ntoks = len(tokens)
+    ti = 0
+    tok = None
+    key = None
+    lastterm = 0
+    saved = []
+    dmap = copy(base_dmap)
+    depth = 0
+    try:
+        if ntoks > 0 and tokens[ntoks - 1][2] > 65535 and "-nopos" not in ARGV:
+            line_limit(tokens)
+        advance()
+        r = block(1)
+    except:
+        release()
+        raise
+    release()
+    return r
 
-    def init(self):
-        global omap, dmap
-        omap = cpy(base_dmap)
-        dmap = cpy(base_dmap)
-        self.advance()
 
-    def advance(self, val=None):
-        if not check(self.token, val):
-            error("expected " + val, self.token)
-        if self.pos < len(self.tokens):
-            t = self.tokens[self.pos]
-        else:
-            t = Token([0, 0], "eof", "eof")
-        self.pos = self.pos + 1
-        self.token = do(t)
-        self._terminal = self._terminal + 1
-        if check(self.token, "nl", "eof", ";", "dedent"):
-            self._terminal = 0
-        return self.token
+def release():
+    # the state of a parse is dropped when it ends, failed or not
+    global src, toks, tok, ent, dmap
+    src = None
+    toks = None
+    tok = None
+    ent = None
+    dmap = None
 
-    def terminal(self):
-        # a statement must end at a terminator; right after a dedent one
-        # token has been taken, so the next statement may follow directly
-        if self._terminal > 1:
-            error("invalid statement", self.token)
+
+def line_limit(tokens):
+    # A statement that starts past the last line a line marker can name
+    # makes the code generator refuse the source, unless it is in a class
+    # body, where statements other than def and = emit nothing: such a
+    # source is refused now, before it is parsed.
+    level = 0
+    body = -1   # indentation level of the class body being passed over
+    start = 1   # the next token starts a statement
+    header = 0  # a class statement began, its body may follow
+    for t in tokens:
+        k = t[0]
+        if k == "nl":
+            start = 1
+        elif k == "indent" or k == "dedent":
+            if k == "indent":
+                level = level + 1
+                if header and body < 0:
+                    body = level
+            else:
+                level = level - 1
+                if level < body:
+                    body = -1
+            header = 0
+            start = 1
+        elif start:
+            start = 0
+            if t[2] > 65535 and body < 0:
+                error("too many lines", t)
+            header = k == "symbol" and t[1] == "class"
+        elif k == "symbol" and t[1] == ";":
+            start = 1
 
 
 def error(ctx, t):
-    tokenize.u_error(ctx, P.s, t.pos)
-
-
-def check(t, *vs):
-    if vs[0] is None:
-        return 1
-    for v in vs:
-        if t.type == v:
-            return 1
-        if t.type == "symbol" and t.val == v:
-            return 1
-    return 0
+    tokenize.u_error(ctx, src, [t[2], t[3]])
 
 
 def advance(val=None):
-    return P.advance(val)
+    # takes the next token, or a new eof token past the end, and makes it
+    # current with the entry dmap holds for it now
+    global ti, tok, ent, key, lbp, lastterm
+    if val is not None and key != val:
+        error("expected " + val, tok)
+    if ti < ntoks:
+        t = toks[ti]
+    else:
+        t = ["eof", "eof", 0, 0, None]
+    ti = ti + 1
+    k = t[0]
+    if k == "symbol":
+        k = t[1]
+    try:
+        e = dmap[k]
+    except:
+        error('unknown "' + k + '"', t)
+    # statement keywords and "." name the node kind they make
+    if k in RETYPE:
+        k = RETYPE[k]
+        t[0] = k
+    tok = t
+    ent = e
+    key = k
+    lbp = e["lbp"]
+    if k in TERMINATORS:
+        lastterm = ti
+    return t
+
+
+def terminal():
+    # a statement must end at a terminator; right after a dedent one token
+    # has been taken, so the next statement may follow directly
+    if ti - lastterm > 1:
+        error("invalid statement", tok)
 
 
 def expression(rbp):
-    t = P.token
+    global depth
+    depth = depth + 1
+    if depth > NESTING:
+        error("expression nested too deeply", tok)
+    t = tok
+    e = ent
     advance()
-    left = nud(t)
-    while rbp < get_lbp(P.token):
-        t = P.token
+    # a kind that cannot start an expression has no "nud": the lookup fails
+    left = e["nud"](t, e)
+    while rbp < lbp:
+        t = tok
+        e = ent
         advance()
-        left = led(t, left)
+        left = e["led"](t, left, e)
+    depth = depth - 1
     return left
 
 
-def nud(t):
-    return t.nud(t)
-
-
-def led(t, left):
-    return t.led(t, left)
-
-
-def get_lbp(t):
-    return t.lbp
-
-
-def get_items(t):
-    return t.items
-
-
 def tweak(k, v):
-    P.stack.append([k, dmap[k]])
+    # switches the operator k on (its own entry) or off (a terminator) for
+    # the tokens that become current until the matching restore
+    saved.append(k)
+    saved.append(dmap[k])
     if v:
-        dmap[k] = omap[k]
+        dmap[k] = base_dmap[k]
     else:
-        dmap[k] = {"lbp": 0, "nud": itself}
+        dmap[k] = OFF
 
 
 def restore():
-    kv = P.stack.pop()
-    dmap[kv[0]] = kv[1]
+    e = saved.pop()
+    dmap[saved.pop()] = e
 
 
 def lst(t):
     if t is None:
         return []
-    if check(t, ",", "tuple", "statements"):
-        return t.items
+    k = t[0]
+    if k == "symbol":
+        k = t[1]
+    if k == "," or k == "tuple" or k == "statements":
+        return t[4]
     return [t]
 
 
 def ilst(typ, t):
-    return Token(t.pos, typ, typ, lst(t))
+    return [typ, typ, t[2], t[3], lst(t)]
 
 
-def cpy(d):
-    r = {}
-    for k in d:
-        r[k] = d[k]
-    return r
-
-
-def gmap(t, v):
-    if v not in dmap:
-        error('unknown "' + v + '"', t)
-    return dmap[v]
-
-
-def do(t):
-    if t.type == "symbol":
-        r = gmap(t, t.val)
-    else:
-        r = gmap(t, t.type)
-    merge(t, r)
+def infix_led(t, left, e):
+    t[4] = [left, expression(e["bp"])]
     return t
 
 
-def infix_led(t, left):
-    t.items = [left, expression(t.bp)]
-    return t
-
-
-def infix_is(t, left):
+def infix_is(t, left, e):
     # only "is" takes a following "not"; after "in" it is a prefix "not"
-    if t.val == "is" and check(P.token, "not"):
-        t.val = "isnot"
+    if t[1] == "is" and key == "not":
+        t[1] = "isnot"
         advance()
-    return infix_led(t, left)
-
-
-def infix_not(t, left):
-    advance("in")
-    t.val = "notin"
-    return infix_led(t, left)
-
-
-def infix_tuple(t, left):
-    r = expression(t.bp)
-    if left.type == "tuple":
-        left.items.append(r)
-        return left
-    t.items = [left, r]
-    t.type = "tuple"
+    t[4] = [left, expression(e["bp"])]
     return t
 
 
-def call_led(t, left):
-    r = Token(t.pos, "call", "$", [left])
-    while not check(P.token, ")"):
-        tweak(",", 0)
-        r.items.append(expression(0))
+def infix_not(t, left, e):
+    advance("in")
+    t[1] = "notin"
+    t[4] = [left, expression(e["bp"])]
+    return t
+
+
+def infix_tuple(t, left, e):
+    r = expression(e["bp"])
+    if left[0] == "tuple":
+        left[4].append(r)
+        return left
+    t[4] = [left, r]
+    t[0] = "tuple"
+    return t
+
+
+def call_led(t, left, e):
+    items = [left]
+    # commas separate the arguments: every token of the list, up to the
+    # closing one, becomes current with the comma switched off
+    tweak(",", 0)
+    while key != ")":
+        items.append(expression(0))
         # the comma symbol only: a string literal "," is an argument
-        if check(P.token, ","):
+        if key == ",":
             advance()
-        restore()
+    restore()
     advance(")")
-    return r
+    return ["call", "$", t[2], t[3], items]
 
 
-def get_led(t, left):
-    r = Token(t.pos, "get", ".", [left])
+def get_led(t, left, e):
     items = [left]
     colon = 0
-    while not check(P.token, "]"):
+    while key != "]":
         colon = 0
-        if check(P.token, ":"):
-            items.append(Token(P.token.pos, "symbol", "None"))
+        if key == ":":
+            items.append(["symbol", "None", tok[2], tok[3], None])
         else:
             items.append(expression(0))
-        if check(P.token, ":"):
+        if key == ":":
             advance()
             colon = 1
     if colon:
-        items.append(Token(P.token.pos, "symbol", "None"))
+        items.append(["symbol", "None", tok[2], tok[3], None])
     if len(items) > 2:
-        items = [left, Token(t.pos, "slice", ":", items[1:])]
-    r.items = items
+        items = [left, ["slice", ":", t[2], t[3], items[1:]]]
     advance("]")
-    return r
+    return ["get", ".", t[2], t[3], items]
 
 
-def dot_led(t, left):
-    r = expression(t.bp)
-    r.type = "string"
-    t.items = [left, r]
+def dot_led(t, left, e):
+    r = expression(e["bp"])
+    r[0] = "string"
+    t[4] = [left, r]
     return t
 
 
-def itself(t):
+def itself(t, e):
     return t
 
 
-def prefix_nud(t):
-    t.items = [expression(t.bp)]
+def prefix_nud(t, e):
+    t[4] = [expression(e["bp"])]
     return t
 
 
-def prefix_neg(t):
+def prefix_neg(t, e):
     r = expression(50)
     # fold into the literal's text, so that no digit is lost; a literal with
     # no room left for the sign (number reads at most 31 bytes) stays a
     # subtraction
-    if r.type == "number" and r.val[0] == "-":
-        r.val = r.val[1:]
+    if r[0] == "number" and r[1][0] == "-":
+        r[1] = r[1][1:]
         return r
-    if r.type == "number" and len(r.val) < 31:
-        r.val = "-" + r.val
+    if r[0] == "number" and len(r[1]) < 31:
+        r[1] = "-" + r[1]
         return r
-    t.items = [Token(t.pos, "number", "0"), r]
+    t[4] = [["number", "0", t[2], t[3], None], r]
     return t
 
 
-def vargs_nud(t):
-    prefix_nud(t)
-    t.type = "args"
-    t.val = "*"
+def vargs_nud(t, e):
+    t[4] = [expression(e["bp"])]
+    t[0] = "args"
+    t[1] = "*"
     return t
 
 
-def nargs_nud(t):
-    prefix_nud(t)
-    t.type = "nargs"
-    t.val = "**"
+def nargs_nud(t, e):
+    t[4] = [expression(e["bp"])]
+    t[0] = "nargs"
+    t[1] = "**"
     return t
 
 
-def paren_nud(t):
+def paren_nud(t, e):
+    # parentheses opened one right after the other are counted here rather
+    # than parsed by recursion, so they nest without limit
+    n = 1
     tweak(",", 1)
+    while key == "(":
+        advance()
+        tweak(",", 1)
+        n = n + 1
     r = expression(0)
+    while n > 1:
+        restore()
+        advance(")")
+        # what the expression that began at the closed parenthesis does next
+        while 0 < lbp:
+            t = tok
+            e = ent
+            advance()
+            r = e["led"](t, r, e)
+        n = n - 1
     restore()
     advance(")")
     return r
 
 
-def list_nud(t):
-    t.type = "list"
-    t.val = "[]"
-    t.items = []
+def list_nud(t, e):
+    t[0] = "list"
+    t[1] = "[]"
+    items = []
+    t[4] = items
     tweak(",", 0)
-    while not check(P.token, "for", "]"):
-        t.items.append(expression(0))
-        if check(P.token, ","):
+    while key != "for" and key != "]":
+        items.append(expression(0))
+        if key == ",":
             advance()
-    if check(P.token, "for"):
-        t.type = "comp"
+    if key == "for":
+        t[0] = "comp"
         advance()
         tweak("in", 0)
-        t.items.append(expression(0))
+        items.append(expression(0))
         advance("in")
-        t.items.append(expression(0))
+        items.append(expression(0))
         restore()
     restore()
     advance("]")
     return t
 
 
-def dict_nud(t):
-    t.type = "dict"
-    t.val = "{}"
-    t.items = []
+def dict_nud(t, e):
+    t[0] = "dict"
+    t[1] = "{}"
+    items = []
+    t[4] = items
     tweak(",", 0)
-    while not check(P.token, "}"):
-        t.items.append(expression(0))
-        if check(P.token, ":", ","):
+    while key != "}":
+        items.append(expression(0))
+        if key == ":" or key == ",":
             advance()
     restore()
     advance("}")
     return t
 
 
-def prefix_nud0(t):
-    if check(P.token, "nl", ";", "eof", "dedent"):
+def prefix_nud0(t, e):
+    if key in TERMINATORS:
         return t
-    return prefix_nud(t)
+    t[4] = [expression(e["bp"])]
+    return t
 
 
-def prefix_nuds(t):
-    return ilst(t.type, expression(0))
+def prefix_nuds(t, e):
+    return ilst(t[0], expression(0))
 
 
-def from_nud(t):
+def from_nud(t, e):
     items = [expression(0)]
     advance("import")
-    if check(P.token, "*"):
+    if key == "*":
         # "*" is taken alone: as a prefix operator it would swallow the
         # terminator, or fail at the end of the text
-        r = P.token
+        r = tok
         advance()
-        r.type = "args"
-        r.items = []
+        r[0] = "args"
+        r[4] = []
     else:
         r = expression(0)
     items.append(r)
-    t.items = items
+    t[4] = items
     return t
 
 
-def def_nud(t):
-    t.items = [P.token]
+def def_nud(t, e):
+    items = [tok]
+    t[4] = items
     advance()
     advance("(")
-    p = Token(t.pos, "symbol", "():", [])
-    t.items.append(p)
-    while not check(P.token, ")"):
-        tweak(",", 0)
-        p.items.append(expression(0))
-        if check(P.token, ","):
+    params = []
+    items.append(["symbol", "():", t[2], t[3], params])
+    tweak(",", 0)
+    while key != ")":
+        params.append(expression(0))
+        if key == ",":
             advance()
-        restore()
+    restore()
     advance(")")
     advance(":")
-    t.items.append(block())
+    items.append(block())
     return t
 
 
-def while_nud(t):
+def while_nud(t, e):
     items = [expression(0)]
     advance(":")
     items.append(block())
-    t.items = items
+    t[4] = items
     return t
 
 
-def for_nud(t):
+def for_nud(t, e):
     tweak("in", 0)
     items = [expression(0)]
     advance("in")
@@ -358,108 +428,111 @@ def for_nud(t):
     restore()
     advance(":")
     items.append(block())
-    t.items = items
+    t[4] = items
     return t
 
 
-def if_nud(t):
+def if_nud(t, e):
     c = expression(0)
     advance(":")
     b = block()
-    items = [Token(t.pos, "elif", "elif", [c, b])]
-    while check(P.token, "elif"):
-        e = P.token
+    items = [["elif", "elif", t[2], t[3], [c, b]]]
+    while key == "elif":
+        p = tok
         advance()
         c = expression(0)
         advance(":")
         b = block()
-        items.append(Token(e.pos, "elif", "elif", [c, b]))
-    if check(P.token, "else"):
-        e = P.token
+        items.append(["elif", "elif", p[2], p[3], [c, b]])
+    if key == "else":
+        p = tok
         advance()
         advance(":")
         b = block()
-        items.append(Token(e.pos, "else", "else", [b]))
-    t.items = items
+        items.append(["else", "else", p[2], p[3], [b]])
+    t[4] = items
     return t
 
 
-def try_nud(t):
+def try_nud(t, e):
     advance(":")
     items = [block()]
-    while check(P.token, "except"):
-        e = P.token
+    while key == "except":
+        p = tok
         advance()
-        if check(P.token, ":"):
-            x = Token(e.pos, "symbol", "None")
+        if key == ":":
+            x = ["symbol", "None", p[2], p[3], None]
         else:
             x = expression(0)
         advance(":")
         b = block()
-        items.append(Token(e.pos, "except", "except", [x, b]))
-    t.items = items
+        items.append(["except", "except", p[2], p[3], [x, b]])
+    t[4] = items
     return t
 
 
-def class_nud(t):
+def class_nud(t, e):
     items = [expression(0)]
     advance(":")
     items.append(ilst("methods", block()))
-    t.items = items
+    t[4] = items
     return t
 
 
-def iblock(items):
-    while check(P.token, "nl", ";"):
-        advance()
-    while 1:
-        items.append(expression(0))
-        P.terminal()
-        while check(P.token, "nl", ";"):
-            advance()
-        if check(P.token, "dedent", "eof"):
-            break
-
-
-def block():
-    pos = P.token.pos
+def block(top=0):
+    # the body of a compound statement, or with top the whole module: one
+    # statement node, or a "statements" node holding several (or none)
+    global depth, lbp
+    depth = depth + 1
+    if depth > NESTING:
+        error("too many nested blocks", tok)
+    line = tok[2]
+    col = tok[3]
     items = []
-    if check(P.token, "nl"):
-        while check(P.token, "nl"):
+    if top or key == "nl":
+        if not top:
+            while key == "nl":
+                advance()
+            advance("indent")
+        while key == "nl" or key == ";":
             advance()
-        advance("indent")
-        iblock(items)
-        advance("dedent")
+        while not (top and key == "eof"):
+            if "block" in ent:
+                # a compound statement is parsed here, not by expression,
+                # which keeps each nested block to two frames
+                if depth >= NESTING:
+                    error("too many nested blocks", tok)
+                t = tok
+                e = ent
+                advance()
+                s = e["nud"](t, e)
+            else:
+                s = expression(0)
+            items.append(s)
+            terminal()
+            while key == "nl" or key == ";":
+                advance()
+            if key == "dedent" or key == "eof":
+                break
+        if top:
+            advance("eof")
+        else:
+            advance("dedent")
     else:
         items.append(expression(0))
-        while check(P.token, ";"):
+        while key == ";":
             advance()
             items.append(expression(0))
-        P.terminal()
-    while check(P.token, "nl"):
+        terminal()
+    while key == "nl":
         advance()
-    if len(items) > 1:
-        return Token(pos, "statements", ";", items)
-    return items[0]
-
-
-def do_module():
-    tok = P.token
-    items = []
-    iblock(items)
-    advance("eof")
-    if len(items) > 1:
-        return Token(tok.pos, "statements", ";", items)
-    return items[0]
-
-
-def parse(s, tokens):
-    global P
-    P = PData(tokenize.clean(s), tokens)
-    P.init()
-    r = do_module()
-    P = None
-    return r
+    # the end of a block ends the statement it belongs to: a line starting
+    # with "(" or "[" after it is a statement of its own
+    lbp = 0
+    depth = depth - 1
+    if len(items) == 1:
+        return items[0]
+    return ["statements", ";", line, col, items]
 
 
 def i_infix(bp, led, *vs):
@@ -472,6 +545,7 @@ def i_terms(*vs):
         base_dmap[v] = {"lbp": 0, "nud": itself}
 
 
+OFF = {"lbp": 0, "nud": itself}
 base_dmap = {
     ",": {"lbp": 20, "bp": 20, "led": infix_tuple},
     "+": {"lbp": 50, "bp": 50, "led": infix_led},
@@ -488,13 +562,13 @@ base_dmap = {
     "break": {"lbp": 0, "nud": itself, "type": "break"},
     "pass": {"lbp": 0, "nud": itself, "type": "pass"},
     "continue": {"lbp": 0, "nud": itself, "type": "continue"},
-    "eof": {"lbp": 0, "type": "eof", "val": "eof"},
-    "def": {"lbp": 0, "nud": def_nud, "type": "def"},
-    "while": {"lbp": 0, "nud": while_nud, "type": "while"},
-    "for": {"lbp": 0, "nud": for_nud, "type": "for"},
-    "try": {"lbp": 0, "nud": try_nud, "type": "try"},
-    "if": {"lbp": 0, "nud": if_nud, "type": "if"},
-    "class": {"lbp": 0, "nud": class_nud, "type": "class"},
+    "eof": {"lbp": 0},
+    "def": {"lbp": 0, "nud": def_nud, "type": "def", "block": 1},
+    "while": {"lbp": 0, "nud": while_nud, "type": "while", "block": 1},
+    "for": {"lbp": 0, "nud": for_nud, "type": "for", "block": 1},
+    "try": {"lbp": 0, "nud": try_nud, "type": "try", "block": 1},
+    "if": {"lbp": 0, "nud": if_nud, "type": "if", "block": 1},
+    "class": {"lbp": 0, "nud": class_nud, "type": "class", "block": 1},
     "raise": {"lbp": 0, "bp": 20, "nud": prefix_nud0, "type": "raise"},
     "return": {"lbp": 0, "bp": 10, "nud": prefix_nud0, "type": "return"},
     "import": {"lbp": 0, "bp": 20, "nud": prefix_nuds, "type": "import"},
@@ -512,4 +586,8 @@ i_infix(30, infix_led, "or", "|")
 i_infix(36, infix_led, "<<", ">>")
 i_terms(")", "}", "]", ";", ":", "nl", "elif", "else", "True", "False", "None",
         "name", "string", "number", "indent", "dedent", "except")
-base_dmap["nl"]["val"] = "nl"
+# the node kind a token of these keys becomes
+RETYPE = {}
+for _k in base_dmap:
+    if "type" in base_dmap[_k]:
+        RETYPE[_k] = base_dmap[_k]["type"]

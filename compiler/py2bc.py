@@ -11,12 +11,31 @@ import encode
 
 
 def _compile(s, fname):
+    if not istype(s, "string"):
+        raise "(compile) TypeError: the source must be a string"
+    if not istype(fname, "string"):
+        raise "(compile) TypeError: the file name must be a string"
     tokens = tokenize.tokenize(s)
     tree = parse.parse(s, tokens)
     return encode.encode(fname, s, tree)
 
 
+def compile_module(s, py):
+    # the errors of a module compiled for import name its file: the
+    # traceback shows only the importer
+    tokenize.source_file = py
+    try:
+        code = _compile(s, py)
+    except:
+        tokenize.source_file = None
+        raise
+    tokenize.source_file = None
+    return code
+
+
 def _import(name):
+    if not istype(name, "string"):
+        raise "(import) TypeError: the module name must be a string"
     if name in MODULES:
         return MODULES[name]
     py = name + ".py"
@@ -25,7 +44,7 @@ def _import(name):
         # a cache as new as its source, or newer, is used unchanged
         if not exists(vkc) or mtime(vkc) < mtime(py):
             s = load(py)
-            code = _compile(s, py)
+            code = compile_module(s, py)
             save(vkc, code)
     if not exists(vkc):
         raise "(_import) IOError: no module named " + name

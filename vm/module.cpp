@@ -13,6 +13,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
+#include "vm/translate.h"
 #include "vm/verify.h"
 
 namespace {
@@ -25,6 +26,26 @@ void check_code(vk_vm* vm, vk_obj code) {
 
 void check_globals(vk_vm* vm, vk_obj globals) {
   if (globals.tag() != VK_DICT) vk_raise_msg(vm, "(vk_exec) TypeError: globals must be a dictionary");
+}
+
+// Makes the module dictionary of code and runs its body: translated as
+// proto, or literally when proto is null.
+vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto) {
+  vk_obj g = vk_dict_new(vm);
+  vk_set(vm, g, vk_str_lit("__name__"), name);
+  vk_set(vm, g, vk_str_lit("__code__"), code);
+  vk_set(vm, g, vk_str_lit("__dict__"), g);
+  vk_frame_for(vm, g, code, nullptr, proto);
+  vk_set(vm, vm->modules, name, g);
+  // Inside a run loop the new frame is on top and that loop runs it as soon
+  // as the caller returns to it, before the caller's next instruction: at
+  // the caller's own call depth.
+  if (vm->run_depth == 0) {
+    vk_run(vm, vm->depth);
+  } else if (vm->depth > 1) {
+    vm->frames[vm->depth].call_depth = vm->frames[vm->depth - 1].call_depth;
+  }
+  return g;
 }
 
 bool names_module_file(vk_obj fname) {
@@ -43,21 +64,14 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     code = vk_load(vm);
   }
   vk_verify(vm, code);
-  vk_obj g = vk_dict_new(vm);
-  vk_set(vm, g, vk_str_lit("__name__"), name);
-  vk_set(vm, g, vk_str_lit("__code__"), code);
-  vk_set(vm, g, vk_str_lit("__dict__"), g);
-  vk_frame(vm, g, code, nullptr);
-  vk_set(vm, vm->modules, name, g);
-  // Inside a run loop the new frame is on top and that loop runs it as soon
-  // as the caller returns to it, before the caller's next instruction: at
-  // the caller's own call depth.
-  if (vm->run_depth == 0) {
-    vk_run(vm, vm->depth);
-  } else if (vm->depth > 1) {
-    vm->frames[vm->depth].call_depth = vm->frames[vm->depth - 1].call_depth;
-  }
-  return g;
+  return run_module(vm, name, code, vk_proto_of(vm, code));
+}
+
+vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image, int32_t len) {
+  // The body of a compiler module runs once, to define its functions and
+  // tables: literally, it costs less than its translation would.
+  return run_module(vm, vk_str_lit(name), vk_str_span(reinterpret_cast<const char*>(image), len),
+                    nullptr);
 }
 
 vk_obj vk_import_image(vk_vm* vm, const char* fname, const char* name, const uint8_t* image,

@@ -46,7 +46,11 @@ void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count) {
 }
 
 void vk_load_compiler(vk_vm* vm) {
-  vk_load_images(vm, vk_compiler_images, vk_compiler_image_count);
+  // The build checked these images (tools/checkimages.cpp).
+  for (int32_t i = 0; i < vk_compiler_image_count; i++) {
+    const vk_image& image = vk_compiler_images[i];
+    vk_import_checked_image(vm, image.name, image.bytes, image.len);
+  }
   vk_call_in_module(vm, "py2bc", "_init", vk_none);
   // The driver's import still serves every name a file answers; the native
   // modules come after it.

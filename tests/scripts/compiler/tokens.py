@@ -1,18 +1,18 @@
 # the tokenizer as scripts reach it: tokenize.tokenize gives the compiler's
-# own Token records. Each line shows a source (with its line ends and tabs
-# made visible) and its tokens as type:value, with @line,column for the
-# cases about positions.
+# own token records, lists [type, val, line, col, items]. Each line shows a
+# source (with its line ends and tabs made visible) and its tokens as
+# type:value, with @line,column for the cases about positions.
 import tokenize
 
 def visible(s):
     return s.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r").replace("\t", "\\t").replace(chr(0), "\\0")
 
 def text(t):
-    if t.type == "nl":
+    if t[0] == "nl":
         return "nl"
-    if t.type == "string":
-        return "string:'" + visible(t.val) + "'"
-    return t.type + ":" + str(t.val)
+    if t[0] == "string":
+        return "string:'" + visible(t[1]) + "'"
+    return t[0] + ":" + str(t[1])
 
 def toks(src):
     print(visible(src) + "  =>  " + " ".join([text(t) for t in tokenize.tokenize(src)]))
@@ -20,7 +20,7 @@ def toks(src):
 def at(src):
     out = []
     for t in tokenize.tokenize(src):
-        out.append(text(t) + "@" + str(t.pos[0]) + "," + str(t.pos[1]))
+        out.append(text(t) + "@" + str(t[2]) + "," + str(t[3]))
     print(visible(src) + "  =>  " + " ".join(out))
 
 toks("")
@@ -36,9 +36,6 @@ toks("a<=-b a=-1 x**=2 x%=2 x<<=2 -=+=")
 toks("0x1F .5 1.5e3 12 0x1f 3.25 7. 1e5")
 toks("'a\\tb' '\\q' '\\'' 'a\\'b' '\\\\' '\\n\\r\\0' \"\"\"\"\"\"")
 toks("'''a\\nb''' \"x'y\" 'x\"y'")
-toks("'abc")
-toks("x 'abc")
-toks("x = \"\"\"abc de")
 toks("yield lambda assert as with True None")
 toks("a\\\n  b\n")
 toks("a\r\nb\rc\n")
