@@ -164,6 +164,18 @@ int32_t highest_register(const effects& e) {
   return top;
 }
 
+// A set of registers.
+struct regset {
+  uint64_t bits[4] = {};
+  bool has(int32_t r) const { return (bits[r >> 6] >> (r & 63)) & 1; }
+  void add(int32_t r) { bits[r >> 6] |= uint64_t{1} << (r & 63); }
+  void remove(int32_t r) { bits[r >> 6] &= ~(uint64_t{1} << (r & 63)); }
+  void merge(const regset& o) {
+    for (int i = 0; i < 4; i++) bits[i] |= o.bits[i];
+  }
+  bool operator==(const regset& o) const = default;
+};
+
 bool is_arith(uint8_t op) {
   return op == VK_OP_ADD || op == VK_OP_SUB || op == VK_OP_MUL || op == VK_OP_DIV ||
          op == VK_OP_MOD;
@@ -208,8 +220,7 @@ uint8_t compare_op(uint8_t op, int mode, int branch) {
 int test_branch(uint8_t op) { return op == VK_OP_IF ? 1 : (op == VK_OP_IFN ? 2 : 0); }
 
 // Slots a search for a register's next read may visit before it gives up:
-// enough for the temporaries of a few statements, and for a whole loop.
-constexpr int32_t SHORT_SEARCH = 256;
+// enough for a whole loop.
 constexpr int32_t LONG_SEARCH = 4096;
 
 struct builder {
@@ -234,6 +245,10 @@ struct builder {
   std::vector<uint32_t> visited_by;
   uint32_t query = 0;
   std::vector<int32_t> work;
+  // The registers some path from each slot may read before writing them,
+  // and those the block's handlers may read.
+  std::vector<regset> live_in;
+  regset handler_live;
   // Slot indices stored in u while building; made pointers at the end.
   enum : uint8_t { REF_NONE, REF_STRING, REF_KEY, REF_BODY, REF_DIVISOR };
   std::vector<uint8_t> ref;
@@ -290,7 +305,8 @@ struct builder {
   void fuse();
   void fuse_calls();
   bool never_read(int32_t reg, std::span<const int32_t> starts, int32_t allowed, int32_t most);
-  bool dead_at(int32_t s, int32_t reg) { return never_read(reg, {&s, 1}, -1, SHORT_SEARCH); }
+  bool dead_at(int32_t s, int32_t reg) const { return s < n() && !live_in[s].has(reg); }
+  void liveness();
   bool write_unseen(int32_t i, int32_t e, int32_t reg);
   void retarget_moves();
   void thread_jumps();
@@ -686,9 +702,7 @@ int32_t builder::successors(int32_t s, int32_t out[2]) const {
 bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) {
   for (int32_t j = i;; j++) {
     if (j > i) {
-      if (fx[j].raises && !handlers.empty() && !never_read(reg, handlers, -1, SHORT_SEARCH)) {
-        return false;
-      }
+      if (fx[j].raises && handler_live.has(reg)) return false;
       if (fx[j].kills == reg) return true;
     }
     int32_t next[2];
@@ -701,6 +715,48 @@ bool builder::write_unseen(int32_t i, int32_t e, int32_t reg) {
   }
 }
 
+// Backward over the slots until nothing changes: a slot's live registers
+// are those it reads, those live after it that it does not write (ITER
+// writes its item only on the way into the loop body), and, when it may
+// raise, those the handlers read.
+void builder::liveness() {
+  const int32_t count = n();
+  live_in.assign(static_cast<size_t>(count), regset{});
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int32_t s = count - 1; s >= 0; s--) {
+      const effects& e = fx[s];
+      int32_t next[2];
+      const int32_t k = successors(s, next);
+      regset live;
+      for (int32_t x = 0; x < k; x++) {
+        if (next[x] < 0 || next[x] >= count) continue;
+        if (x == 1 && op(s) == VK_OP_ITER) {
+          regset body = live_in[next[x]];
+          body.remove(e.may_write);
+          live.merge(body);
+        } else {
+          live.merge(live_in[next[x]]);
+        }
+      }
+      if (e.kills >= 0) live.remove(e.kills);
+      for (int32_t r = 0; r < e.nreads; r++) live.add(e.reads[r]);
+      for (int32_t r = 0; r < e.range_n; r++) live.add(e.range_first + r);
+      if (e.raises) live.merge(handler_live);
+      if (!(live == live_in[s])) {
+        live_in[s] = live;
+        changed = true;
+      }
+    }
+    regset at_handlers;
+    for (int32_t h : handlers) at_handlers.merge(live_in[h]);
+    if (!(at_handlers == handler_live)) {
+      handler_live = at_handlers;
+      changed = true;
+    }
+  }
+}
+
 // Whether no path from the starts reads register reg before writing it,
 // counting the reads of the one slot `allowed` as none (its successors are
 // followed). A raise may resume at any handler of the block. Gives up (false)
@@ -710,6 +766,7 @@ bool builder::never_read(int32_t reg, std::span<const int32_t> starts, int32_t a
   const uint32_t q = ++query;
   work.assign(starts.begin(), starts.end());
   int32_t visited = 0;
+  bool to_handlers = false;
   while (!work.empty()) {
     const int32_t s = work.back();
     work.pop_back();
@@ -718,7 +775,11 @@ bool builder::never_read(int32_t reg, std::span<const int32_t> starts, int32_t a
     visited_by[s] = q;
     if (++visited > most) return false;
     const effects& e = fx[s];
-    if (e.raises) work.insert(work.end(), handlers.begin(), handlers.end());
+    // A raise may resume at any handler: they are searched once.
+    if (e.raises && !to_handlers) {
+      work.insert(work.end(), handlers.begin(), handlers.end());
+      to_handlers = true;
+    }
     if (s != allowed) {
       if (e.reads_reg(reg)) return false;
       if (e.kills == reg) continue;
@@ -1032,6 +1093,7 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
   if (!b.scan()) return nullptr;
   for (int32_t s = 0; s < b.n(); s++) b.translate_one(s);
   b.thread_jumps();
+  b.liveness();
   b.fuse();
   b.fuse_calls();
   b.retarget_moves();
