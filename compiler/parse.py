@@ -13,7 +13,7 @@ if "velkor" not in sys.version:
 # How deep expressions and blocks may nest. Each level takes two frames of
 # the parser and two of the code generator, and both must stay inside the
 # interpreter's frame limit together with the frames of whoever compiles.
-NESTING = 110
+NESTING = 1000
 
 # The parse in progress, in module globals: parsing is not re-entrant.
 src = None      # the cleaned source, quoted by error messages

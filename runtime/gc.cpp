@@ -164,7 +164,7 @@ void vk_gc_mark_roots(vk_vm* vm) {
   vk_gc_mark(vm, vm->builtins);
   vk_gc_mark(vm, vm->modules);
   mark_all(vm, vm->regs, live_registers(vm));
-  mark_all(vm, vm->param_lists, VK_PARAM_LISTS);
+  mark_all(vm, vm->param_lists, vm->params_made);
   vk_gc_mark(vm, vm->pins);
   vk_gc_mark(vm, vm->host_values);
   mark_all(vm, vm->method_values, VK_METHOD_VALUES);
@@ -180,9 +180,9 @@ void vk_gc_mark_roots(vk_vm* vm) {
   }
   // The argument lists are roots rather than barriered: what calls put
   // there is marked here.
-  for (const vk_obj& list : vm->param_lists) {
-    _vk_list* p = list.list();
-    if (p) mark_all(vm, p->items, p->len);
+  for (int32_t i = 0; i < vm->params_made; i++) {
+    const _vk_list* p = vm->param_lists[i].list();
+    mark_all(vm, p->items, p->len);
   }
 }
 

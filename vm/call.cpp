@@ -56,15 +56,8 @@ vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
     vk_gc_mark(vm, result);
     return result;
   }
-  if (flags & VK_FNC_BOUND) need_list(vm, args);
-  _vk_fnc* fn = callee.fnc();
   vk_obj result = vk_none;
-  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  if (!fn->proto) fn->proto = vk_proto_of(vm, fn->code);
-  vk_frame_for(vm, fn->globals, fn->code, &result, fn->proto);
-  vm->frames[vm->depth].regs[0] = args;
-  // After R[0] is set: the body sees self through the same list.
-  if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
+  vk_enter(vm, callee, args, &result);
   vk_run(vm, vm->depth);
   return result;
 }
@@ -89,6 +82,18 @@ vk_obj call_value(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
 }
 
 }  // namespace
+
+void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest) {
+  const int32_t flags = callee.flags();
+  if (flags & VK_FNC_BOUND) need_list(vm, args);
+  _vk_fnc* fn = callee.fnc();
+  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  if (!fn->proto) fn->proto = vk_proto_of(vm, fn->code);
+  vk_frame_for(vm, fn->globals, fn->code, dest, fn->proto);
+  vm->frames[vm->depth].regs[0] = args;
+  // After R[0] is set: the body sees self through the same list.
+  if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
+}
 
 vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args) {
   if (vm->call_depth >= VK_MAX_CALL_DEPTH)

@@ -234,7 +234,9 @@ template <bool with_self>
   // limits when the fuel is spent.
   if (vk_spend(vm)) return nullptr;
   vk_obj* start = f->regs + f->nregs;
-  if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
+  // Past the frames, or at a depth whose argument list is not made yet.
+  if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS ||
+      vm->depth + 1 >= vm->params_made) {
     return nullptr;
   }
   const int32_t reach = static_cast<int32_t>(start - vm->regs) + 2 + 256;
@@ -263,7 +265,7 @@ template <bool with_self>
   nf->regs = NR;
   nf->dest = dest;
   nf->nregs = p->nregs;
-  nf->call_depth = ++vm->call_depth;
+  nf->call_depth = vm->call_depth;
   nf->bits = VK_FRAME_PROLOGUE | VK_FRAME_FLAT;
   return nf;
 }
@@ -299,10 +301,10 @@ inline void clear_window(vk_obj* window, int32_t n) {
 
 // The translated code of a plain bytecode function that takes exactly n
 // positional arguments, when it has run before; else null.
-inline vk_proto* exact_proto(const vk_vm* vm, const vk_obj& fv, int32_t n) {
+inline vk_proto* exact_proto(const vk_obj& fv, int32_t n) {
   if (!fv.is(VK_FNC) || fv.flags() != VK_FNC_BYTECODE) return nullptr;
   vk_proto* p = fv.fnc()->proto;
-  if (!p || p->exact_args != n || vm->call_depth >= VK_MAX_CALL_DEPTH) return nullptr;
+  if (!p || p->exact_args != n) return nullptr;
   return p;
 }
 
@@ -585,11 +587,10 @@ void vk_exec(vk_vm* vm, int32_t base) {
   vk_obj* dest = nullptr;
   bool writes_params = false;
   vk_obj result{};
-  // A flat call of a bytecode function: its function part and code, how
-  // many nested calls it stands for, and the instance a class call made.
+  // A flat call of a bytecode function: its function part and code, and
+  // the instance a class call made.
   _vk_fnc* push_fn = nullptr;
   vk_proto* push_proto = nullptr;
-  int32_t push_levels = 1;
   vk_obj made{};
 
 reload:
@@ -1068,7 +1069,7 @@ dispatch:
 
     CASE(CALLP) {
       SAVEPC();
-      if (vk_proto* p = exact_proto(vm, RB, I->u.call.n)) {
+      if (vk_proto* p = exact_proto(RB, I->u.call.n)) {
         GO_IN(p, enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA,
                                     PARAMS_REG));
       }
@@ -1112,7 +1113,7 @@ dispatch:
         } else {
           self = R[I->u.call.self];
         }
-        if (vk_proto* p = exact_proto(vm, callee, argc + 1)) {
+        if (vk_proto* p = exact_proto(callee, argc + 1)) {
           GO_IN(p, enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA, PARAMS_REG));
         }
       }
@@ -1140,10 +1141,10 @@ call:
       self = fn->self;
       has_self = true;
     }
-    if (vm->call_depth >= VK_MAX_CALL_DEPTH) {
-      vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
-    }
     if (!(flags & VK_FNC_BYTECODE)) {
+      if (vm->call_depth >= VK_MAX_CALL_DEPTH) {
+        vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
+      }
       // A native routine: its arguments in the caller's argument list.
       vk_obj list;
       if (argv) {
@@ -1186,7 +1187,6 @@ call:
         if (has_self) need_list(vm, args);
         list = args;
       }
-      vm->call_depth++;
       vk_frame(vm, fn->globals, fn->code, dest);
       vm->frames[vm->depth].regs[0] = list;
       if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
@@ -1195,7 +1195,6 @@ call:
     }
     push_fn = fn;
     push_proto = p;
-    push_levels = 1;
     made = vk_none;
     goto push;
   }
@@ -1213,7 +1212,6 @@ push : {
   vk_callframe* nf;
   if (argv && p->fast_entry >= 0 && total >= p->nparams) {
     vm->params = list;
-    vm->call_depth += push_levels;
     nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
     vk_obj* NR = nf->regs;
     vk_store(NR[0], list);
@@ -1258,7 +1256,6 @@ push : {
       if (has_self) need_list(vm, args);
       list = args;
     }
-    vm->call_depth += push_levels;
     nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
     vk_store(nf->regs[0], list);
     if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
@@ -1278,10 +1275,10 @@ push : {
 call_generic : {
   // A class whose "__new__" is object's: the instance is made here and its
   // "__init__" runs as a flat call, as if object's "__new__" had made it and
-  // called the bound "__init__" (two calls deeper than this one).
+  // called the bound "__init__".
   vk_obj hook;
   if (argv && callee.is(VK_DICT) && callee.kind() == VK_DICT_PLAIN &&
-      vm->call_depth + 1 < VK_MAX_CALL_DEPTH && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook) &&
+      vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook) &&
       hook.is(VK_FNC) && hook.flags() == 0 && hook.fnc()->native == vk_object_new) {
     self = vk_instance(vm, callee);
     vk_obj init;
@@ -1297,8 +1294,7 @@ call_generic : {
       NEXT();
     }
     _vk_fnc* fn = init.is(VK_FNC) ? init.fnc() : nullptr;
-    if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING) &&
-        vm->call_depth + 2 < VK_MAX_CALL_DEPTH) {
+    if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING)) {
       vk_proto* p = fn->proto;
       if (!p) {
         p = vk_proto_of(vm, fn->code);
@@ -1308,7 +1304,6 @@ call_generic : {
         has_self = true;
         push_fn = fn;
         push_proto = p;
-        push_levels = 3;
         made = self;
         goto push;
       }

@@ -8,6 +8,10 @@
 #include "vm/state.h"
 #include "vm/translate.h"
 
+// Makes the argument lists of the next VK_PARAM_LIST_BATCH call depths
+// (vm/lifecycle.cpp).
+void vk_more_param_lists(vk_vm* vm);
+
 // Pushes a frame for code with globals above the top one, translated when
 // proto is not null (then starting at its first slot) and with nregs
 // registers until REGS says otherwise; dest receives the result (or null).
@@ -25,6 +29,8 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   if (first + VK_WINDOW_RESERVE >= VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
   }
+  // The new depth's argument list (for the calls the frame makes).
+  if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
   // A call is a step of work (vm/limits.h).
   if (vk_spend(vm)) vk_limits_due(vm);
   // The new frame addresses R[0] to R[255]; the collector scans up to there.

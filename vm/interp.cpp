@@ -284,7 +284,16 @@ int vk_step(vk_vm* vm) {
 
   CASE(CALL) {
     SAVE();
-    vk_obj result = vk_call(vm, RB, RC);
+    const vk_obj callee = RB;
+    if (callee.is(VK_FNC) && (callee.flags() & VK_FNC_BYTECODE)) {
+      // A bytecode callee runs in this run loop, on no native stack; the
+      // frame goes on after the call once the callee has ended.
+      vm->params = RC;
+      vk_enter(vm, callee, RC, &RA);
+      f->ip = ip + 4;
+      return 0;
+    }
+    vk_obj result = vk_call(vm, callee, RC);
     RA = result;
     f->ip = ip + 4;
     return 0;

@@ -2,6 +2,7 @@
 // per-depth argument lists, BUILTINS and MODULES.
 #include "vm/lifecycle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "vm/frame.h"
 #include "vm/limits.h"
 #include "vm/start.h"
 #include "vm/state.h"
@@ -31,12 +33,23 @@ void shutdown_check([[maybe_unused]] int64_t left, [[maybe_unused]] const char* 
 
 }  // namespace
 
+void vk_more_param_lists(vk_vm* vm) {
+  const int32_t end = std::min(vm->params_made + VK_PARAM_LIST_BATCH, VK_MAX_DEPTH + 1);
+  // Each list is counted as made only once it exists: the collector marks
+  // the made ones, and a registration may collect.
+  while (vm->params_made < end) vm->param_lists[vm->params_made++] = vk_list_new(vm);
+}
+
 vk_vm* vk_vm_new() {
   // The state itself and its register file are fixed costs, outside the
   // heap the collector paces itself by. Both start zero-filled: every
   // register holds None.
   auto* vm = static_cast<vk_vm*>(vk_mem_alloc(nullptr, sizeof(vk_vm)));
   vm->regs = static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * VK_REGISTERS));
+  vm->frames = static_cast<vk_callframe*>(
+      vk_mem_alloc(nullptr, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
+  vm->param_lists =
+      static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
@@ -49,7 +62,7 @@ vk_vm* vk_vm_new() {
   // collection started by the registrations that follow never frees it.
   vm->builtins = vk_dict_new(vm);
   vm->modules = vk_dict_new(vm);
-  for (vk_obj& list : vm->param_lists) list = vk_list_new(vm);
+  vk_more_param_lists(vm);
   vm->pins = vk_list_new(vm);
   vk_make_method_values(vm);
 
@@ -80,6 +93,8 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");
   vk_mem_release_pools(vm);
+  vk_mem_free(nullptr, vm->param_lists, sizeof(vk_obj) * (VK_MAX_DEPTH + 1));
+  vk_mem_free(nullptr, vm->frames, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1));
   vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);
   vk_mem_free(nullptr, vm, sizeof(vk_vm));
 }

@@ -5,17 +5,22 @@
 
 #include "runtime/value.h"
 
-constexpr int32_t VK_FRAMES = 256;       // frame 0 never runs: at most 255 frames
-constexpr int32_t VK_REGISTERS = 16384;  // slots of the register file
-constexpr int32_t VK_PARAM_LISTS = 256;  // one argument list per call depth
+// Frames nest at most this deep; frame 0 never runs.
+constexpr int32_t VK_MAX_DEPTH = 4000;
 constexpr int32_t VK_METHOD_VALUES = 10;  // the list and string methods
 // Slots a frame may still need above its R[0]: 255 registers plus the next
 // frame's two hidden slots and one spare.
 constexpr int64_t VK_WINDOW_RESERVE = 258;
-constexpr int32_t VK_MAX_DEPTH = VK_FRAMES - 1;
-// Nested calls allowed. Bytecode calls are bounded by the frame stack long
-// before this; it stops dictionaries whose "__call__" or "__new__" lead
-// back to a dictionary.
+// Slots of the register file: the deepest stack of the widest windows. It
+// is one zero-filled block whose pages the platform gives when first used,
+// so the room costs nothing until calls nest that deep.
+constexpr int32_t VK_REGISTERS = (VK_MAX_DEPTH + 1) * VK_WINDOW_RESERVE;
+// Argument lists, one per call depth, are made this many depths at a time.
+constexpr int32_t VK_PARAM_LIST_BATCH = 64;
+// Native activations (vk_call and the routines it runs, on the platform
+// stack) allowed at once. Calls between bytecode functions take no native
+// stack and are bounded by the frames instead; this stops native recursion,
+// such as dictionaries whose "__call__" or "__new__" lead back to one.
 constexpr int32_t VK_MAX_CALL_DEPTH = 1024;
 
 struct vk_ins;
@@ -66,7 +71,7 @@ struct vk_callframe {
   // the frame's result, goes to `dest`.
   vk_obj made;
   int32_t nregs;
-  int32_t call_depth;  // vk_call activations while the frame runs
+  int32_t call_depth;  // native activations while the frame runs
   uint8_t bits;
 
   const vk_obj& globals() const { return regs[-2]; }
@@ -77,8 +82,11 @@ struct vk_callframe {
 struct vk_vm {
   vk_obj builtins;  // BUILTINS
   vk_obj modules;   // MODULES
-  vk_callframe frames[VK_FRAMES];
-  vk_obj param_lists[VK_PARAM_LISTS];  // the argument list of each call depth
+  vk_callframe* frames;  // VK_MAX_DEPTH + 1 records, zero-filled
+  // The argument list of each call depth, made for depths below
+  // params_made (VK_PARAM_LIST_BATCH at a time; VK_MAX_DEPTH + 1 in all).
+  vk_obj* param_lists;
+  int32_t params_made;
   vk_obj params;                       // argument list of the call in progress
   vk_obj* regs;                        // the register file, VK_REGISTERS slots
   // A raise is a C++ exception (vk_exception) caught by the innermost run
@@ -89,7 +97,7 @@ struct vk_vm {
   int32_t depth;       // index of the running frame; 0 when none runs
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)
   vk_obj method_values[VK_METHOD_VALUES];  // runtime/access.h
-  int32_t call_depth;  // nested vk_call activations
+  int32_t call_depth;  // native activations (vk_call, native routines) in progress
 
   // The collector (runtime/gc.h).
   vk_gcobj* gc_all;        // every registered part

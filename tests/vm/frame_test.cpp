@@ -169,25 +169,23 @@ TEST_F(FrameTest, ResultGoesToDestOrNowhere) {
   EXPECT_EQ(dest.num(), 3);  // untouched
 }
 
-TEST_F(FrameTest, FrameStackHoldsAtMost255Frames) {
-  while (vm->depth < 254) push(0);
-  push(0);
-  EXPECT_EQ(vm->depth, 255);
-  long top_window = static_cast<long>(vm->frames[255].regs - vm->regs);
-  EXPECT_RAISES(push(0), "(vk_frame) RuntimeError: stack overflow");
-  EXPECT_EQ(vm->depth, 255);
-  // A refused push stores nothing above the top window.
-  EXPECT_EQ(vm->regs[top_window].tag(), VK_NONE);
-  EXPECT_EQ(vm->regs[top_window + 1].tag(), VK_NONE);
-  pop_all();
-}
-
-TEST_F(FrameTest, RegisterFileRunsOutAtThe160thFrameOf100Registers) {
-  for (int i = 1; i <= 159; i++) push(100);
-  EXPECT_EQ(vm->depth, 159);
-  EXPECT_RAISES(push(100), "(vk_frame) RuntimeError: stack overflow");
-  EXPECT_EQ(vm->depth, 159);
-  pop_all();
+TEST_F(FrameTest, FramesNestToTheDepthLimitWhateverTheirWidth) {
+  // The register file holds the deepest stack of the widest windows, so
+  // frames of 255 registers stop at the same depth as empty ones.
+  for (int32_t nregs : {0, 255}) {
+    while (vm->depth < VK_MAX_DEPTH - 1) push(nregs);
+    push(nregs);
+    EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
+    const long top = static_cast<long>(vm->frames[VK_MAX_DEPTH].regs - vm->regs) + nregs;
+    EXPECT_RAISES(push(nregs), "(vk_frame) RuntimeError: stack overflow");
+    EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
+    // A refused push stores nothing above the top window.
+    EXPECT_EQ(vm->regs[top].tag(), VK_NONE);
+    EXPECT_EQ(vm->regs[top + 1].tag(), VK_NONE);
+    // Every depth has its argument list, each its own.
+    EXPECT_NE(vm->param_lists[VK_MAX_DEPTH].list(), vm->param_lists[VK_MAX_DEPTH - 1].list());
+    pop_all();
+  }
 }
 
 TEST_F(FrameTest, CodeMustBeAString) {

@@ -100,11 +100,12 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(ends_with(r.out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
         << nregs;
-    // Small frames fill all 255 frames. Frames of 100 registers fill the
-    // register file: after the module's window (slots 0 to 5) the 160th
-    // frame's R[0] would be slot 8 + 102 * 159, too close to the end.
-    EXPECT_EQ(count(r.out, "File \""), nregs == 3 ? 255u : 160u) << nregs;
-    EXPECT_EQ(count(r.out, "File \"?\", line 2, in ?\n f()\n"), nregs == 3 ? 254u : 159u) << nregs;
+    // Small and wide frames alike fill all the frames: the module's and
+    // one for each call but the last.
+    EXPECT_EQ(count(r.out, "File \""), static_cast<size_t>(VK_MAX_DEPTH)) << nregs;
+    EXPECT_EQ(count(r.out, "File \"?\", line 2, in ?\n f()\n"),
+              static_cast<size_t>(VK_MAX_DEPTH - 1))
+        << nregs;
   }
 }
 

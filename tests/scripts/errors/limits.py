@@ -31,8 +31,9 @@ body = repeat("    y = [" + repeat("1, ", 149) + "1]\n", 50)
 case("jump of under 32768 words", "x = 1\nwhile x:\n" + body + "    x = 0\nprint('looped')\n")
 case("jump of over 32767 words", "x = 1\nwhile x:\n" + body + body + "    x = 0\n")
 case("function body of over 32767 words", "def f():\n" + body + body + "    return 1\n")
-# nesting: parentheses nest without limit, other expressions and blocks
-# 100 deep and more; past the limit the error names it
+# nesting: parentheses nest without limit, other expressions about a
+# thousand deep, blocks two hundred deep (then a jump is too far); past
+# a limit the error names it
 def nest(opener, inner, closer, n):
     return opener * n + inner + closer * n
 def blocks(n, inner):
@@ -50,10 +51,11 @@ def blocks(n, inner):
 case("1000 parentheses over two lines",
      "x = " + "(" * 500 + "\n" + nest("(", "1", ")", 500) + "\n" + ")" * 500 + "\nprint(x)\n")
 case("calls 100 deep", "def f(a):\n    return a + 1\nprint(" + nest("f(", "0", ")", 100) + ")\n")
-case("calls 120 deep", "def f(a):\n    return a\nx = " + nest("f(", "0", ")", 120) + "\n")
-case("lists 100 deep", "x = " + nest("[", "1", "]", 100) + "\nprint(len(x))\n")
-case("100 nested blocks", blocks(100, "print('deep')"))
-case("111 nested blocks", blocks(111, "print('deep')"))
+case("lists 200 deep", "x = " + nest("[", "1", "]", 200) + "\nprint(len(x))\n")
+case("signs 997 deep", "x = " + "-" * 997 + "1\nprint(x)\n")
+case("signs 1000 deep", "x = " + "-" * 1000 + "1\n")
+case("200 nested blocks", blocks(200, "print('deep')"))
+case("250 nested blocks", blocks(250, "print('deep')"))
 # chains of any length, one operator or many, over lines
 def chain(op, term, n):
     lines = []
@@ -82,3 +84,11 @@ case("call with 10000 arguments", "def f(*a):\n    return a\nx = f(" + items("I"
 case("call with 300 arguments and more", "def f(*a):\n    return a\nxs = [1, 2]\n" +
      "x = f(" + items("I", 300) + ", *xs, k=1)\nprint(len(x), x[299], x[301], x[302]['k'])\n")
 case("function of 300 variables", "def f():\n" + items("    vI = I", 300).replace(",", "") + "\n")
+# calls nest 4000 frames deep, the driver's two and the module's included;
+# past that the traceback lists every frame and ends in the overflow
+case("recursion 3996 deep", "def d(n):\n    if n == 0:\n        return 0\n    return 1 + d(n - 1)\nprint(d(3996))\n")
+save("runaway.py", "def r(n):\n    return r(n + 1)\nr(0)\n")
+status = system("\"$VELKOR\" runaway.py > runaway.out 2>&1") >> 8
+report = load("runaway.out").split("\n")
+print("--- recursion without end: exit " + str(status))
+print(len(report), report[-2])
