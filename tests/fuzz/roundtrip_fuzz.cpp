@@ -1,0 +1,17 @@
+// Compile and run: arbitrary source text that compiles runs as a module body
+// in a fresh interpreter, under a handler; nothing may escape as a crash, a
+// sanitizer report or an exit.
+#include "harness.h"
+#include "runtime/dict.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string image;
+  if (!fuzz_compile(std::string(reinterpret_cast<const char*>(data), size), "fuzz.py", &image)) {
+    return 0;
+  }
+  fuzz_expect_valid_image(image);
+  fuzz_vm f;
+  vk_obj result;
+  f.call("exec", {f.bytes(image), vk_dict_new(f.vm())}, &result);
+  return 0;
+}
