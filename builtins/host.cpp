@@ -19,6 +19,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
+#include "vm/std_streams.h"
 
 namespace {
 
@@ -99,11 +100,12 @@ std::string vk_trim_space(const std::string& s) {
 // Standard output is flushed before a command starts, so that what the
 // script printed so far comes before the command's own output when stdout
 // is a file or a pipe.
-FILE* start_command(vk_vm* vm, vk_obj cmd, const char* failed) {
+FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
   std::fflush(stdout);
+  vk_check_stdout(vm, routine);
   FILE* p = popen(text.c_str(), "r");
-  if (!p) vk_raise_msg(vm, failed);
+  if (!p) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
   return p;
 }
 
@@ -220,11 +222,12 @@ vk_obj vk_system(vk_vm* vm) {
   char cmd[PATH_BUFFER];
   take_path(vm, vk_next_param(vm), cmd);
   std::fflush(stdout);
+  vk_check_stdout(vm, "vk_system");
   return vk_num(std::system(cmd));
 }
 
 vk_obj vk_run_command(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run_command) IOError: ?"));
+  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run_command"));
   std::string out;
   line_buffer line;
   for (;;) {
@@ -240,12 +243,13 @@ vk_obj vk_run_command(vk_vm* vm) {
 }
 
 vk_obj vk_run_builtin(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run) IOError: ?"));
+  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run"));
   line_buffer line;
   for (;;) {
     ssize_t n = getline(&line.text, &line.cap, p.get());
     if (n <= 0) break;
     std::fwrite(line.text, 1, static_cast<size_t>(n), stdout);
+    vk_check_stdout(vm, "vk_run");
   }
   return vk_none;
 }
@@ -260,6 +264,7 @@ vk_obj vk_input(vk_vm* vm) {
   vk_obj prompt = vk_next_typed(vm, VK_STRING);
   std::fwrite(prompt.text(), 1, static_cast<size_t>(prompt.len()), stdout);
   std::fflush(stdout);
+  vk_check_stdout(vm, "vk_input");
   // One word as the formatted read of a string takes it: white space
   // skipped, then at most 5000 bytes up to the next white space, which is
   // left in the stream. End of input before a word gives the empty string.
