@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -99,9 +100,12 @@ std::string vk_trim_space(const std::string& s) {
 
 // Standard output is flushed before a command starts, so that what the
 // script printed so far comes before the command's own output when stdout
-// is a file or a pipe.
+// is a file or a pipe. A zero byte would cut the command short.
 FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
+  if (text.find('\0') != std::string::npos) {
+    vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
+  }
   std::fflush(stdout);
   vk_check_stdout(vm, routine);
   FILE* p = popen(text.c_str(), "r");
@@ -255,8 +259,14 @@ vk_obj vk_run_builtin(vk_vm* vm) {
 }
 
 vk_obj vk_sleep(vk_vm* vm) {
-  int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).num());
-  if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
+  const double seconds = vk_next_typed(vm, VK_NUMBER).num();
+  // The sleep service takes whole seconds as an unsigned int: a longer
+  // sleep, an infinite one or NaN would be a different sleep than asked.
+  constexpr double limit = static_cast<double>(UINT_MAX) + 1;
+  if (!std::isfinite(seconds) || seconds >= limit) {
+    vk_raise_msg(vm, "(vk_sleep) ValueError: seconds out of range");
+  }
+  if (seconds >= 1) sleep(static_cast<unsigned>(seconds));
   return vk_none;
 }
 

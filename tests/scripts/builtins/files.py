@@ -48,3 +48,5 @@ print(mtime("t.txt"))
 long = "d" * 255
 print(exists(long), fails(load, [long + "x"]), fails(save, [long + "x", ""]), fails(exists, [long + "x"]), fails(mtime, [long + "x"]))
 print(fails(load, [5]), fails(exists, [None]))
+# a zero byte in a path is refused rather than cutting the path short
+print(fails(save, ["q" + chr(0) + "r.txt", "x"]), fails(open, ["q" + chr(0), "w"]), exists("q"))

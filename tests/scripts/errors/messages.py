@@ -22,5 +22,9 @@ for src in [
         "save('no/such/dir/f', 'x')", "x = load('p' * 256)", "system(5)",
         "x = open('data.txt', 'r'); x.close(); x.read()", "exec(5, {})", "exec(compile('x = 1', 'c.py'), 5)",
         "x = 1(2)", "d = {}; setmeta(d, d); x = d['k']", "d = object(); d['__call__'] = d; d()",
-        "x = 'ab' * 2000000000", "import no_such_module"]:
+        "x = 'ab' * 2000000000", "import no_such_module",
+        "save('q' + chr(0) + 'r.txt', 'x')", "x = load('data.txt' + chr(0))", "x = exists(chr(0) + 'x')",
+        "x = mtime('data.txt' + chr(0) + 'x')", "x = open('q' + chr(0), 'w')", "x = open('data.txt', 'r' + chr(0))",
+        "system('echo a' + chr(0) + '; echo b')", "x = run_command('echo a' + chr(0))", "run(chr(0) + 'echo b')",
+        "sleep(2 ** 1024)", "sleep(-(2 ** 1024))", "sleep(0 * 2 ** 1024)", "sleep(2 ** 32)"]:
     message(src)
