@@ -22,8 +22,9 @@ def _import(name):
     py = name + ".py"
     vkc = name + ".vkc"
     if exists(py):
-        # a cache as new as its source, or newer, is used unchanged
-        if not exists(vkc) or mtime(vkc) < mtime(py):
+        # modification times are whole seconds: a cache from the same second
+        # as its source may predate an edit, so only a newer one is used
+        if not exists(vkc) or mtime(vkc) <= mtime(py):
             s = load(py)
             code = _compile(s, py)
             save(vkc, code)
