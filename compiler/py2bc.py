@@ -29,7 +29,7 @@ def _import(name):
             code = _compile(s, py)
             save(vkc, code)
     if not exists(vkc):
-        raise "(_import) IOError: no module named " + name
+        raise "(_import) IOError: no module named " + name + ": no file " + py + " or " + vkc
     code = load(vkc)
     g = {"__name__": name, "__code__": code}
     g["__dict__"] = g
@@ -50,6 +50,8 @@ def import_fname(fname, name):
     # from ... import works there too
     g["__dict__"] = g
     MODULES[name] = g
+    if not exists(fname):
+        raise "(import_fname) IOError: no file named " + fname
     s = load(fname)
     code = _compile(s, fname)
     g["__code__"] = code
