@@ -35,7 +35,7 @@ constexpr const char* HARNESS_SOURCE =
     "    except:\n"
     "        return None\n";
 
-// Builtins that touch files, processes, standard input or the clock. Each
+// Builtins that reach files, processes or standard input, and sleep. Each
 // is replaced by one that raises, so mutated scripts cannot write files,
 // run commands or block.
 constexpr const char* HOST_BUILTINS[] = {"open", "load",  "save",  "system", "run_command",
@@ -87,6 +87,15 @@ vk_obj compile_elsewhere(vk_vm* vm) {
   return s;
 }
 
+// A call from outside every run loop leaves nothing behind: no frame, no
+// run loop, no nested call and no pin but the harness's own.
+void expect_settled(vk_vm* vm) {
+  if (vm->depth == 0 && vm->run_depth == 0 && vm->call_depth == 0 && vm->pins.list()->len == 1) return;
+  std::fprintf(stderr, "fuzz: state left behind: depth %d, run loops %d, calls %d, pins %d\n", vm->depth,
+               vm->run_depth, vm->call_depth, vm->pins.list()->len);
+  std::abort();
+}
+
 // Script output would drown the fuzzer's own report on standard error.
 void silence_stdout() {
   static const bool done = [] {
@@ -136,6 +145,7 @@ bool fuzz_vm::call(const char* name, std::initializer_list<vk_obj> args, vk_obj*
   vk_obj f = vk_get(vm_, vm_->builtins, vk_str_lit(name));
   vk_obj protect = vk_get(vm_, harness_, vk_str_lit("protect"));
   vk_obj got = vk_call(vm_, protect, vk_params_of(vm_, 2, f, arg_list));
+  expect_settled(vm_);
   vk_set(vm_, harness_, vk_str_lit("result"), got);
   if (got.tag() != VK_LIST) return false;
   *result = _vk_list_at(vm_, got.list(), 0);
