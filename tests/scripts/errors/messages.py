@@ -26,5 +26,6 @@ for src in [
         "save('q' + chr(0) + 'r.txt', 'x')", "x = load('data.txt' + chr(0))", "x = exists(chr(0) + 'x')",
         "x = mtime('data.txt' + chr(0) + 'x')", "x = open('q' + chr(0), 'w')", "x = open('data.txt', 'r' + chr(0))",
         "system('echo a' + chr(0) + '; echo b')", "x = run_command('echo a' + chr(0))", "run(chr(0) + 'echo b')",
+        "i = BUILTINS['import']; i('data' + chr(0))",
         "sleep(2 ** 1024)", "sleep(-(2 ** 1024))", "sleep(0 * 2 ** 1024)", "sleep(2 ** 32)"]:
     message(src)
