@@ -15,6 +15,7 @@
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/state.h"
+#include "vm/std_streams.h"
 
 vk_obj vk_print(vk_vm* vm) {
   VK_LOOP(vm, i, v) {
@@ -22,6 +23,7 @@ vk_obj vk_print(vk_vm* vm) {
     vk_write_text(vm, v);
   }
   std::fputc('\n', stdout);
+  vk_check_stdout(vm, "vk_print");
   return vk_none;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "vm/call.h"
 #include "vm/limits.h"
 #include "vm/state.h"
+#include "vm/std_streams.h"
 
 namespace {
 
@@ -99,12 +101,16 @@ std::string vk_trim_space(const std::string& s) {
 
 // Standard output is flushed before a command starts, so that what the
 // script printed so far comes before the command's own output when stdout
-// is a file or a pipe.
-FILE* start_command(vk_vm* vm, vk_obj cmd, const char* failed) {
+// is a file or a pipe. A zero byte would cut the command short.
+FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
+  if (text.find('\0') != std::string::npos) {
+    vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
+  }
   std::fflush(stdout);
+  vk_check_stdout(vm, routine);
   FILE* p = popen(text.c_str(), "r");
-  if (!p) vk_raise_msg(vm, failed);
+  if (!p) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
   return p;
 }
 
@@ -223,11 +229,12 @@ vk_obj vk_system(vk_vm* vm) {
   char cmd[PATH_BUFFER];
   take_path(vm, vk_next_param(vm), cmd);
   std::fflush(stdout);
+  vk_check_stdout(vm, "vk_system");
   return vk_num(std::system(cmd));
 }
 
 vk_obj vk_run_command(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run_command) IOError: ?"));
+  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run_command"));
   std::string out;
   line_buffer line;
   for (;;) {
@@ -243,19 +250,26 @@ vk_obj vk_run_command(vk_vm* vm) {
 }
 
 vk_obj vk_run_builtin(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "(vk_run) IOError: ?"));
+  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run"));
   line_buffer line;
   for (;;) {
     ssize_t n = getline(&line.text, &line.cap, p.get());
     if (n <= 0) break;
     std::fwrite(line.text, 1, static_cast<size_t>(n), stdout);
+    vk_check_stdout(vm, "vk_run");
   }
   return vk_none;
 }
 
 vk_obj vk_sleep(vk_vm* vm) {
-  int64_t seconds = vk_to_i64(vk_next_typed(vm, VK_NUMBER).num());
-  if (seconds > 0) sleep(static_cast<unsigned>(seconds > UINT_MAX ? UINT_MAX : seconds));
+  const double seconds = vk_next_typed(vm, VK_NUMBER).num();
+  // The sleep service takes whole seconds as an unsigned int: a longer
+  // sleep, an infinite one or NaN would be a different sleep than asked.
+  constexpr double limit = static_cast<double>(UINT_MAX) + 1;
+  if (!std::isfinite(seconds) || seconds >= limit) {
+    vk_raise_msg(vm, "(vk_sleep) ValueError: seconds out of range");
+  }
+  if (seconds >= 1) sleep(static_cast<unsigned>(seconds));
   vk_interrupt_point(vm);
   return vk_none;
 }
@@ -264,6 +278,7 @@ vk_obj vk_input(vk_vm* vm) {
   vk_obj prompt = vk_next_typed(vm, VK_STRING);
   std::fwrite(prompt.text(), 1, static_cast<size_t>(prompt.len()), stdout);
   std::fflush(stdout);
+  vk_check_stdout(vm, "vk_input");
   // One word as the formatted read of a string takes it: white space
   // skipped, then at most 5000 bytes up to the next white space, which is
   // left in the stream. End of input before a word gives the empty string.

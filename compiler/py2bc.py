@@ -41,13 +41,14 @@ def _import(name):
     py = name + ".py"
     vkc = name + ".vkc"
     if exists(py):
-        # a cache as new as its source, or newer, is used unchanged
-        if not exists(vkc) or mtime(vkc) < mtime(py):
+        # modification times are whole seconds: a cache from the same second
+        # as its source may predate an edit, so only a newer one is used
+        if not exists(vkc) or mtime(vkc) <= mtime(py):
             s = load(py)
             code = compile_module(s, py)
             save(vkc, code)
     if not exists(vkc):
-        raise "(_import) IOError: no module named " + name
+        raise "(_import) IOError: no module named " + name + ": no file " + py + " or " + vkc
     code = load(vkc)
     g = {"__name__": name, "__code__": code}
     g["__dict__"] = g
@@ -62,6 +63,8 @@ def _init():
 
 
 def import_fname(fname, name):
+    if not exists(fname):
+        raise "(import_fname) IOError: no file named " + fname
     g = {}
     g["__name__"] = name
     # the main script reaches its own dictionary like any module, so that

@@ -87,6 +87,11 @@ int32_t _vk_str_search(vk_obj s, vk_obj k) {
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size) {
   if (!s.is(VK_STRING)) vk_raise_msg(vm, "(vk_cstr) TypeError: value not a string");
   if (s.len() >= size) vk_raise_msg(vm, "(vk_cstr) TypeError: value too long");
+  // The host would see only the text before a zero byte: a different path
+  // or command than the one the script built.
+  if (s.len() > 0 && std::memchr(s.text(), 0, static_cast<size_t>(s.len()))) {
+    vk_raise_msg(vm, "(vk_cstr) ValueError: value holds a zero byte");
+  }
   std::memset(buf, 0, static_cast<size_t>(size));
   if (s.len() > 0) std::memcpy(buf, s.text(), static_cast<size_t>(s.len()));
 }

@@ -56,6 +56,7 @@ inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
   return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
 }
 // Copies s into buf (size bytes, zero-filled) as a zero-terminated text.
-// Raises "(vk_cstr) TypeError: value not a string" or
-// "(vk_cstr) TypeError: value too long" (len >= size).
+// Raises "(vk_cstr) TypeError: value not a string",
+// "(vk_cstr) TypeError: value too long" (len >= size) or
+// "(vk_cstr) ValueError: value holds a zero byte".
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size);

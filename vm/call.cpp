@@ -1,6 +1,7 @@
 // Calls, raising, unwinding and the traceback.
 #include "vm/call.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,13 +173,15 @@ vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
     p += 4 * words;
   }
   if (!pos) return {vk_str_lit(""), 0};
-  // The text without the last padding byte (1 to 3 zero bytes may remain).
-  const int64_t off = pos + 4 - start;
-  int64_t n = 4 * static_cast<int64_t>(pos[1]) - 1;
-  if (n < 0) n = 0;
-  if (off + n > code.len()) n = code.len() - off;
-  return {vk_str_slice(vm, code, static_cast<int32_t>(off), static_cast<int32_t>(off + n)),
-          vk_word_ubc(pos)};
+  return {vk_pos_line(vm, code, pos - start), vk_word_ubc(pos)};
+}
+
+vk_obj vk_pos_line(vk_vm* vm, const vk_obj& code, int64_t off) {
+  const char* text = code.text();
+  const int64_t begin = off + 4;
+  int64_t end = std::min<int64_t>(begin + 4 * static_cast<uint8_t>(text[off + 1]), code.len());
+  while (end > begin && text[end - 1] == 0) end--;
+  return vk_str_slice(vm, code, static_cast<int32_t>(begin), static_cast<int32_t>(end));
 }
 
 vk_obj vk_frame_file(vk_vm*, const vk_callframe& f) {

@@ -47,6 +47,9 @@ struct vk_line {
   int32_t number;
 };
 vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f);
+// The source line carried by the POS instruction at byte offset off of
+// code: its payload without the zero bytes that pad it to whole words.
+vk_obj vk_pos_line(vk_vm* vm, const vk_obj& code, int64_t off);
 // The frame's file and name as FILE and NAME last set them ("?" before).
 vk_obj vk_frame_file(vk_vm* vm, const vk_callframe& f);
 vk_obj vk_frame_name(vk_vm* vm, const vk_callframe& f);

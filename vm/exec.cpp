@@ -1309,14 +1309,18 @@ call_generic : {
       }
     }
     // Anything else: object's "__new__" would call the bound "__init__".
-    vk_pin keep(vm, self);
-    vk_obj bound = waiting ? vk_fnc_rebind(vm, init, self) : init;
-    vk_obj list = fill_args(vm, argv, argc, nullptr);
-    if (writes_params) vk_store(RC, list);
+    // The pin ends with its block: a computed goto leaving its scope would
+    // skip its destructor.
     const int32_t depth = vm->depth;
-    vm->call_depth += 2;
-    vk_call(vm, bound, list);
-    vm->call_depth -= 2;
+    {
+      vk_pin keep(vm, self);
+      vk_obj bound = waiting ? vk_fnc_rebind(vm, init, self) : init;
+      vk_obj list = fill_args(vm, argv, argc, nullptr);
+      if (writes_params) vk_store(RC, list);
+      vm->call_depth += 2;
+      vk_call(vm, bound, list);
+      vm->call_depth -= 2;
+    }
     vk_store(*dest, self);
     if (vm->depth != depth) {
       f->bits |= VK_FRAME_SUSPENDED;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "velkor.h"
+#include "vm/std_streams.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void catch_signal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vk_guard_std_streams();
   velkor_options options = {};
   options.argc = argc - 1;
   options.argv = argv + 1;

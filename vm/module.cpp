@@ -119,6 +119,7 @@ vk_obj vk_exec_builtin(vk_vm* vm) {
 
 vk_obj vk_import_builtin(vk_vm* vm) {
   vk_obj name = vk_next_param(vm);
+  if (name.tag() != VK_STRING) vk_raise_msg(vm, "(vk_import) TypeError: module name must be a string");
   if (vk_has(vm, vm->modules, name).num() != 0) return vk_get(vm, vm->modules, name);
   return vk_import_module(vm, vk_add(vm, name, vk_str_lit(".vkc")), name, vk_none);
 }

@@ -1192,10 +1192,7 @@ vk_line vk_proto_line(vk_vm* vm, const vk_proto* p, const vk_ins* pc) {
   if (lo == 0) return {vk_str_lit(""), 0};
   const int32_t off = p->pos_offset[lo - 1];
   const auto* w = reinterpret_cast<const uint8_t*>(p->code.text()) + off;
-  // The text without the last padding byte (1 to 3 zero bytes may remain).
-  int32_t n = 4 * w[1] - 1;
-  if (n < 0) n = 0;
-  return {vk_str_slice(vm, p->code, off + 4, off + 4 + n), vk_word_ubc(w)};
+  return {vk_pos_line(vm, p->code, off), vk_word_ubc(w)};
 }
 
 const char* vk_top_name(int op) { return op >= 0 && op < VK_TOP_COUNT ? top_names[op] : nullptr; }

@@ -126,10 +126,9 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
 
 TEST_F(EmbedTest, TracebackIsWhatTheCommandLinePrints) {
   ASSERT_EQ(run("def f(x):\n    return x + 'a'\n\nf(1)\n"), VELKOR_ERROR_RUNTIME);
-  // Line texts keep the padding zero bytes of the image.
   EXPECT_EQ(traceback(),
-            "\nFile \"t.py\", line 4, in ?\n f(1)\0\0\0\n"
-            "File \"t.py\", line 2, in f\n     return x + 'a'\0\n"
+            "\nFile \"t.py\", line 4, in ?\n f(1)\n"
+            "File \"t.py\", line 2, in f\n     return x + 'a'\n"
             "\nException:\n(vk_add) TypeError: ?\n"s);
 }
 
@@ -195,7 +194,7 @@ TEST_F(EmbedTest, ErrorAtTheDeepestLevelOfNestedCalls) {
   EXPECT_EQ(velkor_call(vm, outer, 0, nullptr, nullptr), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(error(), "relay saw: deep");
   EXPECT_EQ(traceback(),
-            "\nFile \"t.py\", line 3, in outer\n     relay(deepest)\0\n"
+            "\nFile \"t.py\", line 3, in outer\n     relay(deepest)\n"
             "\nException:\nrelay saw: deep\n"s);
   // A handler in the outer script catches what the native raised.
   ASSERT_EQ(run("def guarded():\n"

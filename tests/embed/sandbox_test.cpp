@@ -86,7 +86,7 @@ TEST_F(SandboxTest, TheFileImportIsOutOfReach) {
   EXPECT_EQ(run("MODULES['py2bc']['_import']('nosuch')\n"), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
   EXPECT_EQ(run("MODULES['py2bc']['import_fname']('t.py', 'm')\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: load");
+  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
 }
 
 TEST(Sandbox, WithoutACallbackEveryNewImportIsRefused) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "asm_test.h"
+#include "builtins/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
 #include "support/child.h"
@@ -185,6 +186,24 @@ TEST_F(CallTest, DictionaryHooks) {
     EXPECT_EQ(run(a, globals_).num(), 42) << c.callee;
     EXPECT_EQ(received, c.want) << c.callee;
   }
+}
+
+TEST_F(CallTest, ClassCallWithANativeInitLeavesNothingPinned) {
+  // The dispatch loop makes the instance of a class whose "__new__" is
+  // object's and keeps it pinned only while the native "__init__" runs.
+  vk_obj klass = vk_dict_new(vm);
+  vk_set(vm, klass, vk_str_lit("__new__"), vk_fnc_native(vm, vk_object_new));
+  vk_set(vm, klass, vk_str_lit("__init__"), vk_fnc_native(vm, recorder));
+  set_global("klass", klass);
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8);
+  call12(a, 1, "klass");
+  a.op(VK_OP_RETURN, 1);
+  vk_obj made = run(a, globals_);
+  ASSERT_EQ(made.tag(), VK_DICT);
+  EXPECT_EQ(made.dict()->meta.dict(), klass.dict());
+  EXPECT_EQ(received, (std::vector<std::string>{text(made), "1", "2"}));
+  EXPECT_EQ(vm->pins.list()->len, 0);
 }
 
 TEST_F(CallTest, NotCallablePrintsTheCalleeThenRaises) {

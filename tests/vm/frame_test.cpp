@@ -115,9 +115,22 @@ TEST_F(FrameTest, NewFrameRecordAndWhatPosFileAndNameChange) {
 
   run(a);
   EXPECT_EQ(seen.line_no, 7);
-  EXPECT_EQ(seen.line, std::string("x = 1\0\0", 7));  // the last padding byte is left out
+  EXPECT_EQ(seen.line, "x = 1");
   EXPECT_EQ(seen.file, "f.py");
   EXPECT_EQ(seen.name, "g");
+}
+
+TEST_F(FrameTest, LineLeavesOutThePaddingOfItsPos) {
+  // One to four zero bytes pad a line to whole words, whatever its length.
+  for (const char* text : {"", "x", "x=", "x=1", "x = ", "x = 1", "x = 12", "x = 123"}) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 4).pos(3, text);
+    call_probe(a, 1);
+    a.op(VK_OP_EOF);
+    run(a);
+    EXPECT_EQ(seen.line_no, 3) << text;
+    EXPECT_EQ(seen.line, text);
+  }
 }
 
 TEST_F(FrameTest, CalleeWindowStartsAfterTheCallersRegisters) {

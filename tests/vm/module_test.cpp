@@ -227,6 +227,12 @@ TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
   EXPECT_EQ(vm->depth, 0);
 }
 
+TEST_F(ModuleTest, ImportRefusesANameThatIsNotAString) {
+  for (vk_obj name : {vk_num(5), vk_none, vk_list_new(vm)}) {
+    EXPECT_RAISES(call(vk_import_builtin, {name}), "(vk_import) TypeError: module name must be a string");
+  }
+}
+
 TEST_F(ModuleTest, CallInModuleReportsMissingNames) {
   EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "(_vk_dict_get) KeyError: nomod");
   EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "(_vk_dict_get) KeyError: nofn");

@@ -187,7 +187,7 @@ TEST(Executable, UnhandledErrorDuringStartUpEndsWithStatus255) {
     const char* out;
   } cases[] = {
       {"", "\n\nException:\n(_vk_list_set) KeyError\n"},
-      {"missing.py", "\n\nException:\n(vk_load) IOError: ?\n"},
+      {"missing.py", "\n\nException:\n(import_fname) IOError: no file named missing.py\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run_velkor(c.words, nullptr);

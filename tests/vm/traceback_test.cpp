@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 vk_obj call_back(vk_vm* vm) {
   vk_obj f = vk_next_param(vm);
   return vk_call(vm, f, vk_params_of(vm, 0));
@@ -66,12 +64,12 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
   });
   ChildResult r = run_child(a);
   EXPECT_EQ(r.status, 255);
-  // A 13-byte line fills four payload words: two zero bytes follow its text.
+  // The 13-byte line fills four payload words; its padding is not printed.
   EXPECT_EQ(r.out,
             "\n"
             "File \"t.py\", line 5, in ?\n f()\n"
-            "File \"t.py\", line 2, in f\n     x = y + 1\0\0\n"
-            "\nException:\n(vk_add) TypeError: ?\n"s);
+            "File \"t.py\", line 2, in f\n     x = y + 1\n"
+            "\nException:\n(vk_add) TypeError: ?\n");
 }
 
 TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
@@ -153,7 +151,7 @@ TEST_F(TracebackTest, UnhandledErrorInsideACallbackEndsTheProcess) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(
       r.out,
-      "\nFile \"?\", line 1, in ?\n x\0\0\nFile \"?\", line 9, in ?\n raise\0\0\n\nException:\ndeep\n"s);
+      "\nFile \"?\", line 1, in ?\n x\nFile \"?\", line 9, in ?\n raise\n\nException:\ndeep\n");
 }
 
 TEST_F(TracebackTest, RaiseWithNoRunLoopReportsTheValueAlone) {

@@ -59,3 +59,6 @@ print(exists(long), fails(load, [long + "x"]), fails(save, [long + "x", ""]), fa
 # expect: 0 raises raises raises raises
 print(fails(load, [5]), fails(exists, [None]))
 # expect: raises raises
+# a zero byte in a path is refused rather than cutting the path short
+print(fails(save, ["q" + chr(0) + "r.txt", "x"]), fails(open, ["q" + chr(0), "w"]), exists("q"))
+# expect: raises raises 0

@@ -9,7 +9,12 @@ print("[" + run_command("echo '  hi  '") + "]", "[" + run_command("true") + "]",
 print(run_command("echo x; exit 3"), run_command("printf 'a\\nb'").split("\n")[1])
 print(len(run_command("head -c 5000 /dev/zero | tr '\\000' x")), len(run_command("head -c 3000 /dev/zero | tr '\\000' y; echo; echo z")))
 print(run_command("printf 'cut\\000here'"))
-print(sleep(0), sleep(0.9))
+print(sleep(0), sleep(0.9), sleep(-5))
+# a zero byte in a command is refused: no part of it runs
+try:
+    system("echo a" + chr(0) + "; echo b")
+except:
+    print("refused")
 print(ARGV[0], len(ARGV))
 
 # a child interpreter: input reads words, the prompt comes first; the

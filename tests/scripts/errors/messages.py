@@ -23,5 +23,10 @@ for src in [
         "x = open('data.txt', 'r'); x.close(); x.read()", "exec(5, {})", "exec(compile('x = 1', 'c.py'), 5)",
         "x = 1(2)", "d = {}; setmeta(d, d); x = d['k']", "d = object(); d['__call__'] = d; d()",
         "x = 'ab' * 2000000000", "import no_such_module", "x = compile(5, 'c.py')",
-        "x = compile('x = 1', None)", "x = BUILTINS['import'](5)"]:
+        "x = compile('x = 1', None)", "x = BUILTINS['import'](5)",
+        "save('q' + chr(0) + 'r.txt', 'x')", "x = load('data.txt' + chr(0))", "x = exists(chr(0) + 'x')",
+        "x = mtime('data.txt' + chr(0) + 'x')", "x = open('q' + chr(0), 'w')", "x = open('data.txt', 'r' + chr(0))",
+        "system('echo a' + chr(0) + '; echo b')", "x = run_command('echo a' + chr(0))", "run(chr(0) + 'echo b')",
+        "i = BUILTINS['import']; i('data' + chr(0))",
+        "sleep(2 ** 1024)", "sleep(-(2 ** 1024))", "sleep(0 * 2 ** 1024)", "sleep(2 ** 32)"]:
     message(src)
