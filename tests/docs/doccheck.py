@@ -11,12 +11,13 @@ A page marks its checked examples with the info strings of fenced blocks:
   later example of the page finds in its folder (a module to import).
 - A ```console block is a session: each `$ COMMAND` line runs in /bin/sh,
   with velkor on the PATH, and the lines up to the next `$` line are its
-  standard output. The commands of one block share a folder.
+  standard output. The commands of one block share a folder, which also
+  links to the source tree's compiler/ (the driver runs from there).
 
 Every example runs in a fresh temporary folder. A page with no checked
 example fails, since its check would prove nothing.
 
-Usage: doccheck.py VELKOR PAGE...
+Usage: doccheck.py VELKOR SOURCE_TREE PAGE...
 """
 import os
 import re
@@ -50,8 +51,9 @@ def blocks(text):
 
 
 class Page:
-    def __init__(self, velkor, path):
+    def __init__(self, velkor, tree, path):
         self.velkor = velkor
+        self.tree = tree
         self.path = path
         self.files = {}
         self.checked = 0
@@ -87,6 +89,7 @@ class Page:
 
     def session(self, body, line):
         tmp = self.folder()
+        os.symlink(os.path.join(self.tree, "compiler"), os.path.join(tmp, "compiler"))
         env = dict(os.environ, PATH=os.path.dirname(self.velkor) + os.pathsep + os.environ["PATH"])
         try:
             command, expected, at = None, "", line
@@ -133,10 +136,11 @@ class Page:
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         raise SystemExit(__doc__)
     velkor = os.path.abspath(sys.argv[1])
-    results = [Page(velkor, page).check() for page in sys.argv[2:]]
+    tree = os.path.abspath(sys.argv[2])
+    results = [Page(velkor, tree, page).check() for page in sys.argv[3:]]
     sys.exit(0 if all(results) else 1)
 
 
