@@ -62,7 +62,7 @@ class Page:
     def folder(self):
         tmp = tempfile.mkdtemp(prefix="vk-doc-")
         for name, body in self.files.items():
-            with open(os.path.join(tmp, name), "w") as f:
+            with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
                 f.write(body)
         return tmp
 
@@ -76,7 +76,7 @@ class Page:
     def script(self, name, code, expected, status, line):
         tmp = self.folder()
         try:
-            with open(os.path.join(tmp, name), "w") as f:
+            with open(os.path.join(tmp, name), "w", encoding="utf-8") as f:
                 f.write(code)
             run = subprocess.run([self.velkor, name], cwd=tmp, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -111,7 +111,7 @@ class Page:
             shutil.rmtree(tmp)
 
     def check(self):
-        with open(self.path) as f:
+        with open(self.path, encoding="utf-8") as f:
             found = list(blocks(f.read()))
         for k, (info, arg, body, line) in enumerate(found):
             following = found[k + 1] if k + 1 < len(found) else None
