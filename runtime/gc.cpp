@@ -101,6 +101,7 @@ void vk_gc_open(vk_vm* vm) {
   vm->gc_steps = 0;
   vm->gc_debt = 0;
   vm->gc_threshold = VK_GC_MIN_DEBT;
+  vm->gc_marking = false;
 }
 
 void vk_gc_close(vk_vm* vm) {
@@ -158,12 +159,13 @@ void _vk_gcinc(vk_vm* vm) {
   if (vm->gc_grey_len > 0) vk_gc_scan(vm, vm->gc_grey[--vm->gc_grey_len]);
 }
 
-// Every root, listed once.
-void vk_gc_mark_roots(vk_vm* vm) {
+namespace {
+
+// Every root but the registers, listed once.
+void mark_held_roots(vk_vm* vm) {
   if (vm->gc_no_roots) return;
   vk_gc_mark(vm, vm->builtins);
   vk_gc_mark(vm, vm->modules);
-  mark_all(vm, vm->regs, live_registers(vm));
   mark_all(vm, vm->param_lists, vm->params_made);
   vk_gc_mark(vm, vm->pins);
   vk_gc_mark(vm, vm->host_values);
@@ -186,6 +188,14 @@ void vk_gc_mark_roots(vk_vm* vm) {
   }
 }
 
+}  // namespace
+
+void vk_gc_mark_roots(vk_vm* vm) {
+  if (vm->gc_no_roots) return;
+  mark_all(vm, vm->regs, live_registers(vm));
+  mark_held_roots(vm);
+}
+
 void vk_gc_full(vk_vm* vm) {
   drain(vm);
   vk_gc_mark_roots(vm);
@@ -201,6 +211,15 @@ void vk_gc_full(vk_vm* vm) {
   vm->gc_debt = 0;
   vm->gc_threshold = live > VK_GC_MIN_DEBT ? live : VK_GC_MIN_DEBT;
   vk_gc_fit_cap(vm);
+  // The next cycle keeps what the roots hold now, but the registers, which
+  // hold the most short-lived values, are marked only when its marking
+  // starts.
+  mark_held_roots(vm);
+  vm->gc_marking = false;
+}
+
+void vk_gc_start_marking(vk_vm* vm) {
+  vm->gc_marking = true;
   vk_gc_mark_roots(vm);
 }
 
@@ -215,6 +234,9 @@ void vk_gc_fit_cap(vk_vm* vm) {
 
 void vk_gc_tick(vk_vm* vm) {
   vm->gc_steps++;
+  // Marking starts halfway to the next full collection: roots marked at
+  // once would keep everything they reach now, which may be dead by then.
+  if (!vm->gc_marking && vm->gc_debt >= vm->gc_threshold / 2) vk_gc_start_marking(vm);
   _vk_gcinc(vm);
   _vk_gcinc(vm);
 #ifdef VK_GC_STRESS

@@ -23,9 +23,13 @@
 // - The roots are not barriered. The registers below reg_top, the argument
 //   lists and their items, the argument list in progress, the pins, the
 //   method values, the last raised value, BUILTINS, MODULES and the running
-//   frames' file, name and made fields are marked again, all at once, when a
-//   cycle ends (vk_gc_mark_roots from vk_gc_full), so loading a value into a
-//   register or an argument list needs no mark.
+//   frames' file, name and made fields are marked all at once when a cycle
+//   ends (vk_gc_mark_roots from vk_gc_full), so loading a value into a
+//   register or an argument list needs no mark. All but the registers are
+//   marked again as the next cycle begins, so a value native code takes out
+//   of them survives that cycle; the registers, which hold the most
+//   short-lived values, are marked when its marking starts, halfway to its
+//   full collection (vk_gc_start_marking).
 // - A value held only in a native routine's local variable survives the end
 //   of the running cycle if it is marked, and never the end of the next one;
 //   any registration may end a cycle. So what native code takes out of a
@@ -73,8 +77,11 @@ void _vk_gcinc(vk_vm* vm);
 // Marks every root (see above).
 void vk_gc_mark_roots(vk_vm* vm);
 // Ends the running cycle: finishes marking, frees every unmarked part, and
-// starts the next cycle with the roots marked.
+// starts the next cycle, whose marking starts once half its allocation
+// budget is spent.
 void vk_gc_full(vk_vm* vm);
+// Starts the running cycle's marking: its roots are marked.
+void vk_gc_start_marking(vk_vm* vm);
 // Brings the next full collection forward when the heap could otherwise
 // reach the state's memory cap before it.
 void vk_gc_fit_cap(vk_vm* vm);

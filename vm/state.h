@@ -112,6 +112,7 @@ struct vk_vm {
   int64_t gc_debt;         // bytes allocated since the last full collection
   int64_t gc_threshold;    // the next full collection starts once gc_debt reaches it
   bool gc_no_roots;        // shutdown: nothing is reachable any more
+  bool gc_marking;         // the running cycle has marked its roots
 
   // The pools of small blocks: a free list per size class, and the chunk
   // being carved.

@@ -70,11 +70,39 @@ TEST_F(GcTest, ReachableValuesSurvive) {
   EXPECT_EQ(released, 4);
 }
 
+TEST_F(GcTest, RegisterValueDroppedBeforeMarkingStartsIsFreedAtTheNextCollection) {
+  // The registers are marked when the next cycle's marking starts, not as
+  // the last one ends: a value they held then and dropped before the start
+  // does not outlive a second cycle (a function that makes a big table per
+  // call would otherwise keep two dead ones).
+  vk_frame(vm, vk_none, vk_str_lit(""), nullptr);
+  vk_obj* R = vm->frames[vm->depth].regs;
+  R[3] = tracked(vm);
+  vk_gc_full(vm);
+  R[3] = vk_none;
+  EXPECT_FALSE(vm->gc_marking);
+  vk_gc_full(vm);
+  EXPECT_EQ(released, 1);
+}
+
+TEST_F(GcTest, ValueOfAHeldRootSurvivesTheCycleAfterItIsDropped) {
+  // The other roots are marked as each cycle begins: native code that took
+  // a value out of an argument list keeps it for the cycle.
+  vk_obj args = vk_params_of(vm, 1, tracked(vm));
+  vk_gc_full(vm);
+  args.list()->len = 0;
+  vk_gc_full(vm);
+  EXPECT_EQ(released, 0);
+  vk_gc_full(vm);
+  EXPECT_EQ(released, 1);
+}
+
 TEST_F(GcTest, StoreIntoAScannedListSurvivesTheSweep) {
   vk_obj l = vk_list_new(vm);
   _vk_dict_store(vm, vm->builtins.dict(), str("l"), l);
   vk_obj late = tracked(vm);
   vk_gc_full(vm);
+  vk_gc_start_marking(vm);
   drain();  // the list is scanned; the late value is not marked in this cycle
   ASSERT_TRUE(marked(l));
   ASSERT_FALSE(marked(late));
@@ -118,6 +146,16 @@ TEST_F(GcTest, UnregisteredStringIsNeverFreed) {
 }
 
 #ifndef VK_GC_STRESS
+TEST_F(GcTest, MarkingStartsOnceHalfTheBudgetIsSpent) {
+  vk_gc_full(vm);
+  while (vm->gc_debt < vm->gc_threshold / 2) {
+    EXPECT_FALSE(vm->gc_marking);
+    str("filler");
+  }
+  str("filler");
+  EXPECT_TRUE(vm->gc_marking);
+}
+
 TEST_F(GcTest, CollectionsComeAtARateSetByTheLiveHeap) {
   // Garbage alone: the heap stays within a small bound of the minimum
   // allocation between collections.
