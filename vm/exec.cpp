@@ -195,6 +195,20 @@ inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
   return vk_get(vm, vm->builtins, key);
 }
 
+// GSETK: the store, then the entry noted for the next one when the
+// globals are a plain table (a store through a hook leaves nothing to note).
+[[gnu::noinline]] void global_store(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc,
+                                    const vk_obj& v) {
+  vk_set(vm, globals, kc->key, v);
+  if (!globals.is(VK_DICT) || globals.kind() != VK_DICT_PLAIN) return;
+  _vk_dict* g = globals.dict();
+  const int32_t e = _vk_dict_probe(vm, g, kc->hash, kc->key);
+  if (e < 0) return;
+  kc->dict = g;
+  kc->stamp = g->stamp;
+  kc->entry = e;
+}
+
 // The argument list of the caller's depth, refilled with [self] + values.
 inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj* self) {
   vk_obj list = vm->param_lists[vm->depth];
@@ -974,7 +988,17 @@ dispatch:
 
     CASE(GSETK) {
       SAVEPC();
-      vk_set(vm, f->globals(), I->u.key->key, RB);
+      vk_key_cache* kc = I->u.key;
+      const vk_obj& globals = f->globals();
+      // The plain globals' own entry for the name, while they keep their
+      // layout: storing over a value is all the store would do.
+      if (kc->dict && globals.dict() == kc->dict && kc->dict->stamp == kc->stamp &&
+          globals.kind() == VK_DICT_PLAIN) {
+        vk_copy(kc->dict->entries[kc->entry].value, RB);
+        vk_gc_mark(vm, RB);
+        NEXT();
+      }
+      global_store(vm, globals, kc, RB);
       NEXT();
     }
 

@@ -213,3 +213,27 @@ def bad_step():
 
 print(show(bad_step()))
 # expect: refused
+# a global stored at one site while the name is deleted and made again, and
+# while the table grows between two stores
+total = 0
+for i in range(6):
+    total = total + i
+    if i == 1:
+        del __dict__["total"]
+        total = 100
+    if i == 3:
+        for j in range(40):
+            __dict__["filler" + str(j)] = j
+print(total, __dict__["total"])
+# expect: 114 114
+
+# global stores of code run with an object as its globals go through its
+# __set__ hook every time
+class Recorder:
+    def __set__(self, k, v):
+        log.append(k + "=" + str(v))
+
+log = []
+exec(compile("for i in range(3):\n    y = i\n", "g.py"), Recorder())
+print(show(log))
+# expect: [y=0, y=1, y=2]
