@@ -77,3 +77,8 @@ constexpr int32_t vk_size_of(const uint8_t* w) {
 inline int32_t vk_word_size(const uint8_t* w) {
   return w[0] < VK_OPCODE_COUNT ? vk_size_by_rule(vk_opcodes[w[0]].size, w) : 1;
 }
+// Words the instruction at w covers in its own code: a DEF covers its body.
+inline int32_t vk_extent(const uint8_t* w) {
+  if (w[0] >= VK_OPCODE_COUNT) return 1;
+  return vk_opcode_flow(w[0]) == VK_FLOW_BODY ? vk_word_sbc(w) : vk_word_size(w);
+}

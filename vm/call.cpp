@@ -89,7 +89,7 @@ void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest)
   if (flags & VK_FNC_BOUND) need_list(vm, args);
   _vk_fnc* fn = callee.fnc();
   if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  if (!fn->proto) fn->proto = vk_proto_of(vm, fn->code);
+  if (!fn->proto) fn->proto = vk_proto_to_run(vm, fn->code);
   vk_frame_for(vm, fn->globals, fn->code, dest, fn->proto);
   vm->frames[vm->depth].regs[0] = args;
   // After R[0] is set: the body sees self through the same list.

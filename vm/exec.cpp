@@ -1196,7 +1196,7 @@ call:
     if (!fn->code.is(VK_STRING)) goto call_generic;
     vk_proto* p = fn->proto;
     if (!p) {
-      p = vk_proto_of(vm, fn->code);
+      p = vk_proto_to_run(vm, fn->code);
       fn->proto = p;
     }
     if (!p) {
@@ -1321,7 +1321,7 @@ call_generic : {
     if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING)) {
       vk_proto* p = fn->proto;
       if (!p) {
-        p = vk_proto_of(vm, fn->code);
+        p = vk_proto_to_run(vm, fn->code);
         fn->proto = p;
       }
       if (p) {

@@ -65,7 +65,7 @@ inline const vk_obj* own_entry(vk_vm* vm, const vk_obj& dict, const vk_obj& key)
 
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
   if (!code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  vk_frame_for(vm, globals, code, dest, vk_proto_of(vm, code));
+  vk_frame_for(vm, globals, code, dest, vk_proto_to_run(vm, code));
 }
 
 void vk_frame_for(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest, vk_proto* proto) {

@@ -64,7 +64,7 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     code = vk_load(vm);
   }
   vk_verify(vm, code);
-  return run_module(vm, name, code, vk_proto_of(vm, code));
+  return run_module(vm, name, code, vk_proto_to_run(vm, code));
 }
 
 vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image, int32_t len) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/dict.h"
@@ -30,6 +31,8 @@ struct vk_code_cache {
   };
   // Null for code the translator refused: it is not tried again.
   std::unordered_map<key, vk_proto*, key_hash> by_code;
+  // Code without a loop that has run once, literally.
+  std::unordered_set<key, key_hash> ran_once;
   std::unordered_map<const _vk_string*, std::vector<key>> by_block;
 };
 
@@ -328,9 +331,8 @@ bool builder::scan() {
   slot_at.assign(static_cast<size_t>(words), -1);
   for (int32_t p = 0; p < words;) {
     const uint8_t* w = text + 4 * static_cast<int64_t>(p);
-    int32_t size = 1;
+    const int32_t size = vk_extent(w);
     if (w[0] < VK_OPCODE_COUNT) {
-      size = vk_opcode_flow(w[0]) == VK_FLOW_BODY ? vk_word_sbc(w) : vk_word_size(w);
       if (size < 1 || size > words - p) return false;
       if (vk_opcode_flow(w[0]) == VK_FLOW_BODY && size < 2) return false;
     }
@@ -1115,6 +1117,34 @@ void free_proto(vk_proto* p) {
   delete p;
 }
 
+// Whether code jumps back anywhere outside the bodies it defines.
+bool has_loop(vk_obj code) {
+  const auto* text = reinterpret_cast<const uint8_t*>(code.text());
+  const int32_t words = code.len() / 4;
+  for (int32_t p = 0; p < words;) {
+    const uint8_t* w = text + 4 * static_cast<int64_t>(p);
+    if (w[0] == VK_OP_JUMP && vk_word_sbc(w) <= 0) return true;
+    const int32_t size = vk_extent(w);
+    p += size > 0 ? size : 1;
+  }
+  return false;
+}
+
+// Notes that code's string block holds code the cache knows, so that its
+// entries go when the block is freed.
+void note_block(vk_code_cache& cache, vk_obj code, const vk_code_cache::key& key) {
+  if (_vk_string* block = code.block()) {
+    block->h.bits |= VK_STR_CODE;
+    cache.by_block[block].push_back(key);
+  }
+}
+
+#ifdef VK_LITERAL_ONLY
+constexpr bool literal_only = true;
+#else
+constexpr bool literal_only = false;
+#endif
+
 vk_code_cache& cache_of(vk_vm* vm) {
   if (!vm->code_cache) vm->code_cache = new vk_code_cache;
   return *vm->code_cache;
@@ -1123,11 +1153,6 @@ vk_code_cache& cache_of(vk_vm* vm) {
 }  // namespace
 
 vk_proto* vk_proto_of(vk_vm* vm, vk_obj code) {
-#ifdef VK_LITERAL_ONLY
-  constexpr bool literal_only = true;
-#else
-  constexpr bool literal_only = false;
-#endif
   if (literal_only) return nullptr;
   vk_code_cache& cache = cache_of(vm);
   const vk_code_cache::key key{code.text(), code.len()};
@@ -1135,11 +1160,27 @@ vk_proto* vk_proto_of(vk_vm* vm, vk_obj code) {
   if (it != cache.by_code.end()) return it->second;
   vk_proto* p = translate(vm, code);
   cache.by_code.emplace(key, p);
-  if (_vk_string* block = code.block()) {
-    block->h.bits |= VK_STR_CODE;
-    cache.by_block[block].push_back(key);
-  }
+  if (cache.ran_once.erase(key) == 0) note_block(cache, code, key);
   return p;
+}
+
+vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code) {
+  if (literal_only) return nullptr;
+  if (vm->code_cache) {
+    auto it = vm->code_cache->by_code.find(vk_code_cache::key{code.text(), code.len()});
+    if (it != vm->code_cache->by_code.end()) return it->second;
+  }
+  // Code without a loop runs literally the first time: much of it runs only
+  // once (module bodies, set-up functions), and translating costs more than
+  // running it literally once. A second run translates it. Code with a loop
+  // is translated at once: the loop may run long.
+  vk_code_cache& cache = cache_of(vm);
+  const vk_code_cache::key key{code.text(), code.len()};
+  if (!has_loop(code) && cache.ran_once.insert(key).second) {
+    note_block(cache, code, key);
+    return nullptr;
+  }
+  return vk_proto_of(vm, code);
 }
 
 void vk_forget_code(vk_vm* vm, _vk_string* block) {
@@ -1148,6 +1189,7 @@ void vk_forget_code(vk_vm* vm, _vk_string* block) {
   auto it = cache.by_block.find(block);
   if (it == cache.by_block.end()) return;
   for (const vk_code_cache::key& key : it->second) {
+    cache.ran_once.erase(key);
     auto found = cache.by_code.find(key);
     if (found == cache.by_code.end()) continue;
     if (found->second) free_proto(found->second);

@@ -168,6 +168,9 @@ struct vk_proto {
 // when it cannot be translated (the literal loop runs it then) or when this
 // build translates nothing.
 vk_proto* vk_proto_of(vk_vm* vm, vk_obj code);
+// The same for a run of the code about to start: null the first time code
+// without a loop runs (the literal loop runs it then).
+vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code);
 // Drops the translated code made from a string block being freed.
 void vk_forget_code(vk_vm* vm, _vk_string* block);
 // Marks the values the caches of translated code hold by value: a key

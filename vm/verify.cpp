@@ -50,11 +50,6 @@ struct region {
   const uint8_t* word(int32_t p) const { return image + 4 * static_cast<int64_t>(p); }
 };
 
-// Words the instruction at w covers in its own region: a DEF covers its body.
-int32_t extent(const uint8_t* w) {
-  if (w[0] >= VK_OPCODE_COUNT) return 1;
-  return vk_opcode_flow(w[0]) == VK_FLOW_BODY ? vk_word_sbc(w) : vk_word_size(w);
-}
 
 // The instructions after which execution never goes on to the next word.
 bool ends_flow(uint8_t op) {
@@ -77,12 +72,12 @@ bool instruction_ok(const region& r, int32_t p) {
   const uint8_t* w = r.word(p);
   if (w[0] >= VK_OPCODE_COUNT) return false;
   const int32_t room = r.end - p;
-  const int32_t size = extent(w);
+  const int32_t size = vk_extent(w);
   const vk_flow flow = vk_opcode_flow(w[0]);
   // A function body is at least one word.
   if (flow == VK_FLOW_BODY && size < 2) return false;
   // A skip passes exactly one word, and both ways go on inside.
-  if (flow == VK_FLOW_SKIP && (room <= 2 || extent(r.word(p + 1)) != 1)) return false;
+  if (flow == VK_FLOW_SKIP && (room <= 2 || vk_extent(r.word(p + 1)) != 1)) return false;
   // Payloads and bodies end inside; only an instruction that never goes on
   // to the next word may end at the region's end.
   return size < room || (size == room && ends_flow(w[0]));
@@ -103,16 +98,16 @@ bool region_ok(const region& r, start_ring& starts) {
     starts.set(head);
     int32_t t;
     if (target_of(r, head, &t) && t <= head && !starts.test(t)) return false;
-    for (; ahead <= head - REACH_FORWARD; ahead += extent(r.word(ahead))) {
+    for (; ahead <= head - REACH_FORWARD; ahead += vk_extent(r.word(ahead))) {
       if (!forward_ok(r, ahead, starts)) return false;
     }
-    for (; tail < head - REACH_BACK; tail += extent(r.word(tail))) starts.clear(tail);
-    head += extent(r.word(head));
+    for (; tail < head - REACH_BACK; tail += vk_extent(r.word(tail))) starts.clear(tail);
+    head += vk_extent(r.word(head));
   }
-  for (; ahead < r.end; ahead += extent(r.word(ahead))) {
+  for (; ahead < r.end; ahead += vk_extent(r.word(ahead))) {
     if (!forward_ok(r, ahead, starts)) return false;
   }
-  for (; tail < r.end; tail += extent(r.word(tail))) starts.clear(tail);
+  for (; tail < r.end; tail += vk_extent(r.word(tail))) starts.clear(tail);
   return true;
 }
 

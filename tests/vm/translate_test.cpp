@@ -192,7 +192,8 @@ TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
 
 TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   // d[k] = 1 with k made at run time, then d.ab read at a cached site (run
-  // twice, so the second read finds the slot the first noted): the site
+  // three times: the first runs literally, the third read finds the slot
+  // the second noted): the site
   // remembers k as the key it found equal. Once d and k are garbage, k
   // must still not be freed, or a new key at its address would pass for it.
   ImageAsm a;
@@ -201,7 +202,7 @@ TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   a.string(6, "ab").op(VK_OP_GET, 7, 1, 6).op(VK_OP_RETURN, 7);
   const std::string image = a.bytes();
   vk_obj code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
-  for (int run = 0; run < 2; run++) {
+  for (int run = 0; run < 3; run++) {
     vk_obj result = vk_none;
     vk_frame(vm, vk_dict_new(vm), code, &result);
     vk_run(vm, vm->depth);
@@ -219,6 +220,43 @@ TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   bool alive = false;
   for (const vk_gcobj* o = vm->gc_all; o; o = o->gc_next) alive |= o == seen;
   EXPECT_TRUE(alive);
+}
+
+// Whether each call of the probe came from a translated frame.
+std::vector<bool> probed;
+
+vk_obj probe(vk_vm* vm) {
+  probed.push_back(vm->frames[vm->depth].proto != nullptr);
+  return vk_none;
+}
+
+TEST_F(TranslateTest, CodeWithoutALoopRunsLiterallyTheFirstTime) {
+  // Code without a loop runs literally once, then translated; code with a
+  // loop is translated from its first run.
+  builtin("probe", probe);
+  ImageAsm straight;
+  straight.op(VK_OP_REGS, 8).string(5, "probe").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0);
+  straight.op(VK_OP_CALL, 7, 4, 6).op(VK_OP_RETURN, 7);
+  ImageAsm loop;
+  loop.op(VK_OP_REGS, 8).number(1, 0).number(2, 1).number(3, 2).string(5, "probe");
+  loop.label("loop").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0).op(VK_OP_CALL, 7, 4, 6);
+  loop.op(VK_OP_ADD, 1, 1, 2).op(VK_OP_LT, 7, 1, 3).op(VK_OP_IF, 7).jump("done").jump("loop");
+  loop.label("done").op(VK_OP_RETURN, 1);
+  const std::string images[] = {straight.bytes(), loop.bytes()};
+  std::vector<std::vector<bool>> seen;
+  vk_obj code = vk_none;
+  for (const std::string& image : images) {
+    code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
+    probed.clear();
+    for (int run = 0; run < 2; run++) {
+      vk_frame(vm, vk_dict_new(vm), code, nullptr);
+      vk_run(vm, vm->depth);
+    }
+    seen.push_back(probed);
+  }
+  if (!vk_proto_of(vm, code)) GTEST_SKIP() << "nothing is translated in this build";
+  EXPECT_EQ(seen[0], (std::vector<bool>{false, true}));
+  EXPECT_EQ(seen[1], (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(TranslateTest, CodeUsingRegistersBeyondItsCountRunsLiterally) {
