@@ -160,8 +160,8 @@ int velkor_dict_next(velkor* vm, const velkor_value* dict, size_t* cursor, velko
   // The cursor is the next slot to look at: the dictionary's own cursor,
   // which scripts iterate with, is left alone.
   for (size_t i = *cursor; i < static_cast<size_t>(table->cap); i++) {
-    const int32_t e = table->slots[i];
-    if (e == VK_SLOT_EMPTY || !table->entries[e].live) continue;
+    const int32_t e = table->slots[i].e;
+    if (e < 0) continue;
     *cursor = i + 1;
     const _vk_entry entry = table->entries[e];
     velkor_status st = vk_protect(vm, [&] {

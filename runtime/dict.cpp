@@ -24,15 +24,15 @@ int32_t vk_hash_address(const void* address) {
 uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
 
 size_t block_bytes(int32_t cap, int32_t ecap) {
-  return static_cast<size_t>(cap) * sizeof(int32_t) + static_cast<size_t>(ecap) * sizeof(_vk_entry);
+  return static_cast<size_t>(cap) * sizeof(vk_slot) + static_cast<size_t>(ecap) * sizeof(_vk_entry);
 }
 
 // A table of cap slots, all empty, with room for ecap entries.
 void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
   auto* block = static_cast<char*>(vk_mem_alloc(vm, block_bytes(cap, ecap)));
-  dict->slots = reinterpret_cast<int32_t*>(block);
-  dict->entries = reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(cap) * sizeof(int32_t));
-  std::memset(dict->slots, 0xff, static_cast<size_t>(cap) * sizeof(int32_t));
+  dict->slots = reinterpret_cast<vk_slot*>(block);
+  dict->entries = reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(cap) * sizeof(vk_slot));
+  std::memset(dict->slots, 0xff, static_cast<size_t>(cap) * sizeof(vk_slot));
   dict->cap = cap;
   dict->ecap = ecap;
   dict->mask = cap - 1;
@@ -50,9 +50,9 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
   const int32_t ecap = grown < dict->cap ? grown : dict->cap;
   char* block = static_cast<char*>(vk_mem_realloc(vm, dict->slots, block_bytes(dict->cap, dict->ecap),
                                                   block_bytes(dict->cap, ecap)));
-  dict->slots = reinterpret_cast<int32_t*>(block);
+  dict->slots = reinterpret_cast<vk_slot*>(block);
   dict->entries =
-      reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(dict->cap) * sizeof(int32_t));
+      reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(dict->cap) * sizeof(vk_slot));
   dict->ecap = ecap;
 }
 
@@ -88,20 +88,20 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
   const int64_t start = h & dict->mask;
   for (int64_t i = start; i < start + dict->cap; i++) {
     const int64_t slot = i & dict->mask;
-    int32_t e = dict->slots[slot];
-    if (e != VK_SLOT_EMPTY && dict->entries[e].live) continue;
+    int32_t e = dict->slots[slot].e;
+    if (e >= 0) continue;
     if (e == VK_SLOT_EMPTY) {
       // A slot never used: the next free entry becomes its own.
       if (dict->filled == dict->ecap) grow_entries(vm, dict);
       e = dict->filled++;
-      dict->slots[slot] = e;
+    } else {
+      e = vk_slot_mark(e);
     }
+    dict->slots[slot] = vk_slot{e, h};
     vk_note_hook_key(vm, k);
     _vk_entry& entry = dict->entries[e];
     entry.key = k;
     entry.value = v;
-    entry.hash = h;
-    entry.live = 1;
     dict->len++;
     dict->stamp = new_stamp(vm);
     return e;
@@ -117,10 +117,10 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   dict->filled = 0;
   // Old slot order and stored hashes: keys are not hashed again.
   for (int32_t i = 0; i < old.cap; i++) {
-    const int32_t e = old.slots[i];
-    if (e == VK_SLOT_EMPTY || !old.entries[e].live) continue;
-    const _vk_entry& entry = old.entries[e];
-    _vk_dict_hash_set(vm, dict, entry.hash, entry.key, entry.value);
+    const vk_slot slot = old.slots[i];
+    if (slot.e < 0) continue;
+    const _vk_entry& entry = old.entries[slot.e];
+    _vk_dict_hash_set(vm, dict, slot.hash, entry.key, entry.value);
   }
   if (old.cap > 0) free_table(vm, &old);
   dict->stamp = new_stamp(vm);
@@ -167,11 +167,16 @@ vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k) {
 }
 
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k) {
-  const int32_t e = _vk_dict_slot(vm, dict, k);
+  const int32_t h = vk_hash(vm, k);
+  const int32_t e = _vk_dict_probe(vm, dict, h, k);
   if (e < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
   // The slot keeps its entry: it is a deletion mark now, and the entry is
   // reused if a later key lands on the slot.
-  dict->entries[e].live = 0;
+  int32_t i = h & dict->mask;
+  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
+  dict->slots[i].e = vk_slot_mark(e);
+  dict->entries[e].key = vk_none;
+  dict->entries[e].value = vk_none;
   dict->len--;
   dict->stamp = new_stamp(vm);
 }
@@ -180,8 +185,8 @@ int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict) {
   if (dict->len == 0) vk_raise_msg(vm, "(_vk_dict_next) RuntimeError");
   for (;;) {
     dict->cursor = (dict->cursor + 1) & dict->mask;
-    const int32_t e = dict->slots[dict->cursor];
-    if (e != VK_SLOT_EMPTY && dict->entries[e].live) return e;
+    const int32_t e = dict->slots[dict->cursor].e;
+    if (e >= 0) return e;
   }
 }
 

@@ -66,15 +66,13 @@ inline bool _vk_same_key(vk_vm* vm, const vk_obj& a, const vk_obj& b) {
 // attribute read and meta-chain level probes.
 inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj& k) {
   const int32_t mask = dict->mask;
-  const int32_t* slots = dict->slots;
-  const _vk_entry* entries = dict->entries;
+  const vk_slot* slots = dict->slots;
   int32_t i = h & mask;
   for (int32_t n = dict->cap; n > 0; n--, i = (i + 1) & mask) {
-    const int32_t e = slots[i];
-    if (e == VK_SLOT_EMPTY) return -1;
-    const _vk_entry& entry = entries[e];
-    if (!entry.live || entry.hash != h) continue;
-    if (_vk_same_key(vm, entry.key, k)) return e;
+    const vk_slot slot = slots[i];
+    if (slot.e == VK_SLOT_EMPTY) return -1;
+    if (slot.e < 0 || slot.hash != h) continue;
+    if (_vk_same_key(vm, dict->entries[slot.e].key, k)) return slot.e;
   }
   return -1;
 }

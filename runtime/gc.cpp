@@ -135,8 +135,8 @@ void vk_gc_scan(vk_vm* vm, vk_gcobj* o) {
       // touched, so a scan never disturbs a script's loop over the table.
       auto* dict = reinterpret_cast<_vk_dict*>(o);
       const _vk_entry* e = dict->entries;
+      // A deleted entry holds None.
       for (int32_t i = 0, n = dict->filled; i < n; i++) {
-        if (!e[i].live) continue;
         vk_gc_mark(vm, e[i].key);
         vk_gc_mark(vm, e[i].value);
       }
@@ -327,7 +327,7 @@ void vk_gc_check(vk_vm* vm) {
         const auto* dict = reinterpret_cast<const _vk_dict*>(o);
         for (int32_t j = 0; j < dict->filled; j++) {
           const _vk_entry& e = dict->entries[j];
-          if (e.live && (!marked(vm, e.key) || !marked(vm, e.value)))
+          if (!marked(vm, e.key) || !marked(vm, e.value))
             vk_gc_fail("a marked dictionary holds an unmarked entry");
         }
         if (!marked(vm, dict->meta)) vk_gc_fail("a marked dictionary has an unmarked meta");

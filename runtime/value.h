@@ -170,17 +170,26 @@ struct _vk_list {
 struct _vk_entry {
   vk_obj key;
   vk_obj value;
-  int32_t hash;  // vk_hash of the key, stored when the entry was made
-  int32_t live;  // 0 once deleted; the slot then counts as deleted
+};
+
+// A slot: its entry's number and the key's hash, stored when the entry was
+// made, so that a probe compares hashes without reading entries. A slot
+// never used holds VK_SLOT_EMPTY; a deleted entry's slot is a deletion mark
+// holding vk_slot_mark(e), and the entry holds None until a later key that
+// lands on the slot takes it again.
+struct vk_slot {
+  int32_t e;
+  int32_t hash;
 };
 
 constexpr int32_t VK_SLOT_EMPTY = -1;
+// The deletion mark of entry e, and the entry of a mark (below -1).
+constexpr int32_t vk_slot_mark(int32_t e) { return -2 - e; }
 
 struct _vk_dict {
   vk_gcobj h;
-  // One block: `cap` slots (entry numbers, VK_SLOT_EMPTY for a slot never
-  // used), then `ecap` entries.
-  int32_t* slots;
+  // One block: `cap` slots, then `ecap` entries.
+  vk_slot* slots;
   _vk_entry* entries;
   int32_t len;     // live entries
   int32_t cap;     // slots: 0, or a power of two, at least 8

@@ -73,8 +73,8 @@ inline bool mod_numbers(double x, double y, double* out) {
 }
 
 // The entry of table where the cache saw key last, if it is still there.
-[[gnu::noinline]] _vk_entry* compared_entry(_vk_entry& entry, vk_key_cache* kc) {
-  if (entry.hash != kc->hash || !entry.key.is(VK_STRING) || !vk_str_equal(entry.key, kc->key)) {
+[[gnu::noinline]] _vk_entry* compared_entry(_vk_entry& entry, int32_t hash, vk_key_cache* kc) {
+  if (hash != kc->hash || !entry.key.is(VK_STRING) || !vk_str_equal(entry.key, kc->key)) {
     return nullptr;
   }
   kc->seen_key = entry.key;
@@ -83,18 +83,17 @@ inline bool mod_numbers(double x, double y, double* out) {
 
 inline _vk_entry* cached_entry(_vk_dict* table, vk_key_cache* kc) {
   if (table->cap != kc->cap) return nullptr;
-  const int32_t e = table->slots[kc->slot];
-  if (e < 0) return nullptr;
-  _vk_entry& entry = table->entries[e];
-  if (!entry.live) return nullptr;
+  const vk_slot slot = table->slots[kc->slot];
+  if (slot.e < 0) return nullptr;
+  _vk_entry& entry = table->entries[slot.e];
   if (entry.key.lo == kc->seen_key.lo && entry.key.hi == kc->seen_key.hi) return &entry;
-  return compared_entry(entry, kc);
+  return compared_entry(entry, slot.hash, kc);
 }
 
 // Notes where entry e of table sits, for the next cached_entry.
 inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
   for (int32_t i = kc->hash & table->mask;; i = (i + 1) & table->mask) {
-    if (table->slots[i] == e) {
+    if (table->slots[i].e == e) {
       kc->cap = table->cap;
       kc->slot = i;
       return;

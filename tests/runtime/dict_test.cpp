@@ -23,12 +23,12 @@ class DictTest : public VmTest {
   // The slot whose entry is e (-1 for -1): where the key sits in the table.
   static int32_t slot_of(const _vk_dict* p, int32_t e) {
     for (int32_t s = 0; e >= 0 && s < p->cap; s++) {
-      if (p->slots[s] == e) return s;
+      if (p->slots[s].e == e) return s;
     }
     return -1;
   }
   static bool live_slot(const _vk_dict* p, int32_t s) {
-    return p->slots[s] != VK_SLOT_EMPTY && p->entries[p->slots[s]].live;
+    return p->slots[s].e >= 0;
   }
   vk_obj key(int i) { return str("k" + std::to_string(i)); }
 };
@@ -163,7 +163,7 @@ TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
   _vk_dict_hash_set(vm, p, 8, str("b"), vk_num(2));
   EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 8, str("b"))), 1);
   EXPECT_EQ(_vk_dict_probe(vm, p, 0, str("b")), -1);  // the stored hash must match
-  p->entries[p->slots[0]].live = 0;  // slot 0 ("a") becomes a deletion mark
+  p->slots[0].e = vk_slot_mark(p->slots[0].e);  // slot 0 ("a") becomes a deletion mark
   p->len--;
   EXPECT_EQ(slot_of(p, _vk_dict_probe(vm, p, 8, str("b"))), 1);
   _vk_dict_hash_set(vm, p, 16, str("c"), vk_num(3));
@@ -183,7 +183,7 @@ TEST_F(DictTest, IterationFollowsSlotOrder) {
   for (int i = 0; i < 5; i++) _vk_dict_store(vm, p, key(i), vk_num(i));
   std::vector<std::string> expect;
   for (int32_t s = 1; s <= p->cap; s++) {
-    if (live_slot(p, s & p->mask)) expect.push_back(text(p->entries[p->slots[s & p->mask]].key));
+    if (live_slot(p, s & p->mask)) expect.push_back(text(p->entries[p->slots[s & p->mask].e].key));
   }
   EXPECT_EQ(walk(d, 5), expect);
   EXPECT_EQ(walk(d, 5), expect);  // a complete pass ends where it began
