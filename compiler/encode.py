@@ -387,6 +387,18 @@ def get_tmps(n):
     return p
 
 
+def do_run(items, first, n):
+    # items[first] .. items[first + n - 1] evaluated into a run of n new
+    # temporaries, in order; the first of them
+    p = get_tmps(n)
+    for i in range(n):
+        b = do(items[first + i], p + i)
+        if b != p + i:
+            code(MOVE, p + i, b)
+            free_tmp(b)
+    return p
+
+
 def get_tmp():
     # a new temporary: the lowest free register
     global low, mreg
@@ -645,12 +657,7 @@ def do_chain(t, r=None):
                     more = get_tmp()
                     pieces(LIST, plain, more)
                     n = 0
-                p = get_tmps(n)
-                for i in range(n):
-                    x = do(plain[i], p + i)
-                    if x != p + i:
-                        code(MOVE, p + i, x)
-                        free_tmp(x)
+                p = do_run(plain, 0, n)
                 # PARAMS refills the one argument list of this depth, so a
                 # call made by the star operand must be over before it runs
                 if star is not None:
@@ -724,12 +731,7 @@ def pieces(op, items, r):
             i = i + 2
         else:
             m = min(PIECE, n - i)
-            p = get_tmps(m)
-            for j in range(m):
-                b = do(items[i + j], p + j)
-                if b != p + j:
-                    code(MOVE, p + j, b)
-                    free_tmp(b)
+            p = do_run(items, i, m)
             q = get_tmp()
             code(LIST, q, p, m)
             for j in range(m):
@@ -752,12 +754,7 @@ def do_list(t, r=None):
     if p < 0:
         pieces(op, items, r)
         return r
-    p = get_tmps(n)
-    for i in range(n):
-        b = do(items[i], p + i)
-        if b != p + i:
-            code(MOVE, p + i, b)
-            free_tmp(b)
+    p = do_run(items, 0, n)
     if n > 0:
         code(op, r, p, n)
     else:

@@ -172,9 +172,7 @@ void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k) {
   if (e < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
   // The slot keeps its entry: it is a deletion mark now, and the entry is
   // reused if a later key lands on the slot.
-  int32_t i = h & dict->mask;
-  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
-  dict->slots[i].e = vk_slot_mark(e);
+  dict->slots[_vk_dict_slot_of(dict, h, e)].e = vk_slot_mark(e);
   dict->entries[e].key = vk_none;
   dict->entries[e].value = vk_none;
   dict->len--;

@@ -76,6 +76,12 @@ inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj
   }
   return -1;
 }
+// The slot of live entry e, whose key has hash h.
+inline int32_t _vk_dict_slot_of(const _vk_dict* dict, int32_t h, int32_t e) {
+  int32_t i = h & dict->mask;
+  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
+  return i;
+}
 // The entry holding key k, or -1.
 inline int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, const vk_obj& k) {
   return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);

@@ -92,13 +92,8 @@ inline _vk_entry* cached_entry(_vk_dict* table, vk_key_cache* kc) {
 
 // Notes where entry e of table sits, for the next cached_entry.
 inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
-  for (int32_t i = kc->hash & table->mask;; i = (i + 1) & table->mask) {
-    if (table->slots[i].e == e) {
-      kc->cap = table->cap;
-      kc->slot = i;
-      return;
-    }
-  }
+  kc->cap = table->cap;
+  kc->slot = _vk_dict_slot_of(table, kc->hash, e);
 }
 
 // What vk_get of a string key does on a dictionary whose reads no
@@ -194,15 +189,18 @@ inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
   return vk_get(vm, vm->builtins, key);
 }
 
-// GSETK: the store, then the entry noted for the next one when the
-// globals are a plain table (a store through a hook leaves nothing to note).
+// GSETK: the store; into plain globals, as vk_set stores there, noting the
+// entry for the next one (a store through a hook leaves nothing to note).
 [[gnu::noinline]] void global_store(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc,
                                     const vk_obj& v) {
-  vk_set(vm, globals, kc->key, v);
-  if (!globals.is(VK_DICT) || globals.kind() != VK_DICT_PLAIN) return;
+  if (!globals.is(VK_DICT) || globals.kind() != VK_DICT_PLAIN) {
+    vk_set(vm, globals, kc->key, v);
+    return;
+  }
   _vk_dict* g = globals.dict();
-  const int32_t e = _vk_dict_probe(vm, g, kc->hash, kc->key);
-  if (e < 0) return;
+  const int32_t e = _vk_dict_put_hashed(vm, g, kc->hash, kc->key, v);
+  vk_gc_mark(vm, kc->key);
+  vk_gc_mark(vm, v);
   kc->dict = g;
   kc->stamp = g->stamp;
   kc->entry = e;

@@ -1150,38 +1150,34 @@ vk_code_cache& cache_of(vk_vm* vm) {
   return *vm->code_cache;
 }
 
-}  // namespace
-
-vk_proto* vk_proto_of(vk_vm* vm, vk_obj code) {
+// The translated code of code, translating it now unless the cache already
+// holds it; with first_run, null instead the first time code without a loop
+// asks.
+vk_proto* proto_for(vk_vm* vm, vk_obj code, bool first_run) {
   if (literal_only) return nullptr;
   vk_code_cache& cache = cache_of(vm);
   const vk_code_cache::key key{code.text(), code.len()};
   auto it = cache.by_code.find(key);
   if (it != cache.by_code.end()) return it->second;
+  // Code without a loop runs literally the first time: much of it runs only
+  // once (module bodies, set-up functions), and translating costs more than
+  // running it literally once. A second run translates it. Code with a loop
+  // is translated at once: the loop may run long.
+  if (first_run && !has_loop(code) && cache.ran_once.insert(key).second) {
+    note_block(cache, code, key);
+    return nullptr;
+  }
   vk_proto* p = translate(vm, code);
   cache.by_code.emplace(key, p);
   if (cache.ran_once.erase(key) == 0) note_block(cache, code, key);
   return p;
 }
 
-vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code) {
-  if (literal_only) return nullptr;
-  if (vm->code_cache) {
-    auto it = vm->code_cache->by_code.find(vk_code_cache::key{code.text(), code.len()});
-    if (it != vm->code_cache->by_code.end()) return it->second;
-  }
-  // Code without a loop runs literally the first time: much of it runs only
-  // once (module bodies, set-up functions), and translating costs more than
-  // running it literally once. A second run translates it. Code with a loop
-  // is translated at once: the loop may run long.
-  vk_code_cache& cache = cache_of(vm);
-  const vk_code_cache::key key{code.text(), code.len()};
-  if (!has_loop(code) && cache.ran_once.insert(key).second) {
-    note_block(cache, code, key);
-    return nullptr;
-  }
-  return vk_proto_of(vm, code);
-}
+}  // namespace
+
+vk_proto* vk_proto_of(vk_vm* vm, vk_obj code) { return proto_for(vm, code, false); }
+
+vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code) { return proto_for(vm, code, true); }
 
 void vk_forget_code(vk_vm* vm, _vk_string* block) {
   if (!vm->code_cache) return;
