@@ -31,7 +31,6 @@ namespace {
 constexpr int32_t VK_GC_STRESS_PERIOD = 16;
 #endif
 
-
 // Slots of the register file worth scanning. Every slot at or above
 // vm->reg_top is None: vk_frame raises reg_top to the end of the 256
 // registers the new frame can address before anything is stored, and no
@@ -50,6 +49,15 @@ int32_t live_registers(vk_vm* vm) {
   return vm->reg_top;
 }
 
+// Values this far ahead of a scan, or parts this far ahead of the sweep,
+// are fetched before it gets there: a big table or heap is then walked at
+// the pace memory delivers it rather than one cache miss after another.
+constexpr int32_t VK_GC_AHEAD = 64;
+
+// Starts fetching the part of v, if it has one (anything else fetches
+// nothing of use, and harmlessly).
+inline void fetch(const vk_obj& v) { __builtin_prefetch(v.pointer(), 1); }
+
 void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
   for (int32_t i = 0; i < n; i++) vk_gc_mark(vm, values[i]);
 }
@@ -58,6 +66,7 @@ void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
 int32_t mark_items(vk_vm* vm, const vk_obj* items, int32_t len) {
   uint64_t heap = 0;
   for (int32_t i = 0; i < len; i++) {
+    if (i + VK_GC_AHEAD < len) fetch(items[i + VK_GC_AHEAD]);
     heap |= items[i].hi;
     vk_gc_mark(vm, items[i]);
   }
@@ -68,14 +77,19 @@ void drain(vk_vm* vm) {
   while (vm->gc_grey_len > 0) _vk_gcinc(vm);
 }
 
+// Walks the part array in order, keeping the marked parts packed at its
+// front (release hooks register nothing).
 void sweep(vk_vm* vm) {
   const uint32_t epoch = vm->gc_epoch;
-  vk_gcobj** link = &vm->gc_all;
-  while (vk_gcobj* o = *link) {
+  vk_gcobj** parts = vm->gc_parts;
+  const int64_t n = vm->gc_live;
+  int64_t kept = 0;
+  for (int64_t i = 0; i < n; i++) {
+    if (i + VK_GC_AHEAD < n) __builtin_prefetch(parts[i + VK_GC_AHEAD], 1);
+    vk_gcobj* o = parts[i];
     if (o->mark == epoch) {
-      link = &o->gc_next;
+      parts[kept++] = o;
     } else {
-      *link = o->gc_next;
       vk_delete(vm, o);
     }
   }
@@ -85,15 +99,35 @@ void sweep(vk_vm* vm) {
 // count wraps, every mark is cleared first.
 void next_epoch(vk_vm* vm) {
   if (++vm->gc_epoch == 0) {
-    for (vk_gcobj* o = vm->gc_all; o; o = o->gc_next) o->mark = 0;
+    for (int64_t i = 0; i < vm->gc_live; i++) vm->gc_parts[i]->mark = 0;
     vm->gc_epoch = 1;
   }
+}
+
+// The grey stack and the part array are the collector's own memory,
+// outside the heap and its cap: marking cannot stop half way, and a
+// registration cannot fail once its part is made.
+template <typename N>
+void grow_parts(vk_gcobj**& parts, N& cap, N first) {
+  const N grown = cap ? cap * 2 : first;
+  parts = static_cast<vk_gcobj**>(vk_mem_realloc(nullptr, parts,
+                                                 static_cast<size_t>(cap) * sizeof(vk_gcobj*),
+                                                 static_cast<size_t>(grown) * sizeof(vk_gcobj*)));
+  cap = grown;
+}
+
+template <typename N>
+void free_parts(vk_gcobj**& parts, N& cap) {
+  vk_mem_free(nullptr, parts, static_cast<size_t>(cap) * sizeof(vk_gcobj*));
+  parts = nullptr;
+  cap = 0;
 }
 
 }  // namespace
 
 void vk_gc_open(vk_vm* vm) {
-  vm->gc_all = nullptr;
+  vm->gc_parts = nullptr;
+  vm->gc_parts_cap = 0;
   vm->gc_grey = nullptr;
   vm->gc_grey_len = 0;
   vm->gc_grey_cap = 0;
@@ -105,21 +139,13 @@ void vk_gc_open(vk_vm* vm) {
 }
 
 void vk_gc_close(vk_vm* vm) {
-  vk_mem_free(nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*));
-  vm->gc_grey = nullptr;
-  vm->gc_grey_len = vm->gc_grey_cap = 0;
+  free_parts(vm->gc_parts, vm->gc_parts_cap);
+  free_parts(vm->gc_grey, vm->gc_grey_cap);
+  vm->gc_grey_len = 0;
 }
 
 void _vk_gc_push_grey(vk_vm* vm, vk_gcobj* o) {
-  if (vm->gc_grey_len == vm->gc_grey_cap) {
-    const int32_t cap = vm->gc_grey_cap ? vm->gc_grey_cap * 2 : 1024;
-    // Marking cannot stop half way, so the grey stack is the collector's
-    // own memory, outside the heap and its cap.
-    vm->gc_grey = static_cast<vk_gcobj**>(vk_mem_realloc(
-        nullptr, vm->gc_grey, static_cast<size_t>(vm->gc_grey_cap) * sizeof(vk_gcobj*),
-        static_cast<size_t>(cap) * sizeof(vk_gcobj*)));
-    vm->gc_grey_cap = cap;
-  }
+  if (vm->gc_grey_len == vm->gc_grey_cap) grow_parts(vm->gc_grey, vm->gc_grey_cap, 1024);
   vm->gc_grey[vm->gc_grey_len++] = o;
 }
 
@@ -137,6 +163,10 @@ void vk_gc_scan(vk_vm* vm, vk_gcobj* o) {
       const _vk_entry* e = dict->entries;
       // A deleted entry holds None.
       for (int32_t i = 0, n = dict->filled; i < n; i++) {
+        if (i + VK_GC_AHEAD < n) {
+          fetch(e[i + VK_GC_AHEAD].key);
+          fetch(e[i + VK_GC_AHEAD].value);
+        }
         vk_gc_mark(vm, e[i].key);
         vk_gc_mark(vm, e[i].value);
       }
@@ -248,8 +278,8 @@ void vk_gc_tick(vk_vm* vm) {
 
 void vk_gc_adopt_part(vk_vm* vm, vk_gcobj* o) {
   vk_gc_tick(vm);
-  o->gc_next = vm->gc_all;
-  vm->gc_all = o;
+  if (vm->gc_live == vm->gc_parts_cap) grow_parts(vm->gc_parts, vm->gc_parts_cap, int64_t{4096});
+  vm->gc_parts[vm->gc_live] = o;
   // Marked, and not grey: whatever goes into it from now on is marked by
   // the store, so a part that dies young is never scanned.
   o->mark = vm->gc_epoch;
@@ -309,9 +339,11 @@ bool holds_heap_value(const vk_obj* items, int32_t n) {
 void vk_gc_check(vk_vm* vm) {
   if (vm->gc_grey_len > 0) vk_gc_fail("grey parts are left when marking ends");
   for (int32_t i = vm->reg_top; i < VK_REGISTERS; i++) {
-    if (vm->regs[i].hi != 0 || vm->regs[i].lo != 0) vk_gc_fail("a register above the top is not None");
+    if (vm->regs[i].hi != 0 || vm->regs[i].lo != 0)
+      vk_gc_fail("a register above the top is not None");
   }
-  for (const vk_gcobj* o = vm->gc_all; o; o = o->gc_next) {
+  for (int64_t i = 0; i < vm->gc_live; i++) {
+    const vk_gcobj* o = vm->gc_parts[i];
     if (o->mark != vm->gc_epoch) continue;
     switch (o->type) {
       case VK_LIST: {

@@ -132,7 +132,6 @@ inline vk_obj vk_num(double d) { return vk_obj{std::bit_cast<uint64_t>(d), VK_NU
 
 // The collector header every heap part starts with.
 struct vk_gcobj {
-  vk_gcobj* gc_next;  // the collector's list of registered parts
   uint32_t mark;      // number of the collection cycle that last marked it
   uint8_t type;       // tag of the values that refer to it
   uint8_t bits;       // per-type flags

@@ -100,7 +100,8 @@ struct vk_vm {
   int32_t call_depth;  // native activations (vk_call, native routines) in progress
 
   // The collector (runtime/gc.h).
-  vk_gcobj* gc_all;        // every registered part
+  vk_gcobj** gc_parts;     // every registered part, oldest first (gc_live of them)
+  int64_t gc_parts_cap;
   vk_gcobj** gc_grey;      // marked parts whose children are not yet marked
   int32_t gc_grey_len;
   int32_t gc_grey_cap;

@@ -218,7 +218,7 @@ TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   vk_gc_full(vm);
   vk_gc_full(vm);
   bool alive = false;
-  for (const vk_gcobj* o = vm->gc_all; o; o = o->gc_next) alive |= o == seen;
+  for (int64_t i = 0; i < vm->gc_live; i++) alive |= vm->gc_parts[i] == seen;
   EXPECT_TRUE(alive);
 }
 
