@@ -23,23 +23,70 @@ int32_t vk_hash_address(const void* address) {
 
 uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
 
-size_t block_bytes(int32_t cap, int32_t ecap) {
-  return static_cast<size_t>(cap) * sizeof(vk_slot) + static_cast<size_t>(ecap) * sizeof(_vk_entry);
-}
+size_t slot_bytes(int32_t cap) { return static_cast<size_t>(cap) * sizeof(vk_slot); }
+size_t entry_bytes(int32_t ecap) { return static_cast<size_t>(ecap) * sizeof(_vk_entry); }
 
-// A table of cap slots, all empty, with room for ecap entries.
-void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
-  auto* block = static_cast<char*>(vk_mem_alloc(vm, block_bytes(cap, ecap)));
-  dict->slots = reinterpret_cast<vk_slot*>(block);
-  dict->entries = reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(cap) * sizeof(vk_slot));
-  std::memset(dict->slots, 0xff, static_cast<size_t>(cap) * sizeof(vk_slot));
+// Tables of this many slots or more keep their slots and their entries in
+// two blocks, smaller ones in one. A big table then grows by resizing its
+// entries block, which the platform does for big blocks without copying or
+// touching their pages, and rebuilds only its slots.
+constexpr int32_t VK_SPLIT_CAP = int32_t{1} << 16;
+
+bool split(int32_t cap) { return cap >= VK_SPLIT_CAP; }
+
+// Gives dict cap empty slots at slots.
+void set_slots(_vk_dict* dict, vk_slot* slots, int32_t cap) {
+  std::memset(slots, 0xff, slot_bytes(cap));
+  dict->slots = slots;
   dict->cap = cap;
-  dict->ecap = ecap;
   dict->mask = cap - 1;
 }
 
+// A table of cap slots, all empty, with room for ecap entries. A refused
+// allocation leaves dict as it was.
+void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
+  if (!split(cap)) {
+    auto* block = static_cast<char*>(vk_mem_alloc(vm, slot_bytes(cap) + entry_bytes(ecap)));
+    dict->entries = reinterpret_cast<_vk_entry*>(block + slot_bytes(cap));
+    set_slots(dict, reinterpret_cast<vk_slot*>(block), cap);
+  } else {
+    auto* entries = static_cast<_vk_entry*>(vk_mem_alloc(vm, entry_bytes(ecap)));
+    vk_slot* slots;
+    try {
+      slots = static_cast<vk_slot*>(vk_mem_alloc(vm, slot_bytes(cap)));
+    } catch (...) {
+      vk_mem_free(vm, entries, entry_bytes(ecap));
+      throw;
+    }
+    dict->entries = entries;
+    set_slots(dict, slots, cap);
+  }
+  dict->ecap = ecap;
+}
+
 void free_table(vk_vm* vm, _vk_dict* dict) {
-  vk_mem_free(vm, dict->slots, block_bytes(dict->cap, dict->ecap));
+  if (!split(dict->cap)) {
+    vk_mem_free(vm, dict->slots, slot_bytes(dict->cap) + entry_bytes(dict->ecap));
+    return;
+  }
+  vk_mem_free(vm, dict->entries, entry_bytes(dict->ecap));
+  vk_mem_free(vm, dict->slots, slot_bytes(dict->cap));
+}
+
+// Resizes the entries of dict to ecap; a refused allocation leaves dict
+// as it was.
+void resize_entries(vk_vm* vm, _vk_dict* dict, int32_t ecap) {
+  if (split(dict->cap)) {
+    dict->entries = static_cast<_vk_entry*>(
+        vk_mem_realloc(vm, dict->entries, entry_bytes(dict->ecap), entry_bytes(ecap)));
+  } else {
+    char* block = static_cast<char*>(vk_mem_realloc(vm, dict->slots,
+                                                    slot_bytes(dict->cap) + entry_bytes(dict->ecap),
+                                                    slot_bytes(dict->cap) + entry_bytes(ecap)));
+    dict->slots = reinterpret_cast<vk_slot*>(block);
+    dict->entries = reinterpret_cast<_vk_entry*>(block + slot_bytes(dict->cap));
+  }
+  dict->ecap = ecap;
 }
 
 // Room for more entries. Entries are one per slot in use, so the cleaning
@@ -47,13 +94,7 @@ void free_table(vk_vm* vm, _vk_dict* dict) {
 // its slots grows once by half, never past its slot count.
 void grow_entries(vk_vm* vm, _vk_dict* dict) {
   const int32_t grown = dict->ecap + (dict->ecap > 1 ? dict->ecap / 2 : 1);
-  const int32_t ecap = grown < dict->cap ? grown : dict->cap;
-  char* block = static_cast<char*>(vk_mem_realloc(vm, dict->slots, block_bytes(dict->cap, dict->ecap),
-                                                  block_bytes(dict->cap, ecap)));
-  dict->slots = reinterpret_cast<vk_slot*>(block);
-  dict->entries =
-      reinterpret_cast<_vk_entry*>(block + static_cast<size_t>(dict->cap) * sizeof(vk_slot));
-  dict->ecap = ecap;
+  resize_entries(vm, dict, grown < dict->cap ? grown : dict->cap);
 }
 
 }  // namespace
@@ -109,20 +150,60 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
   vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
 }
 
+// Slots this far ahead of a rehash have what it will touch fetched before
+// it gets there: in a table bigger than the caches each is a miss.
+constexpr int32_t VK_REHASH_AHEAD = 32;
+
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   if (n < 8) n = 8;
+  // Keys go in in old slot order with their stored hashes: the same slots
+  // as putting each again would give, in a table without deletion marks
+  // and with room for every entry. Their hook names are known already.
+  // Without deletion marks every entry is live and keeps its place, so only
+  // the slots are rebuilt; otherwise the live entries are packed in slot
+  // order.
+  const int32_t ecap = n / 2;
+  const bool keep = dict->filled == dict->len && dict->filled <= ecap;
+  // A big table's entries block is resized instead of copied, and only
+  // its old slots are freed at the end.
+  const bool in_place = keep && split(dict->cap) && split(n);
+  if (in_place) resize_entries(vm, dict, ecap);
   _vk_dict old = *dict;
-  make_table(vm, dict, n, n / 2);
-  dict->len = 0;
-  dict->filled = 0;
-  // Old slot order and stored hashes: keys are not hashed again.
+  if (in_place) {
+    set_slots(dict, static_cast<vk_slot*>(vk_mem_alloc(vm, slot_bytes(n))), n);
+  } else {
+    make_table(vm, dict, n, ecap);
+    if (keep && old.filled > 0) std::memcpy(dict->entries, old.entries, entry_bytes(old.filled));
+  }
+  const int32_t mask = dict->mask;
+  vk_slot* slots = dict->slots;
+  int32_t filled = 0;
   for (int32_t i = 0; i < old.cap; i++) {
+    if (i + VK_REHASH_AHEAD < old.cap) {
+      const vk_slot ahead = old.slots[i + VK_REHASH_AHEAD];
+      if (ahead.e >= 0) {
+        if (!keep) __builtin_prefetch(&old.entries[ahead.e]);
+        __builtin_prefetch(&slots[ahead.hash & mask], 1);
+      }
+    }
     const vk_slot slot = old.slots[i];
     if (slot.e < 0) continue;
-    const _vk_entry& entry = old.entries[slot.e];
-    _vk_dict_hash_set(vm, dict, slot.hash, entry.key, entry.value);
+    int32_t e = slot.e;
+    if (!keep) {
+      e = filled++;
+      dict->entries[e] = old.entries[slot.e];
+    }
+    int32_t j = slot.hash & mask;
+    while (slots[j].e != VK_SLOT_EMPTY) j = (j + 1) & mask;
+    slots[j] = vk_slot{e, slot.hash};
   }
-  if (old.cap > 0) free_table(vm, &old);
+  dict->len = old.len;
+  dict->filled = keep ? old.filled : filled;
+  if (in_place) {
+    vk_mem_free(vm, old.slots, slot_bytes(old.cap));
+  } else if (old.cap > 0) {
+    free_table(vm, &old);
+  }
   dict->stamp = new_stamp(vm);
 }
 
@@ -204,7 +285,8 @@ vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   _vk_dict* copy = v.dict();
   if (src->cap > 0) {
     make_table(vm, copy, src->cap, src->ecap);
-    std::memcpy(copy->slots, src->slots, block_bytes(src->cap, src->ecap));
+    std::memcpy(copy->slots, src->slots, slot_bytes(src->cap));
+    std::memcpy(copy->entries, src->entries, entry_bytes(src->filled));
   }
   copy->len = src->len;
   copy->cursor = src->cursor;

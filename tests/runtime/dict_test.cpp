@@ -2,6 +2,7 @@
 // marks, and the iteration cursor.
 #include "runtime/dict.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,129 @@ TEST_F(DictTest, TableGrowsAt8_16_32) {
   EXPECT_EQ(p->mask, 31);
   EXPECT_EQ(p->len, 9);
   for (int i = 0; i < 9; i++) EXPECT_EQ(_vk_dict_get(vm, p, key(i)).num(), i);
+}
+
+// The table rules restated plainly, over key numbers: which key (or mark)
+// each slot holds once a run of puts and deletions is done.
+class TableModel {
+ public:
+  static constexpr int64_t kEmpty = -1, kMark = -2;
+  void put(int64_t id, int32_t h) {
+    const size_t cap = slots_.size();
+    if (len_ >= cap / 2) {
+      rebuild(cap * 2 < 8 ? 8 : cap * 2);
+    } else if (filled_ >= 3 * cap / 4) {
+      rebuild(cap);
+    }
+    place(id, h);
+  }
+  void del(int64_t id, int32_t h) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (slots_[i] != id) i = (i + 1) & mask;
+    slots_[i] = kMark;
+    len_--;
+  }
+  const std::vector<int64_t>& slots() const { return slots_; }
+
+ private:
+  void place(int64_t id, int32_t h) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] >= 0) continue;
+      if (slots_[i] == kEmpty) filled_++;
+      slots_[i] = id;
+      hashes_[i] = h;
+      len_++;
+      return;
+    }
+  }
+  // Old slot order, stored hashes, no marks.
+  void rebuild(size_t n) {
+    const std::vector<int64_t> old = slots_;
+    const std::vector<int32_t> old_hashes = hashes_;
+    slots_.assign(n, kEmpty);
+    hashes_.assign(n, 0);
+    len_ = filled_ = 0;
+    for (size_t i = 0; i < old.size(); i++) {
+      if (old[i] >= 0) place(old[i], old_hashes[i]);
+    }
+  }
+  std::vector<int64_t> slots_;
+  std::vector<int32_t> hashes_;
+  size_t len_ = 0, filled_ = 0;
+};
+
+// Big tables keep their entries in a block of their own and rebuild only
+// their slots when they grow; with deletion marks they pack their entries.
+// Either way every key sits where the rules put it.
+TEST_F(DictTest, BigTablesKeepTheSlotOrderOfTheRules) {
+  vk_obj d = vk_dict_new(vm);
+  vk_pin keep(vm, d);
+  _vk_dict* p = d.dict();
+  TableModel model;
+  auto put = [&](int64_t i) {
+    const vk_obj k = vk_num(static_cast<double>(i));
+    _vk_dict_store(vm, p, k, vk_num(static_cast<double>(-i)));
+    model.put(i, vk_hash(vm, k));
+  };
+  auto del = [&](int64_t i) {
+    const vk_obj k = vk_num(static_cast<double>(i));
+    _vk_dict_del(vm, p, k);
+    model.del(i, vk_hash(vm, k));
+  };
+  constexpr int64_t n = 100000;  // past 65536 slots, where the blocks split
+  for (int64_t i = 0; i < n; i++) put(i);
+  // Grown without a deletion: each entry is still the one its key made.
+  for (int64_t i = 0; i < n; i++) ASSERT_EQ(p->entries[i].key.num(), static_cast<double>(i));
+  for (int64_t i = 0; i < n; i += 3) del(i);
+  for (int64_t i = n; i < 3 * n; i++) {
+    put(i);
+    if (i % 5 == 0) del(i);
+  }
+  const std::vector<int64_t>& want = model.slots();
+  ASSERT_EQ(static_cast<size_t>(p->cap), want.size());
+  for (int32_t s = 0; s < p->cap; s++) {
+    const int32_t e = p->slots[s].e;
+    if (want[s] >= 0) {
+      ASSERT_GE(e, 0) << s;
+      ASSERT_EQ(p->entries[e].key.num(), static_cast<double>(want[s])) << s;
+      ASSERT_EQ(p->entries[e].value.num(), static_cast<double>(-want[s])) << s;
+    } else {
+      ASSERT_EQ(e == VK_SLOT_EMPTY, want[s] == TableModel::kEmpty) << s;
+    }
+  }
+}
+
+// A big table whose growth is refused is left as it was, and usable.
+TEST_F(DictTest, RefusedGrowthOfABigTableLeavesItWhole) {
+  vk_obj d = vk_dict_new(vm);
+  vk_pin keep(vm, d);
+  _vk_dict* p = d.dict();
+  int64_t i = 0;
+  while (p->len < p->cap / 2 || p->cap < (1 << 17)) {
+    _vk_dict_store(vm, p, vk_num(static_cast<double>(i)), vk_none);
+    i++;
+  }
+  // The next put doubles the table: its entries grow by 2 MiB, then new
+  // slots take 2 MiB. Either step may be the one refused.
+  const int64_t saved_cap = vm->memory_cap;
+  int refused = 0;
+  for (int64_t room : {int64_t{1} << 20, int64_t{3} << 20}) {
+    vm->memory_cap = vm->heap_bytes + room;
+    const std::string got = raised([&] { _vk_dict_store(vm, p, vk_num(-1), vk_none); });
+    EXPECT_EQ(got, "(vk_mem_alloc) MemoryError: memory limit reached") << room;
+    refused++;
+    EXPECT_EQ(p->len, i);
+    EXPECT_EQ(p->cap, 1 << 17);
+    for (int64_t j = 0; j < i; j += 997) EXPECT_GE(_vk_dict_slot(vm, p, vk_num(static_cast<double>(j))), 0);
+  }
+  vm->memory_cap = saved_cap;
+  _vk_dict_store(vm, p, vk_num(-1), vk_none);
+  EXPECT_EQ(p->len, i + 1);
+  EXPECT_EQ(p->cap, 1 << 18);
+  for (int64_t j = 0; j < i; j++) ASSERT_GE(_vk_dict_slot(vm, p, vk_num(static_cast<double>(j))), 0);
+  EXPECT_EQ(refused, 2);
 }
 
 TEST_F(DictTest, ChurnRebuildsAtTheSameSize) {
