@@ -256,16 +256,15 @@ TEST_F(CoreTest, BoolIsTruth) {
 }
 
 TEST_F(CoreTest, IsTypeNames) {
-  vk_obj f = vk_fnc_native(vm, vk_print);
-  vk_obj m = call(vk_bind, {f, vk_num(1)});
-  vk_obj raw = vk_dict_new(vm);
-  raw = raw.with_lo(VK_DICT_RAW);
-  vk_obj obj = vk_dict_new(vm);
-  obj = obj.with_lo(VK_DICT_OBJECT);
+  // Kept: the calls below register parts, and any registration may collect.
+  vk_obj f = keep(vk_fnc_native(vm, vk_print));
+  vk_obj m = keep(call(vk_bind, {f, vk_num(1)}));
+  vk_obj raw = keep(vk_dict_new(vm)).with_lo(VK_DICT_RAW);
+  vk_obj obj = keep(vk_dict_new(vm)).with_lo(VK_DICT_OBJECT);
   const struct {
     vk_obj v;
     const char* matches;  // the one name that gives 1, or null
-  } cases[] = {{str("s"), "string"}, {list({}), "list"}, {vk_dict_new(vm), "dict"}, {raw, "dict"},
+  } cases[] = {{s("s"), "string"}, {list({}), "list"}, {keep(vk_dict_new(vm)), "dict"}, {raw, "dict"},
                {obj, "dict"},       {vk_num(1), "number"}, {f, "fnc"}, {m, "method"}, {vk_none, nullptr}};
   const char* names[] = {"string", "list", "dict", "number", "fnc", "method"};
   for (const auto& c : cases) {
