@@ -22,6 +22,8 @@ struct velkor {
   velkor_import_fn import_source;
   void* import_userdata;
   vk_phase phase;
+  // vm->mem_refusals when the running compile began.
+  uint64_t refusals_before_compile;
   std::string error;
   std::string traceback;
   // The handle in each slot of vm->host_values (null: free), and the free

@@ -62,6 +62,12 @@ velkor_status vk_host_call::failed(vk_exception* e) {
     return vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
   }
   if (vk_mem_refusal(vm->exc)) return VELKOR_ERROR_MEMORY;
+  // The compiler reports whatever stops a translation as a compile error;
+  // one that ran out of memory on the way failed for want of memory.
+  if (h_->phase == vk_phase::compile && vm->mem_refusals != h_->refusals_before_compile) {
+    h_->error = vm->mem_refused;
+    return VELKOR_ERROR_MEMORY;
+  }
   switch (h_->phase) {
     case vk_phase::compile: return VELKOR_ERROR_COMPILE;
     case vk_phase::file: return VELKOR_ERROR_FILE;
@@ -113,6 +119,7 @@ vk_obj vk_host_module(velkor* h, const char* name) {
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
   refuse_while_stopping(h->vm);
   h->phase = vk_phase::compile;
+  h->refusals_before_compile = h->vm->mem_refusals;
   vk_obj code = vk_compile_text(h->vm, text, chunkname);
   h->phase = vk_phase::run;
   return code;

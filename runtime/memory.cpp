@@ -65,6 +65,8 @@ void admit(vk_vm* vm, size_t n) {
     // Garbage may be what fills the heap: a full collection is due at the
     // next registration (or host call).
     vm->gc_threshold = 0;
+    vm->mem_refusals++;
+    vm->mem_refused = VK_MEMORY_LIMIT_ERROR;
     vk_raise_msg(vm, VK_MEMORY_LIMIT_ERROR);
   }
 }
@@ -73,7 +75,11 @@ void admit(vk_vm* vm, size_t n) {
 // have no one to report to: running on with a partial state is never an
 // option, so the process stops.
 [[noreturn]] void refuse(vk_vm* vm) {
-  if (vm) vk_raise_msg(vm, VK_OUT_OF_MEMORY_ERROR);
+  if (vm) {
+    vm->mem_refusals++;
+    vm->mem_refused = VK_OUT_OF_MEMORY_ERROR;
+    vk_raise_msg(vm, VK_OUT_OF_MEMORY_ERROR);
+  }
   std::fputs("velkor: out of memory\n", stderr);
   std::exit(255);
 }

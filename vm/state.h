@@ -110,6 +110,8 @@ struct vk_vm {
   uint64_t gc_cycles;      // full collections so far
   int64_t gc_live;         // registered parts not yet freed
   int64_t heap_bytes;      // bytes the allocator holds for this state
+  uint64_t mem_refusals;   // allocations refused so far (runtime/memory.cpp)
+  const char* mem_refused; // the message of the last refusal
   int64_t gc_debt;         // bytes allocated since the last full collection
   int64_t gc_threshold;    // the next full collection starts once gc_debt reaches it
   bool gc_no_roots;        // shutdown: nothing is reachable any more

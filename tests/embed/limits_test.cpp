@@ -79,6 +79,36 @@ TEST(EmbedMemory, CapSteppedDownFailsCleanlyAtEachAllocation) {
   EXPECT_GE(places.size(), 3u);
 }
 
+// The compiler reports whatever stops a translation as a compile error; a
+// compile stopped by the cap, wherever in the compiler that happens, is a
+// memory error all the same.
+TEST(EmbedMemory, CompileOutOfMemoryIsAMemoryError) {
+  velkor* probe = velkor_new(nullptr);
+  const size_t start = velkor_memory_used(probe);
+  velkor_value* image = nullptr;
+  ASSERT_EQ(velkor_compile(probe, builder.data(), builder.size(), "b.py", &image), VELKOR_OK);
+  const size_t need = velkor_memory_used(probe) - start;
+  velkor_release(probe, image);
+  velkor_free(probe);
+
+  int failed = 0;
+  const size_t step = need / 200 + 1;
+  for (size_t cap = start + need; cap > start + step; cap -= step) {
+    velkor_options options{};
+    options.memory_limit = cap;
+    velkor* vm = velkor_new(&options);
+    ASSERT_NE(vm, nullptr) << cap;
+    const velkor_status st = velkor_compile(vm, builder.data(), builder.size(), "b.py", nullptr);
+    if (st != VELKOR_OK) {
+      failed++;
+      EXPECT_EQ(st, VELKOR_ERROR_MEMORY) << cap;
+      EXPECT_EQ(velkor_error(vm, nullptr), memory_error) << cap;
+    }
+    velkor_free(vm);
+  }
+  EXPECT_GT(failed, 100);
+}
+
 class EmbedLimitTest : public EmbedTest {};
 
 TEST_F(EmbedLimitTest, ScriptsCatchARefusedAllocation) {
