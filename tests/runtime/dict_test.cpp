@@ -184,6 +184,13 @@ TEST_F(DictTest, BigTablesKeepTheSlotOrderOfTheRules) {
       ASSERT_EQ(e == VK_SLOT_EMPTY, want[s] == TableModel::kEmpty) << s;
     }
   }
+  // Putting a present key again finds it, whichever way the table looks.
+  const int32_t len = p->len;
+  for (int32_t s = 0; s < p->cap; s++) {
+    if (want[s] >= 0) _vk_dict_store(vm, p, vk_num(static_cast<double>(want[s])), vk_num(0));
+  }
+  EXPECT_EQ(p->len, len);
+  EXPECT_EQ(static_cast<size_t>(p->cap), want.size());
 }
 
 // A big table whose growth is refused is left as it was, and usable.
