@@ -2,7 +2,7 @@
 // state's heap size, which paces the collector.
 //
 // Small blocks (most parts, tables and short strings) come from the state's
-// own pools: one free list per 16-byte size class, refilled from 64 KiB
+// own pools: one free list per 8-byte size class, refilled from 64 KiB
 // chunks. Parts are made and dropped by the hundred thousand, and the
 // platform allocator's bookkeeping for that was a fifth of the time of an
 // allocation-heavy program; blocks freed in one sweep are handed out again

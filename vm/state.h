@@ -33,7 +33,7 @@ struct vk_random_state;
 
 // Blocks up to VK_POOL_MAX bytes come from the state's pools, in classes of
 // VK_POOL_GRAIN bytes (runtime/memory.cpp).
-constexpr size_t VK_POOL_GRAIN = 16;
+constexpr size_t VK_POOL_GRAIN = 8;
 constexpr size_t VK_POOL_MAX = 512;
 
 // Frame bits.
