@@ -42,35 +42,40 @@ void set_slots(_vk_dict* dict, vk_slot* slots, int32_t cap) {
   dict->mask = cap - 1;
 }
 
-// A table of cap slots, all empty, with room for ecap entries. A refused
-// allocation leaves dict as it was.
-void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
-  if (!split(cap)) {
-    auto* block = static_cast<char*>(vk_mem_alloc(vm, slot_bytes(cap) + entry_bytes(ecap)));
-    dict->entries = reinterpret_cast<_vk_entry*>(block + slot_bytes(cap));
-    set_slots(dict, reinterpret_cast<vk_slot*>(block), cap);
-  } else {
-    auto* entries = static_cast<_vk_entry*>(vk_mem_alloc(vm, entry_bytes(ecap)));
-    vk_slot* slots;
-    try {
-      slots = static_cast<vk_slot*>(vk_mem_alloc(vm, slot_bytes(cap)));
-    } catch (...) {
-      vk_mem_free(vm, entries, entry_bytes(ecap));
-      throw;
-    }
-    dict->entries = entries;
-    set_slots(dict, slots, cap);
+// make_table and free_table of a big table, kept out of the way of the
+// small tables nearly every dictionary has.
+[[gnu::noinline]] void make_split_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
+  auto* entries = static_cast<_vk_entry*>(vk_mem_alloc(vm, entry_bytes(ecap)));
+  vk_slot* slots;
+  try {
+    slots = static_cast<vk_slot*>(vk_mem_alloc(vm, slot_bytes(cap)));
+  } catch (...) {
+    vk_mem_free(vm, entries, entry_bytes(ecap));
+    throw;
   }
+  dict->entries = entries;
   dict->ecap = ecap;
+  set_slots(dict, slots, cap);
 }
 
-void free_table(vk_vm* vm, _vk_dict* dict) {
-  if (!split(dict->cap)) {
-    vk_mem_free(vm, dict->slots, slot_bytes(dict->cap) + entry_bytes(dict->ecap));
-    return;
-  }
+[[gnu::noinline]] void free_split_table(vk_vm* vm, _vk_dict* dict) {
   vk_mem_free(vm, dict->entries, entry_bytes(dict->ecap));
   vk_mem_free(vm, dict->slots, slot_bytes(dict->cap));
+}
+
+// A table of cap slots, all empty, with room for ecap entries. A refused
+// allocation leaves dict as it was.
+inline void make_table(vk_vm* vm, _vk_dict* dict, int32_t cap, int32_t ecap) {
+  if (split(cap)) return make_split_table(vm, dict, cap, ecap);
+  auto* block = static_cast<char*>(vk_mem_alloc(vm, slot_bytes(cap) + entry_bytes(ecap)));
+  dict->entries = reinterpret_cast<_vk_entry*>(block + slot_bytes(cap));
+  dict->ecap = ecap;
+  set_slots(dict, reinterpret_cast<vk_slot*>(block), cap);
+}
+
+inline void free_table(vk_vm* vm, _vk_dict* dict) {
+  if (split(dict->cap)) return free_split_table(vm, dict);
+  vk_mem_free(vm, dict->slots, slot_bytes(dict->cap) + entry_bytes(dict->ecap));
 }
 
 // Resizes the entries of dict to ecap; a refused allocation leaves dict
@@ -156,6 +161,12 @@ constexpr int32_t VK_REHASH_AHEAD = 32;
 
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   if (n < 8) n = 8;
+  if (dict->cap == 0) {
+    // The first key of a new dictionary, the most common rehash by far.
+    make_table(vm, dict, n, n / 2);
+    dict->stamp = new_stamp(vm);
+    return;
+  }
   // Keys go in in old slot order with their stored hashes: the same slots
   // as putting each again would give, in a table without deletion marks
   // and with room for every entry. Their hook names are known already.

@@ -58,6 +58,18 @@ constexpr int32_t VK_GC_AHEAD = 64;
 // nothing of use, and harmlessly).
 inline void fetch(const vk_obj& v) { __builtin_prefetch(v.pointer(), 1); }
 
+// visit(i) for every i below n, each after fetch(i + VK_GC_AHEAD) while
+// there is such an i: a short run, the usual kind, fetches nothing.
+template <typename Fetch, typename Visit>
+inline void walk_ahead(int64_t n, Fetch fetch_ahead, Visit visit) {
+  int64_t i = 0;
+  for (; i + VK_GC_AHEAD < n; i++) {
+    fetch_ahead(i + VK_GC_AHEAD);
+    visit(i);
+  }
+  for (; i < n; i++) visit(i);
+}
+
 void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
   for (int32_t i = 0; i < n; i++) vk_gc_mark(vm, values[i]);
 }
@@ -65,11 +77,12 @@ void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
 // vk_gc_mark of every item; returns 0 when none is a heap value.
 int32_t mark_items(vk_vm* vm, const vk_obj* items, int32_t len) {
   uint64_t heap = 0;
-  for (int32_t i = 0; i < len; i++) {
-    if (i + VK_GC_AHEAD < len) fetch(items[i + VK_GC_AHEAD]);
-    heap |= items[i].hi;
-    vk_gc_mark(vm, items[i]);
-  }
+  walk_ahead(
+      len, [&](int64_t i) { fetch(items[i]); },
+      [&](int64_t i) {
+        heap |= items[i].hi;
+        vk_gc_mark(vm, items[i]);
+      });
   return (heap & VK_HEAP) ? 1 : 0;
 }
 
@@ -84,15 +97,16 @@ void sweep(vk_vm* vm) {
   vk_gcobj** parts = vm->gc_parts;
   const int64_t n = vm->gc_live;
   int64_t kept = 0;
-  for (int64_t i = 0; i < n; i++) {
-    if (i + VK_GC_AHEAD < n) __builtin_prefetch(parts[i + VK_GC_AHEAD], 1);
-    vk_gcobj* o = parts[i];
-    if (o->mark == epoch) {
-      parts[kept++] = o;
-    } else {
-      vk_delete(vm, o);
-    }
-  }
+  walk_ahead(
+      n, [&](int64_t i) { __builtin_prefetch(parts[i], 1); },
+      [&](int64_t i) {
+        vk_gcobj* o = parts[i];
+        if (o->mark == epoch) {
+          parts[kept++] = o;
+        } else {
+          vk_delete(vm, o);
+        }
+      });
 }
 
 // The next cycle's number. Marks only ever equal a number in use: when the
@@ -162,14 +176,16 @@ void vk_gc_scan(vk_vm* vm, vk_gcobj* o) {
       auto* dict = reinterpret_cast<_vk_dict*>(o);
       const _vk_entry* e = dict->entries;
       // A deleted entry holds None.
-      for (int32_t i = 0, n = dict->filled; i < n; i++) {
-        if (i + VK_GC_AHEAD < n) {
-          fetch(e[i + VK_GC_AHEAD].key);
-          fetch(e[i + VK_GC_AHEAD].value);
-        }
-        vk_gc_mark(vm, e[i].key);
-        vk_gc_mark(vm, e[i].value);
-      }
+      walk_ahead(
+          dict->filled,
+          [&](int64_t i) {
+            fetch(e[i].key);
+            fetch(e[i].value);
+          },
+          [&](int64_t i) {
+            vk_gc_mark(vm, e[i].key);
+            vk_gc_mark(vm, e[i].value);
+          });
       vk_gc_mark(vm, dict->meta);
       break;
     }
