@@ -23,9 +23,6 @@ int32_t vk_hash_address(const void* address) {
 
 uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
 
-size_t slot_bytes(int32_t cap) { return static_cast<size_t>(cap) * sizeof(vk_slot); }
-size_t entry_bytes(int32_t ecap) { return static_cast<size_t>(ecap) * sizeof(_vk_entry); }
-
 // Tables of this many slots or more keep their slots and their entries in
 // two blocks, smaller ones in one. A big table then grows by resizing its
 // entries block, which the platform does for big blocks without copying or
@@ -33,6 +30,29 @@ size_t entry_bytes(int32_t ecap) { return static_cast<size_t>(ecap) * sizeof(_vk
 constexpr int32_t VK_SPLIT_CAP = int32_t{1} << 16;
 
 bool split(int32_t cap) { return cap >= VK_SPLIT_CAP; }
+
+// A big table's slots are followed by a bit per slot, set while the slot
+// has never been used. The bits are a sixty-fourth the size of the slots
+// and stay in the caches, so a new key whose first slot was never used
+// (most of them: the table is at most half full) is known to be absent and
+// is put there without reading the slot, whose write then waits for
+// memory in the background instead of holding up the work.
+uint64_t* fresh_bits(const _vk_dict* dict) {
+  return reinterpret_cast<uint64_t*>(dict->slots + dict->cap);
+}
+bool never_used(const _vk_dict* dict, int32_t i) {
+  return (fresh_bits(dict)[i >> 6] >> (i & 63)) & 1;
+}
+void use(const _vk_dict* dict, int32_t i) {
+  fresh_bits(dict)[i >> 6] &= ~(uint64_t{1} << (i & 63));
+}
+
+// The bytes of cap slots, with their bits (all set by a 0xff fill).
+size_t slot_bytes(int32_t cap) {
+  return static_cast<size_t>(cap) * sizeof(vk_slot) +
+         (split(cap) ? static_cast<size_t>(cap) / 8 : 0);
+}
+size_t entry_bytes(int32_t ecap) { return static_cast<size_t>(ecap) * sizeof(_vk_entry); }
 
 // Gives dict cap empty slots at slots.
 void set_slots(_vk_dict* dict, vk_slot* slots, int32_t cap) {
@@ -131,28 +151,34 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
 }
 
 int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
-  const int64_t start = h & dict->mask;
-  for (int64_t i = start; i < start + dict->cap; i++) {
-    const int64_t slot = i & dict->mask;
-    int32_t e = dict->slots[slot].e;
-    if (e >= 0) continue;
-    if (e == VK_SLOT_EMPTY) {
-      // A slot never used: the next free entry becomes its own.
-      if (dict->filled == dict->ecap) grow_entries(vm, dict);
-      e = dict->filled++;
-    } else {
-      e = vk_slot_mark(e);
+  const int32_t mask = dict->mask;
+  const bool big = split(dict->cap);
+  int32_t slot = h & mask;
+  int32_t e = VK_SLOT_EMPTY;
+  if (!big || !never_used(dict, slot)) {
+    int32_t n = dict->cap;
+    for (; n > 0; n--, slot = (slot + 1) & mask) {
+      e = dict->slots[slot].e;
+      if (e < 0) break;
     }
-    dict->slots[slot] = vk_slot{e, h};
-    vk_note_hook_key(vm, k);
-    _vk_entry& entry = dict->entries[e];
-    entry.key = k;
-    entry.value = v;
-    dict->len++;
-    dict->stamp = new_stamp(vm);
-    return e;
+    if (n == 0) vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
   }
-  vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
+  if (e == VK_SLOT_EMPTY) {
+    // A slot never used: the next free entry becomes its own.
+    if (dict->filled == dict->ecap) grow_entries(vm, dict);
+    e = dict->filled++;
+    if (big) use(dict, slot);
+  } else {
+    e = vk_slot_mark(e);
+  }
+  dict->slots[slot] = vk_slot{e, h};
+  vk_note_hook_key(vm, k);
+  _vk_entry& entry = dict->entries[e];
+  entry.key = k;
+  entry.value = v;
+  dict->len++;
+  dict->stamp = new_stamp(vm);
+  return e;
 }
 
 // Slots this far ahead of a rehash have what it will touch fetched before
@@ -188,6 +214,7 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   }
   const int32_t mask = dict->mask;
   vk_slot* slots = dict->slots;
+  const bool big = split(n);
   int32_t filled = 0;
   for (int32_t i = 0; i < old.cap; i++) {
     if (i + VK_REHASH_AHEAD < old.cap) {
@@ -205,7 +232,12 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
       dict->entries[e] = old.entries[slot.e];
     }
     int32_t j = slot.hash & mask;
-    while (slots[j].e != VK_SLOT_EMPTY) j = (j + 1) & mask;
+    if (big) {
+      while (!never_used(dict, j)) j = (j + 1) & mask;
+      use(dict, j);
+    } else {
+      while (slots[j].e != VK_SLOT_EMPTY) j = (j + 1) & mask;
+    }
     slots[j] = vk_slot{e, slot.hash};
   }
   dict->len = old.len;
@@ -223,7 +255,9 @@ void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
 }
 
 int32_t _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v) {
-  const int32_t e = _vk_dict_probe(vm, dict, h, k);
+  // A probe that starts at a slot never used ends there.
+  const bool absent = split(dict->cap) && never_used(dict, h & dict->mask);
+  const int32_t e = absent ? -1 : _vk_dict_probe(vm, dict, h, k);
   if (e >= 0) {
     dict->entries[e].value = v;
     return e;
