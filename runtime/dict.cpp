@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/access.h"
+#include "runtime/ahead.h"
 #include "runtime/gc.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
@@ -181,9 +182,8 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
   return e;
 }
 
-// Slots this far ahead of a rehash have what it will touch fetched before
-// it gets there: in a table bigger than the caches each is a miss.
-constexpr int32_t VK_REHASH_AHEAD = 32;
+// How far ahead of a rebuild an old slot's entry and new slot are fetched.
+constexpr int64_t VK_REHASH_AHEAD = 32;
 
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   if (n < 8) n = 8;
@@ -216,35 +216,36 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
   vk_slot* slots = dict->slots;
   const bool big = split(n);
   int32_t filled = 0;
-  for (int32_t i = 0; i < old.cap; i++) {
-    if (i + VK_REHASH_AHEAD < old.cap) {
-      const vk_slot ahead = old.slots[i + VK_REHASH_AHEAD];
-      if (ahead.e >= 0) {
+  vk_walk_ahead<VK_REHASH_AHEAD>(
+      old.cap,
+      [&](int64_t i) {
+        const vk_slot ahead = old.slots[i];
+        if (ahead.e < 0) return;
         if (!keep) __builtin_prefetch(&old.entries[ahead.e]);
         __builtin_prefetch(&slots[ahead.hash & mask], 1);
-      }
-    }
-    const vk_slot slot = old.slots[i];
-    if (slot.e < 0) continue;
-    int32_t e = slot.e;
-    if (!keep) {
-      e = filled++;
-      dict->entries[e] = old.entries[slot.e];
-    }
-    int32_t j = slot.hash & mask;
-    if (big) {
-      while (!never_used(dict, j)) j = (j + 1) & mask;
-      use(dict, j);
-    } else {
-      while (slots[j].e != VK_SLOT_EMPTY) j = (j + 1) & mask;
-    }
-    slots[j] = vk_slot{e, slot.hash};
-  }
+      },
+      [&](int64_t i) {
+        const vk_slot slot = old.slots[i];
+        if (slot.e < 0) return;
+        int32_t e = slot.e;
+        if (!keep) {
+          e = filled++;
+          dict->entries[e] = old.entries[slot.e];
+        }
+        int32_t j = slot.hash & mask;
+        if (big) {
+          while (!never_used(dict, j)) j = (j + 1) & mask;
+          use(dict, j);
+        } else {
+          while (slots[j].e != VK_SLOT_EMPTY) j = (j + 1) & mask;
+        }
+        slots[j] = vk_slot{e, slot.hash};
+      });
   dict->len = old.len;
   dict->filled = keep ? old.filled : filled;
   if (in_place) {
     vk_mem_free(vm, old.slots, slot_bytes(old.cap));
-  } else if (old.cap > 0) {
+  } else {
     free_table(vm, &old);
   }
   dict->stamp = new_stamp(vm);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "runtime/ahead.h"
 #include "runtime/dict.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
@@ -49,26 +50,12 @@ int32_t live_registers(vk_vm* vm) {
   return vm->reg_top;
 }
 
-// Values this far ahead of a scan, or parts this far ahead of the sweep,
-// are fetched before it gets there: a big table or heap is then walked at
-// the pace memory delivers it rather than one cache miss after another.
-constexpr int32_t VK_GC_AHEAD = 64;
+// How far ahead of a scan or the sweep values and parts are fetched.
+constexpr int64_t VK_GC_AHEAD = 64;
 
 // Starts fetching the part of v, if it has one (anything else fetches
 // nothing of use, and harmlessly).
 inline void fetch(const vk_obj& v) { __builtin_prefetch(v.pointer(), 1); }
-
-// visit(i) for every i below n, each after fetch(i + VK_GC_AHEAD) while
-// there is such an i: a short run, the usual kind, fetches nothing.
-template <typename Fetch, typename Visit>
-inline void walk_ahead(int64_t n, Fetch fetch_ahead, Visit visit) {
-  int64_t i = 0;
-  for (; i + VK_GC_AHEAD < n; i++) {
-    fetch_ahead(i + VK_GC_AHEAD);
-    visit(i);
-  }
-  for (; i < n; i++) visit(i);
-}
 
 void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
   for (int32_t i = 0; i < n; i++) vk_gc_mark(vm, values[i]);
@@ -77,7 +64,7 @@ void mark_all(vk_vm* vm, const vk_obj* values, int32_t n) {
 // vk_gc_mark of every item; returns 0 when none is a heap value.
 int32_t mark_items(vk_vm* vm, const vk_obj* items, int32_t len) {
   uint64_t heap = 0;
-  walk_ahead(
+  vk_walk_ahead<VK_GC_AHEAD>(
       len, [&](int64_t i) { fetch(items[i]); },
       [&](int64_t i) {
         heap |= items[i].hi;
@@ -97,7 +84,7 @@ void sweep(vk_vm* vm) {
   vk_gcobj** parts = vm->gc_parts;
   const int64_t n = vm->gc_live;
   int64_t kept = 0;
-  walk_ahead(
+  vk_walk_ahead<VK_GC_AHEAD>(
       n, [&](int64_t i) { __builtin_prefetch(parts[i], 1); },
       [&](int64_t i) {
         vk_gcobj* o = parts[i];
@@ -176,7 +163,7 @@ void vk_gc_scan(vk_vm* vm, vk_gcobj* o) {
       auto* dict = reinterpret_cast<_vk_dict*>(o);
       const _vk_entry* e = dict->entries;
       // A deleted entry holds None.
-      walk_ahead(
+      vk_walk_ahead<VK_GC_AHEAD>(
           dict->filled,
           [&](int64_t i) {
             fetch(e[i].key);

@@ -60,14 +60,20 @@ int64_t machine_bytes() {
 // A request the cap or the machine cannot meet is an error scripts can
 // catch: every caller leaves its structures as they were when an
 // allocation raises.
+// Raises one of the two refusals, counted so that a host can tell a
+// compile that ran out of memory from one that failed.
+[[noreturn]] void raise_refusal(vk_vm* vm, const char* message) {
+  vm->mem_refusals++;
+  vm->mem_refused = message;
+  vk_raise_msg(vm, message);
+}
+
 void admit(vk_vm* vm, size_t n) {
   if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) {
     // Garbage may be what fills the heap: a full collection is due at the
     // next registration (or host call).
     vm->gc_threshold = 0;
-    vm->mem_refusals++;
-    vm->mem_refused = VK_MEMORY_LIMIT_ERROR;
-    vk_raise_msg(vm, VK_MEMORY_LIMIT_ERROR);
+    raise_refusal(vm, VK_MEMORY_LIMIT_ERROR);
   }
 }
 
@@ -75,11 +81,7 @@ void admit(vk_vm* vm, size_t n) {
 // have no one to report to: running on with a partial state is never an
 // option, so the process stops.
 [[noreturn]] void refuse(vk_vm* vm) {
-  if (vm) {
-    vm->mem_refusals++;
-    vm->mem_refused = VK_OUT_OF_MEMORY_ERROR;
-    vk_raise_msg(vm, VK_OUT_OF_MEMORY_ERROR);
-  }
+  if (vm) raise_refusal(vm, VK_OUT_OF_MEMORY_ERROR);
   std::fputs("velkor: out of memory\n", stderr);
   std::exit(255);
 }
