@@ -2,8 +2,15 @@
 // one name table start-up registers them from.
 #pragma once
 
+#include <climits>
+
 #include "runtime/function.h"
 #include "runtime/value.h"
+
+// The bytes a path takes on its way to the host, its terminating zero
+// included: the system's limit, so a path is refused only where the system
+// would refuse it.
+constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
 
 // The builtin names in registration order, each with its routine. Order
 // matters where a name repeats: the later row wins, so "exists" stays bound

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t PATH_BUFFER = 256;
 constexpr int32_t WORD_MAX = 5000;
 
 // A raise is a C++ exception, so every stream a routine opens is closed by
@@ -77,10 +76,10 @@ FILE* stream_of(vk_vm* vm, vk_obj self, const char* not_open) {
 // The argument at index i of params, read in place.
 vk_obj param_at(vk_vm* vm, int32_t i) { return _vk_list_at(vm, vm->params.list(), i); }
 
-// A path, mode or command argument as a zero-terminated text of at most 255
-// bytes.
+// A path, mode or command argument as a zero-terminated text of at most
+// VK_PATH_BUFFER - 1 bytes.
 void take_path(vk_vm* vm, vk_obj v, char* buf) {
-  vk_cstr(vm, vk_type(vm, VK_STRING, v), buf, PATH_BUFFER);
+  vk_cstr(vm, vk_type(vm, VK_STRING, v), buf, VK_PATH_BUFFER);
 }
 
 std::string bytes_of(vk_obj s) { return std::string(s.text(), static_cast<size_t>(s.len())); }
@@ -124,8 +123,8 @@ void vk_close_streams(vk_vm* vm) {
 }
 
 vk_obj vk_open(vk_vm* vm) {
-  char path[PATH_BUFFER];
-  char mode[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
+  char mode[VK_PATH_BUFFER];
   take_path(vm, param_at(vm, 0), path);
   take_path(vm, param_at(vm, 1), mode);
   vk_obj f = vk_object(vm);
@@ -175,7 +174,7 @@ vk_obj vk_file_close(vk_vm* vm) {
 }
 
 vk_obj vk_load(vk_vm* vm) {
-  char path[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   struct stat st;
   if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
@@ -192,7 +191,7 @@ vk_obj vk_load(vk_vm* vm) {
 }
 
 vk_obj vk_save(vk_vm* vm) {
-  char path[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   vk_obj data = vk_next_typed(vm, VK_STRING);
   FILE* f = std::fopen(path, "wb");
@@ -204,21 +203,21 @@ vk_obj vk_save(vk_vm* vm) {
 }
 
 vk_obj vk_exists_readable(vk_vm* vm) {
-  char path[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   file_handle f(std::fopen(path, "r"));
   return vk_num(f ? 1 : 0);
 }
 
 vk_obj vk_exists(vk_vm* vm) {
-  char path[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   struct stat st;
   return vk_num(stat(path, &st) == 0 ? 1 : 0);
 }
 
 vk_obj vk_mtime(vk_vm* vm) {
-  char path[PATH_BUFFER];
+  char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   struct stat st;
   if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_mtime) IOError: ?");
@@ -226,7 +225,7 @@ vk_obj vk_mtime(vk_vm* vm) {
 }
 
 vk_obj vk_system(vk_vm* vm) {
-  char cmd[PATH_BUFFER];
+  char cmd[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), cmd);
   std::fflush(stdout);
   vk_check_stdout(vm, "vk_system");

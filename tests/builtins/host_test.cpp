@@ -143,21 +143,31 @@ TEST_F(HostTest, FileTestsAndTheirErrors) {
   EXPECT_EQ(call(vk_mtime, {str(path("there"))}).num(), 1234567890);
 }
 
-TEST_F(HostTest, PathsUpTo255Bytes) {
-  std::string p255 = dir + "/" + std::string(254 - dir.size(), 'a');
-  ASSERT_EQ(p255.size(), 255u);
-  call(vk_save, {str(p255), str("ok")});
-  EXPECT_EQ(bytes(call(vk_load, {str(p255)})), "ok");
-  EXPECT_EQ(call(vk_exists, {str(p255)}).num(), 1);
-  EXPECT_GT(call(vk_mtime, {str(p255)}).num(), 0);
-  EXPECT_EQ(call(vk_system, {str("true" + std::string(251, ' '))}).num(), 0);
+TEST_F(HostTest, PathsUpToTheSystemLimit) {
+  // The longest path the system takes: folders of 200 bytes, then a file
+  // name that brings the whole to VK_PATH_BUFFER - 1 bytes.
+  const size_t longest = VK_PATH_BUFFER - 1;
+  std::string folder = dir;
+  while (longest - folder.size() > 256) folder += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + std::string(longest - folder.size() - 1, 'f');
+  ASSERT_EQ(file.size(), longest);
+  call(vk_save, {str(file), str("ok")});
+  EXPECT_EQ(bytes(call(vk_load, {str(file)})), "ok");
+  EXPECT_EQ(call(vk_exists, {str(file)}).num(), 1);
+  EXPECT_EQ(call(vk_exists_readable, {str(file)}).num(), 1);
+  EXPECT_GT(call(vk_mtime, {str(file)}).num(), 0);
+  vk_obj f = keep(open(file, "r"));
+  EXPECT_EQ(bytes(method(f, "read", {})), "ok");
+  method(f, "close", {});
+  EXPECT_EQ(call(vk_system, {str("true" + std::string(longest - 4, ' '))}).num(), 0);
 
-  std::string p256 = p255 + "a";
+  const std::string too_long = file + "f";
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_exists_readable}) {
-    EXPECT_RAISES(call(routine, {str(p256)}), "(vk_cstr) TypeError: value too long");
+    EXPECT_RAISES(call(routine, {str(too_long)}), "(vk_cstr) TypeError: value too long");
   }
-  EXPECT_RAISES(call(vk_save, {str(p256), str("x")}), "(vk_cstr) TypeError: value too long");
-  EXPECT_RAISES(call(vk_open, {str(p256), str("w")}), "(vk_cstr) TypeError: value too long");
+  EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "(vk_cstr) TypeError: value too long");
+  EXPECT_RAISES(call(vk_open, {str(too_long), str("w")}), "(vk_cstr) TypeError: value too long");
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_run_command, vk_run_builtin}) {
     EXPECT_RAISES(call(routine, {vk_num(1)}), "(vk_type) TypeError: unexpected type");
   }

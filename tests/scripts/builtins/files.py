@@ -53,10 +53,22 @@ print(fails(load, ["missing"]), fails(mtime, ["missing"]), fails(save, ["no/such
 system("touch -d @1000000000 t.txt")
 print(mtime("t.txt"))
 # expect: 1000000000
-# paths are limited to 255 bytes
-long = "d" * 255
-print(exists(long), fails(load, [long + "x"]), fails(save, [long + "x", ""]), fails(exists, [long + "x"]), fails(mtime, [long + "x"]))
-# expect: 0 raises raises raises raises
+# paths reach the system up to its limit of 4095 bytes: folders of 200
+# bytes, then a file name that makes up the rest
+folder = "."
+while 4095 - len(folder) > 256:
+    folder = folder + "/" + "d" * 200
+    system("mkdir " + folder)
+long = folder + "/" + "f" * (4095 - len(folder) - 1)
+save(long, "deep")
+f = open(long, "r")
+print(len(long), load(long), exists(long), mtime(long) > 0, f.read())
+# expect: 4095 deep 1 1 deep
+f.close()
+longer = long + "x"
+print(fails(exists, [longer]), fails(load, [longer]), fails(save, [longer, ""]), fails(mtime, [longer]),
+      fails(open, [longer, "r"]))
+# expect: raises raises raises raises raises
 print(fails(load, [5]), fails(exists, [None]))
 # expect: raises raises
 # a zero byte in a path is refused rather than cutting the path short

@@ -19,7 +19,7 @@ for src in [
         "x = ord('ab')", "x = ord(1)", "x = chr('a')", "x = range('3')", "x = copy(5)", "assert(0)",
         "x = number(None)", "x = number('1', 99)", "x = istype(1, 'none')", "x = fpack('1')", "x = bind(1, 2)",
         "x = setmeta({}, 1)", "x = min()", "x = load('missing')", "x = mtime('missing')",
-        "save('no/such/dir/f', 'x')", "x = load('p' * 256)", "system(5)",
+        "save('no/such/dir/f', 'x')", "x = load('p' * 4096)", "system(5)",
         "x = open('data.txt', 'r'); x.close(); x.read()", "exec(5, {})", "exec(compile('x = 1', 'c.py'), 5)",
         "x = 1(2)", "d = {}; setmeta(d, d); x = d['k']", "d = object(); d['__call__'] = d; d()",
         "x = 'ab' * 2000000000", "import no_such_module", "x = compile(5, 'c.py')",
