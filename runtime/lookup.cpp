@@ -21,6 +21,13 @@ void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
   }
 }
 
+[[noreturn, gnu::noinline]] static void raise_too_deep(vk_vm* vm) {
+  vk_raise(vm, vk_format(vm,
+                         "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain "
+                         "longer than %d tables)",
+                         VK_LOOKUP_DEPTH));
+}
+
 // Walks the chain from level with a budget of depth tables. A function found
 // below an object level is bound to the outermost object level passed on
 // the way down (binder, once set): binding at every object level on the way
@@ -45,8 +52,8 @@ static int vk_lookup_from(vk_vm* vm, const vk_obj* level, const vk_obj* binder, 
       }
       return 1;
     }
-    if (--depth == 0) vk_raise_msg(vm, "(vk_lookup) RuntimeError: maximum lookup depth exceeded");
     if (level->kind() == VK_DICT_RAW || !table->meta.is(VK_DICT)) return 0;
+    if (--depth == 0) raise_too_deep(vm);
     if (!binder && level->kind() == VK_DICT_OBJECT) binder = level;
     level = &table->meta;
   }

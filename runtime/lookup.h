@@ -28,7 +28,8 @@ inline constexpr vk_hook VK_HOOK_INIT = vk_make_hook("__init__", 8, 16);
 
 // The value of key on the dictionary self: its own table, then each meta in
 // turn; a function found below an object level comes back bound to it. 1
-// and *out on a hit, 0 on a miss; raises past VK_LOOKUP_DEPTH tables.
+// and *out on a hit, 0 on a miss; raises when the key is in none of
+// VK_LOOKUP_DEPTH tables and the chain goes on.
 int vk_lookup(vk_vm* vm, vk_obj self, vk_obj key, vk_obj* out);
 
 // Records in vm->hooks_stored that the hook name key has been stored.
@@ -42,8 +43,10 @@ inline void vk_note_hook_key(vk_vm* vm, const vk_obj& key) {
   }
 }
 
-// Tables vk_lookup examines at most: the receiver's and seven metas.
-constexpr int32_t VK_LOOKUP_DEPTH = 8;
+// Tables vk_lookup examines at most: the receiver's and the metas after it.
+// Class chains of programs are far shorter; the bound ends the lookup of a
+// meta cycle (a table that is its own meta, or a meta of its meta).
+constexpr int32_t VK_LOOKUP_DEPTH = 1000;
 
 // True when vk_lookup of the hook on the dictionary self is known to miss
 // without raising: no table has ever held the name, and the chain from self
@@ -51,12 +54,12 @@ constexpr int32_t VK_LOOKUP_DEPTH = 8;
 inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& hook) {
   if (vm->hooks_stored & hook.bit) return false;
   const vk_obj* level = &self;
-  for (int32_t depth = VK_LOOKUP_DEPTH; --depth > 0;) {
+  for (int32_t tables = 1;; tables++) {
     const vk_obj& meta = level->dict()->meta;
     if (level->kind() == VK_DICT_RAW || !meta.is(VK_DICT)) return true;
+    if (tables == VK_LOOKUP_DEPTH) return false;
     level = &meta;
   }
-  return false;
 }
 
 // vk_lookup of key on the dictionary self once a probe of self's own table

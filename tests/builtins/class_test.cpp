@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
-constexpr const char* kDepth = "(vk_lookup) RuntimeError: maximum lookup depth exceeded";
+const std::string kDepth = "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain "
+                          "longer than " + std::to_string(VK_LOOKUP_DEPTH) + " tables)";
 
 vk_obj key(const char* k) { return vk_str_lit(k); }
 
@@ -69,7 +70,7 @@ class ClassTest : public VmTest {
   }
 
   // A plain dictionary heading a chain of `metas` further plain tables; the
-  // last one holds "deep".
+  // last one holds "deep" with the number of tables.
   vk_obj chain(int metas) {
     vk_obj head = dict();
     vk_obj at = head;
@@ -78,7 +79,7 @@ class ClassTest : public VmTest {
       call(vk_setmeta, {at, next});
       at = next;
     }
-    vk_set(vm, at, key("deep"), vk_num(8));
+    vk_set(vm, at, key("deep"), vk_num(metas + 1));
     return head;
   }
 
@@ -166,18 +167,19 @@ TEST_F(ClassTest, LookupBindsToTheOutermostObjectLevel) {
   EXPECT_EQ(out.fnc()->self.dict(), y.dict());
 }
 
-TEST_F(ClassTest, LookupExaminesAtMostEightTables) {
+TEST_F(ClassTest, LookupFollowsChainsUpToTheDepth) {
   vk_obj out;
-  // Eight tables: present in the last one is found; missing raises.
-  vk_obj eight = chain(7);
-  ASSERT_EQ(vk_lookup(vm, eight, key("deep"), &out), 1);
-  EXPECT_EQ(out.num(), 8);
-  EXPECT_RAISES(vk_lookup(vm, eight, key("nope"), &out), kDepth);
-  EXPECT_RAISES(vk_get(vm, eight, key("nope")), kDepth);
-  // Seven tables: a missing key is simply absent.
-  vk_obj seven = chain(6);
-  EXPECT_EQ(vk_lookup(vm, seven, key("nope"), &out), 0);
-  EXPECT_RAISES(vk_get(vm, seven, key("nope")), "(_vk_dict_get) KeyError: nope");
+  // As many tables as the depth: the last one is searched, and a key in none
+  // of them is simply absent.
+  vk_obj longest = chain(VK_LOOKUP_DEPTH - 1);
+  ASSERT_EQ(vk_lookup(vm, longest, key("deep"), &out), 1);
+  EXPECT_EQ(out.num(), VK_LOOKUP_DEPTH);
+  EXPECT_EQ(vk_lookup(vm, longest, key("nope"), &out), 0);
+  EXPECT_RAISES(vk_get(vm, longest, key("nope")), "(_vk_dict_get) KeyError: nope");
+  // One table more: what lies past the depth is never reached.
+  vk_obj longer = chain(VK_LOOKUP_DEPTH);
+  EXPECT_RAISES(vk_lookup(vm, longer, key("deep"), &out), kDepth);
+  EXPECT_RAISES(vk_get(vm, longer, key("nope")), kDepth);
   // A table that is its own meta ends in the depth error, not a hang.
   vk_obj loop = dict();
   call(vk_setmeta, {loop, loop});
@@ -187,17 +189,16 @@ TEST_F(ClassTest, LookupExaminesAtMostEightTables) {
 }
 
 TEST_F(ClassTest, ObjectHookProbesCountAgainstTheDepth) {
-  // instance + classes + object: with six classes that is eight tables, so
-  // even the "__get__"/"__set__" probe of every read and store fails.
-  for (int classes : {5, 6}) {
+  // instance + classes + object: the "__get__"/"__set__" probe of every read
+  // and store, and the "__init__" probe of a class call, go down the whole
+  // chain, so one table past the depth makes all of them fail.
+  for (int classes : {VK_LOOKUP_DEPTH - 2, VK_LOOKUP_DEPTH - 1}) {
     vk_obj k = klass();
     for (int i = 1; i < classes; i++) k = klass(k);
-    // Made by hand: with eight tables the "__init__" probe of a class
-    // call fails too.
     vk_obj x = keep(vk_object(vm));
     call(vk_setmeta, {x, k});
     vk_set(vm, raw(x), key("a"), vk_num(1));
-    if (classes == 5) {
+    if (classes == VK_LOOKUP_DEPTH - 2) {
       EXPECT_EQ(keep(vk_call(vm, k, list({}))).kind(), VK_DICT_OBJECT);
       EXPECT_EQ(vk_get(vm, x, key("a")).num(), 1);
       vk_set(vm, x, key("b"), vk_num(2));

@@ -14,16 +14,23 @@ def child(name, lines):
     save(name, "\n".join(lines) + "\n")
     system("\"$VELKOR\" " + name)
 
-# instance + six classes + object: eight tables, so every read and store of
-# the instance fails, even of its own entries
+# instance + 999 classes + object: one table more than the lookup depth of
+# 1000, so every read and store of the instance fails, even of its own
+# entries
 init = ["    def __init__(self):", "        getraw(self)['own'] = 1"]
-child("deep_read.py", classes(6) + init + ["x = C5()", "print('made')", "print(x.own)"])
-child("deep_store.py", classes(6) + init + ["x = C5()", "x.own = 2"])
-# five classes: seven tables, reads work and a missing key is a KeyError
-child("seven.py", classes(5) + ["x = C4()", "x.own = 3", "print(x.own, x.k)", "print(x.nothing)"])
-# a chain lengthened after the instance was read
-child("grown.py", classes(6) + ["class A:", "    pass", "a = A()", "a.z = 1", "print(a.z)",
-                                "setmeta(A, C5)", "print(a.z)"])
+child("deep_read.py", classes(999) + init + ["x = C998()", "print('made')", "print(x.own)"])
+child("deep_store.py", classes(999) + init + ["x = C998()", "x.own = 2"])
+# 998 classes: 1000 tables, reads work and a missing key is a KeyError
+child("longest.py", classes(998) + ["x = C997()", "x.own = 3", "print(x.own, x.k)", "print(x.nothing)"])
+# a chain lengthened past the depth after the instance was read, and cut
+# short again, while the same reads run
+child("grown.py", classes(999) + ["class A:", "    pass", "a = A()", "a.z = 1",
+                                  "def reads(n):", "    out = []", "    for i in range(n):",
+                                  "        try:", "            out.append(str(a.z))",
+                                  "        except:", "            out.append('too deep')",
+                                  "        if i == 1:", "            setmeta(A, C998)",
+                                  "        if i == 2:", "            setmeta(A, C0)",
+                                  "    return out", "print(' '.join(reads(4)))"])
 
 class P:
     def __init__(self, v):
