@@ -8,7 +8,8 @@
 
 bool vk_reaches_host(const char* name) {
   static const char* const names[] = {
-      "open", "load", "save", "exists", "mtime", "system", "run_command", "run", "input", "sleep",
+      "open",        "load", "save",  "exists", "mtime",        "system",
+      "run_command", "run",  "input", "sleep",  "module_image",
   };
   for (const char* n : names) {
     if (std::strcmp(n, name) == 0) return true;

@@ -38,18 +38,9 @@ def _import(name):
         raise "(import) TypeError: the module name must be a string"
     if name in MODULES:
         return MODULES[name]
-    py = name + ".py"
-    vkc = name + ".vkc"
-    if exists(py):
-        # modification times are whole seconds: a cache from the same second
-        # as its source may predate an edit, so only a newer one is used
-        if not exists(vkc) or mtime(vkc) <= mtime(py):
-            s = load(py)
-            code = compile_module(s, py)
-            save(vkc, code)
-    if not exists(vkc):
-        raise "(_import) IOError: no module named " + name + ": no file " + py + " or " + vkc
-    code = load(vkc)
+    code = module_image(name)
+    if code is None:
+        raise "(_import) IOError: no module named " + name + ": no file " + name + ".py or " + name + ".vkc"
     g = {"__name__": name, "__code__": code}
     g["__dict__"] = g
     MODULES[name] = g

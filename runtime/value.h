@@ -142,6 +142,7 @@ struct vk_gcobj {
 enum : uint8_t {
   VK_STR_HASHED = 1,  // `hash` holds the hash of the whole block
   VK_STR_CODE = 2,    // translated code was made from this block
+  VK_STR_SOUND = 4,   // the whole block is a sound module image (vm/module.cpp)
 };
 
 struct _vk_string {

@@ -48,11 +48,25 @@ vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto) {
   return g;
 }
 
+// vk_verify, unless code is already known to be a sound image.
+void check_image(vk_vm* vm, vk_obj code) {
+  if (!vk_image_sound(code)) vk_verify(vm, code);
+}
+
 bool names_module_file(vk_obj fname) {
   return fname.tag() == VK_STRING && _vk_str_search(fname, vk_str_lit(".vkc")) >= 0;
 }
 
 }  // namespace
+
+bool vk_image_sound(vk_obj code) {
+  // A string's bytes never change, so a block checked whole stays sound.
+  const bool whole = vk_str_whole(code);
+  if (whole && (code.block()->h.bits & VK_STR_SOUND)) return true;
+  if (!vk_image_valid(reinterpret_cast<const uint8_t*>(code.text()), code.len())) return false;
+  if (whole) code.block()->h.bits |= VK_STR_SOUND;
+  return true;
+}
 
 vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
   if (code.tag() != VK_NONE) check_code(vm, code);
@@ -63,7 +77,7 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     vk_params_of(vm, 1, fname);
     code = vk_load(vm);
   }
-  vk_verify(vm, code);
+  check_image(vm, code);
   return run_module(vm, name, code, vk_proto_to_run(vm, code));
 }
 
@@ -89,7 +103,7 @@ vk_obj vk_call_in_module(vk_vm* vm, const char* mod, const char* fn, vk_obj args
 vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals) {
   check_code(vm, code);
   check_globals(vm, globals);
-  vk_verify(vm, code);
+  check_image(vm, code);
   vk_obj result = vk_none;
   vk_frame(vm, globals, code, &result);
   vk_run(vm, vm->depth);

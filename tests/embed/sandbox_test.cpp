@@ -84,7 +84,7 @@ TEST_F(SandboxTest, ImportFailures) {
 // and calling it finds none of the builtins it needs.
 TEST_F(SandboxTest, TheFileImportIsOutOfReach) {
   EXPECT_EQ(run("MODULES['py2bc']['_import']('nosuch')\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
+  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: module_image");
   EXPECT_EQ(run("MODULES['py2bc']['import_fname']('t.py', 'm')\n"), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
 }

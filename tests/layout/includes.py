@@ -20,6 +20,7 @@ UPWARD = {
     ("runtime/access.cpp", "builtins/builtins.h"): "a read of a string method finds it in the string methods' table",
     ("vm", "builtins/builtins.h"): "the machine runs some builtins itself: PRINT, range loops, "
                                    "class calls through object's __new__, the module loader's load, "
+                                   "the module cache's path buffer, "
                                    "the name table at start-up and closing the streams at shutdown",
     ("vm", "builtins/modules.h"): "a new state offers the standard native modules, start-up binds "
                                   "import to the routine that finds them, shutdown frees the "

@@ -227,6 +227,24 @@ TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
   EXPECT_EQ(vm->depth, 0);
 }
 
+// A string checked whole is not checked again; a piece of it, sharing its
+// block, is checked on its own.
+TEST_F(ModuleTest, AnImageIsCheckedOnceAndEachPieceOnItsOwn) {
+  vk_obj d = keep(vk_dict_new(vm));
+  vk_obj code = keep(str(return_five()));
+  EXPECT_FALSE(code.block()->h.bits & VK_STR_SOUND);
+  EXPECT_EQ(vk_exec_code(vm, code, d).num(), 5);
+  EXPECT_TRUE(code.block()->h.bits & VK_STR_SOUND);
+  EXPECT_EQ(vk_exec_code(vm, code, d).num(), 5);
+  // Without its RETURN and EOF: the image ends inside the code.
+  vk_obj cut = keep(vk_str_slice(vm, code, 0, code.len() - 8));
+  ASSERT_EQ(cut.block(), code.block());
+  EXPECT_FALSE(vk_image_sound(cut));
+  EXPECT_RAISES(vk_exec_code(vm, cut, d), "(vk_verify) RuntimeError: invalid module image");
+  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), cut), "(vk_verify) RuntimeError: invalid module image");
+  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
+}
+
 TEST_F(ModuleTest, ImportRefusesANameThatIsNotAString) {
   for (vk_obj name : {vk_num(5), vk_none, vk_list_new(vm)}) {
     EXPECT_RAISES(call(vk_import_builtin, {name}), "(vk_import) TypeError: module name must be a string");
