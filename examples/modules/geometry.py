@@ -1,5 +1,5 @@
-# Imported by main.py: compiled once into geometry.vkc, reused while it is
-# not older than this source.
+# Imported by main.py: compiled once into geometry.vkc, reused until this
+# source changes.
 
 
 def square(x):
