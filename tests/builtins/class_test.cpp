@@ -20,8 +20,9 @@
 namespace {
 
 constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
-const std::string kDepth = "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain "
-                          "longer than " + std::to_string(VK_LOOKUP_DEPTH) + " tables)";
+const std::string kDepth =
+    "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain longer than " +
+    std::to_string(VK_LOOKUP_DEPTH) + " tables)";
 
 vk_obj key(const char* k) { return vk_str_lit(k); }
 

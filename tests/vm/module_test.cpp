@@ -240,8 +240,9 @@ TEST_F(ModuleTest, AnImageIsCheckedOnceAndEachPieceOnItsOwn) {
   vk_obj cut = keep(vk_str_slice(vm, code, 0, code.len() - 8));
   ASSERT_EQ(cut.block(), code.block());
   EXPECT_FALSE(vk_image_sound(cut));
-  EXPECT_RAISES(vk_exec_code(vm, cut, d), "(vk_verify) RuntimeError: invalid module image");
-  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), cut), "(vk_verify) RuntimeError: invalid module image");
+  const char* invalid = "(vk_verify) RuntimeError: invalid module image";
+  EXPECT_RAISES(vk_exec_code(vm, cut, d), invalid);
+  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), cut), invalid);
   EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
 }
 
