@@ -8,12 +8,11 @@
 #include <histedit.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "cli/entry.h"
 #include "cli/signals.h"
