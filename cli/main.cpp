@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
                  plan.text.c_str(), plan.text.c_str(), plan.text.c_str());
     return 1;
   }
-  // Without a script the prompt starts on a terminal; anything else that
-  // standard input is holds the script, as for python3.
-  if (plan.source == cli_source::prompt && !isatty(STDIN_FILENO)) {
+  // Without a script the prompt starts on a terminal, or with -i; anything
+  // else that standard input is holds the script, as for python3.
+  if (plan.source == cli_source::prompt && !plan.inspect && !isatty(STDIN_FILENO)) {
     plan.source = cli_source::standard_input;
   }
   std::string bytes;

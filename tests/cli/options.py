@@ -50,6 +50,8 @@ def rows(here):
         # no terminal, so its prompts go to standard error.
         (["-i", "-c", "x = 6"], "x * 7\n", "42\n", 0, ">>> ", False),
         (["-ic", "x = 6"], "x * 7\n\n'a'\n", "42\n'a'\n", 0, ">>> ", True),
+        (["-i"], "1 + 1\nprint(len(ARGV))\n", "2\n1\n", 0, "velkor ", False),
+        (["-i"], "1 + 1\n", "2\n", 0, "", True),
         (["-h"], "", None, 0, "", False),
         (["--help"], "", None, 0, "", False),
         (["-V"], "", version(), 0, "", False),
