@@ -26,6 +26,8 @@ struct velkor {
   uint64_t refusals_before_compile;
   std::string error;
   std::string traceback;
+  // What velkor_text gave last.
+  std::string text;
   // The handle in each slot of vm->host_values (null: free), and the free
   // slots.
   std::vector<velkor_value*> handles;
@@ -93,7 +95,17 @@ void vk_host_budget(velkor* h);
 // The module dictionary MODULES[name], made (with "__name__" and
 // "__dict__") when there is none; a null name is "__main__".
 vk_obj vk_host_module(velkor* h, const char* name);
+// Module `module`'s global `name` (a null module is "__main__"), or the
+// argument error of routine that looked for it.
+vk_obj vk_host_global(velkor* h, const char* routine, const char* module, const char* name);
+// Calls f with the host's arguments under the step budget; refuses, as
+// routine, what can never be called.
+vk_obj vk_host_call_value(velkor* h, const char* routine, vk_obj f, int argc,
+                          velkor_value* const* argv);
 // Compiles text (phase compile); the image string.
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname);
+// Compiles text as the driver compiles a module for import: a compile
+// error names fname.
+vk_obj vk_compile_file(vk_vm* vm, vk_obj text, vk_obj fname);
 // Routes import through the host's import_source (the sandbox).
 void vk_install_sandbox_import(velkor* h);

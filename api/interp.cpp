@@ -34,6 +34,8 @@ void set_argv(vk_vm* vm, int argc, const char* const* argv) {
 
 }  // namespace
 
+int velkor_version(void) { return VELKOR_VERSION_NUMBER; }
+
 velkor* velkor_new(const velkor_options* options) {
   const velkor_options defaults{};
   const velkor_options& o = options ? *options : defaults;

@@ -134,7 +134,7 @@ velkor_value* sandbox_import(velkor* h, int argc, velkor_value* const* argv, voi
   vk_obj fname = vk_add(vm, name, vk_str_lit(".py"));
   vk_pin keep_fname(vm, fname);
   // As the driver's import: the module is made once its code compiled.
-  vk_obj code = vk_compile_text(vm, text, fname);
+  vk_obj code = vk_compile_file(vm, text, fname);
   vk_pin keep_code(vm, code);
   vk_obj g = vk_dict_new(vm);
   vk_pin keep_g(vm, g);

@@ -5,6 +5,7 @@
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/string.h"
 #include "vm/limits.h"
@@ -120,7 +121,11 @@ vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
   refuse_while_stopping(h->vm);
   h->phase = vk_phase::compile;
   h->refusals_before_compile = h->vm->mem_refusals;
-  vk_obj code = vk_compile_text(h->vm, text, chunkname);
+  vk_obj code = vk_compile_file(h->vm, text, chunkname);
   h->phase = vk_phase::run;
   return code;
+}
+
+vk_obj vk_compile_file(vk_vm* vm, vk_obj text, vk_obj fname) {
+  return vk_call_in_module(vm, "py2bc", "compile_module", vk_params_of(vm, 2, text, fname));
 }

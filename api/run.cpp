@@ -124,16 +124,7 @@ velkor_status velkor_eval(velkor* vm, const char* module, const char* expression
 
 velkor_value* velkor_get_global(velkor* vm, const char* module, const char* name) {
   velkor_value* out = nullptr;
-  vk_protect(vm, [&] {
-    vk_vm* v = vm->vm;
-    vk_obj key = copy_name(v, module, "__main__");
-    const int32_t m = _vk_dict_slot(v, v->modules.dict(), key);
-    if (m < 0) return;
-    const vk_obj g = v->modules.dict()->entries[m].value;
-    if (!g.is(VK_DICT)) return;
-    const int32_t e = _vk_dict_slot(v, g.dict(), copy_name(v, name, ""));
-    if (e >= 0) out = vk_handle(vm, g.dict()->entries[e].value);
-  });
+  vk_protect(vm, [&] { out = vk_handle(vm, vk_host_global(vm, "velkor_get_global", module, name)); });
   return out;
 }
 
@@ -151,17 +142,7 @@ velkor_status velkor_call(velkor* vm, const velkor_value* callee, int argc,
                           velkor_value* const* argv, velkor_value** result) {
   if (result) *result = nullptr;
   return vk_protect(vm, [&] {
-    vk_vm* v = vm->vm;
-    const vk_obj f = vk_value_of(callee);
-    // What can never be called is refused before the call would print it.
-    if (!f.is(VK_FNC) && !f.is(VK_DICT)) {
-      vk_host_fail(vm, vk_phase::argument, "(velkor_call) TypeError: object is not callable");
-    }
-    vk_obj args = vk_list_new(v);
-    vk_pin keep(v, args);
-    for (int i = 0; i < argc; i++) _vk_list_push(v, args.list(), vk_value_of(argv[i]));
-    vk_host_budget(vm);
-    vk_obj r = vk_call(v, f, args);
+    const vk_obj r = vk_host_call_value(vm, "velkor_call", vk_value_of(callee), argc, argv);
     if (result) *result = vk_handle(vm, r);
   });
 }

@@ -1,8 +1,12 @@
 // Value handles, and making and looking at values from the host.
+#include <cstring>
+#include <string>
+
 #include "api/host.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/ops.h"
 #include "runtime/string.h"
 
 velkor_value* vk_handle(velkor* h, vk_obj v) {
@@ -47,6 +51,27 @@ vk_obj need(velkor* h, const velkor_value* v, int32_t tag, const char* message) 
   const vk_obj value = vk_value_of(v);
   if (!value.is(tag)) vk_host_fail(h, vk_phase::argument, message);
   return value;
+}
+
+vk_obj name_of(vk_vm* vm, const char* name) {
+  return vk_str_copy(vm, name, static_cast<int64_t>(std::strlen(name)));
+}
+
+// The value under key in dictionary d's own table, or the error of the
+// routine that looked: d is no dictionary, or the key is absent.
+vk_obj entry_of(velkor* h, const char* routine, vk_obj d, vk_obj key) {
+  vk_vm* vm = h->vm;
+  vk_pin keep(vm, key);
+  if (!d.is(VK_DICT)) {
+    vk_host_fail(h, vk_phase::argument, std::string("(") + routine + ") TypeError: not a dictionary");
+  }
+  const int32_t e = _vk_dict_slot(vm, d.dict(), key);
+  if (e < 0) {
+    const vk_obj t = vk_text(vm, key);
+    vk_host_fail(h, vk_phase::argument, std::string("(") + routine + ") KeyError: " +
+                                            std::string(t.text(), static_cast<size_t>(t.len())));
+  }
+  return d.dict()->entries[e].value;
 }
 
 }  // namespace
@@ -94,6 +119,17 @@ const char* velkor_to_string(const velkor_value* value, size_t* length) {
   return v.is(VK_STRING) ? v.text() : nullptr;
 }
 
+const char* velkor_text(velkor* vm, const velkor_value* value, size_t* length) {
+  if (length) *length = 0;
+  const velkor_status st = vk_protect(vm, [&] {
+    const vk_obj t = vk_text(vm->vm, vk_value_of(value));
+    vm->text.assign(t.text(), static_cast<size_t>(t.len()));
+  });
+  if (st != VELKOR_OK) return nullptr;
+  if (length) *length = vm->text.size();
+  return vm->text.c_str();
+}
+
 size_t velkor_length(const velkor_value* value) {
   const vk_obj v = vk_value_of(value);
   switch (v.tag()) {
@@ -105,9 +141,13 @@ size_t velkor_length(const velkor_value* value) {
 }
 
 velkor_value* velkor_list_get(velkor* vm, const velkor_value* list, size_t index) {
-  const vk_obj l = vk_value_of(list);
-  if (!l.is(VK_LIST) || index >= static_cast<size_t>(l.list()->len)) return nullptr;
-  return make_handle(vm, [&] { return l.list()->items[index]; });
+  return make_handle(vm, [&] {
+    _vk_list* l = need(vm, list, VK_LIST, "(velkor_list_get) TypeError: not a list").list();
+    if (index >= static_cast<size_t>(l->len)) {
+      vk_host_fail(vm, vk_phase::argument, "(velkor_list_get) KeyError: index out of range");
+    }
+    return l->items[index];
+  });
 }
 
 velkor_status velkor_list_set(velkor* vm, const velkor_value* list, size_t index,
@@ -132,14 +172,9 @@ velkor_status velkor_list_append(velkor* vm, const velkor_value* list, const vel
 }
 
 velkor_value* velkor_dict_get(velkor* vm, const velkor_value* dict, const velkor_value* key) {
-  const vk_obj d = vk_value_of(dict);
-  if (!d.is(VK_DICT)) return nullptr;
-  velkor_value* out = nullptr;
-  vk_protect(vm, [&] {
-    const int32_t e = _vk_dict_slot(vm->vm, d.dict(), vk_value_of(key));
-    if (e >= 0) out = vk_handle(vm, d.dict()->entries[e].value);
+  return make_handle(vm, [&] {
+    return entry_of(vm, "velkor_dict_get", vk_value_of(dict), vk_value_of(key));
   });
-  return out;
 }
 
 velkor_status velkor_dict_set(velkor* vm, const velkor_value* dict, const velkor_value* key,
@@ -147,6 +182,22 @@ velkor_status velkor_dict_set(velkor* vm, const velkor_value* dict, const velkor
   return vk_protect(vm, [&] {
     vk_obj d = need(vm, dict, VK_DICT, "(velkor_dict_set) TypeError: not a dictionary");
     _vk_dict_store(vm->vm, d.dict(), vk_value_of(key), vk_value_of(value));
+  });
+}
+
+velkor_value* velkor_get_field(velkor* vm, const velkor_value* dict, const char* name) {
+  return make_handle(vm, [&] {
+    return entry_of(vm, "velkor_get_field", vk_value_of(dict), name_of(vm->vm, name));
+  });
+}
+
+velkor_status velkor_set_field(velkor* vm, const velkor_value* dict, const char* name,
+                               const velkor_value* value) {
+  return vk_protect(vm, [&] {
+    vk_obj d = need(vm, dict, VK_DICT, "(velkor_set_field) TypeError: not a dictionary");
+    vk_obj key = name_of(vm->vm, name);
+    vk_pin keep(vm->vm, key);
+    _vk_dict_store(vm->vm, d.dict(), key, vk_value_of(value));
   });
 }
 

@@ -173,6 +173,22 @@ vk_obj vk_file_close(vk_vm* vm) {
   return vk_none;
 }
 
+namespace {
+
+// A pipe, a FIFO or a device has no size to go by: it is read to its end.
+// Past the longest string there is no need to read on, the copy refuses it.
+vk_obj read_to_end(vk_vm* vm, FILE* f) {
+  std::string bytes;
+  char chunk[4096];
+  for (size_t n; bytes.size() <= INT32_MAX && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    bytes.append(chunk, n);
+  }
+  if (std::ferror(f)) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  return vk_str_copy(vm, bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+}  // namespace
+
 vk_obj vk_load(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
@@ -180,6 +196,7 @@ vk_obj vk_load(vk_vm* vm) {
   if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  if (!S_ISREG(st.st_mode)) return read_to_end(vm, f.get());
   vk_obj s = vk_str_alloc(vm, st.st_size);
   size_t got = std::fread(s.text(), 1, static_cast<size_t>(s.len()), f.get());
   // A file that shrank since its status was read gives what it still has,

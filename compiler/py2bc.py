@@ -81,3 +81,17 @@ def main(src, dest):
 
 if __name__ == "__main__":
     main(ARGV[1], ARGV[2])
+
+
+# the kinds of node that are expressions
+VALUES = ["list", "tuple", "dict", "comp", "name", "number", "string", "get", "call"]
+
+
+def compile_entry(s, fname):
+    # an entry at the interactive prompt: a module, except that a lone
+    # expression is the value the code returns, for the prompt to show
+    code = compile_module(s, fname)
+    t = parse.parse(s, tokenize.tokenize(s))
+    if t[0] in VALUES or t[0] == "symbol" and t[1] != "=" and t[1] not in encode.AUGMENTED:
+        code = encode.encode(fname, s, ["return", "return", t[2], t[3], [t]])
+    return code

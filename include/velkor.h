@@ -32,7 +32,10 @@
  * Errors. Every function that runs script code returns a velkor_status.
  * On failure velkor_error gives the text of the error value and
  * velkor_traceback the report the command line would print for it; the
- * interpreter stays usable for further calls. Nothing exits or aborts the
+ * interpreter stays usable for further calls. A function that returns a
+ * handle or a text returns NULL when it fails, and velkor_error says why
+ * (a missing key or global, a value of the wrong type, a refused
+ * allocation); after a call that succeeded it is empty. Nothing exits or aborts the
  * host process: not a compile error, not an error in a native callback,
  * not a script that runs out of memory.
  *
@@ -63,6 +66,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The version of this header; velkor_version gives the library's. */
+#define VELKOR_VERSION_MAJOR 1
+#define VELKOR_VERSION_MINOR 2
+#define VELKOR_VERSION_PATCH 0
+#define VELKOR_VERSION_NUMBER \
+  (VELKOR_VERSION_MAJOR * 10000 + VELKOR_VERSION_MINOR * 100 + VELKOR_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -78,7 +88,7 @@ typedef enum velkor_status {
   VELKOR_ERROR_BUDGET,      /* the step budget ran out */
   VELKOR_ERROR_INTERRUPTED, /* velkor_interrupt stopped the call */
   VELKOR_ERROR_FILE,        /* velkor_run_file could not read its file */
-  VELKOR_ERROR_ARGUMENT     /* the host passed a value of the wrong type */
+  VELKOR_ERROR_ARGUMENT     /* the host passed a value of the wrong type, or a name not there */
 } velkor_status;
 
 /* The types of values; their order is the order in which values of
@@ -116,6 +126,9 @@ typedef struct velkor_options {
   void *import_userdata;
 } velkor_options;
 
+/* VELKOR_VERSION_NUMBER as the library was built. */
+int velkor_version(void);
+
 /* Makes an interpreter, with the compiler loaded. NULL options: the
  * defaults. Returns NULL when start-up does not fit in the memory limit. */
 velkor *velkor_new(const velkor_options *options);
@@ -136,7 +149,7 @@ const char *velkor_error(const velkor *vm, size_t *length);
 const char *velkor_traceback(const velkor *vm, size_t *length);
 
 /* Compiles source into a module image (a string value). `chunkname` names
- * the text in errors and tracebacks (NULL: "<string>"). */
+ * the text in compile errors and tracebacks (NULL: "<string>"). */
 velkor_status velkor_compile(velkor *vm, const char *source, size_t length, const char *chunkname,
                              velkor_value **image);
 
@@ -157,6 +170,10 @@ velkor_status velkor_eval(velkor *vm, const char *module, const char *expression
 velkor_value *velkor_get_global(velkor *vm, const char *module, const char *name);
 velkor_status velkor_set_global(velkor *vm, const char *module, const char *name,
                                 const velkor_value *value);
+/* velkor_call of a module's global `name`; a missing module or name is
+ * VELKOR_ERROR_ARGUMENT. */
+velkor_status velkor_call_global(velkor *vm, const char *module, const char *name, int argc,
+                                 velkor_value *const *argv, velkor_value **result);
 
 /* Calls a callable value (a function, a class, a callable object) with
  * argc arguments; *result (when result is not NULL) receives its value. */
@@ -190,6 +207,9 @@ double velkor_to_number(const velkor_value *value);
 const char *velkor_to_string(const velkor_value *value, size_t *length);
 /* Items of a list or dictionary, bytes of a string; 0 for other types. */
 size_t velkor_length(const velkor_value *value);
+/* The text print shows for a value, and its length. It stays valid until
+ * the next velkor_text; NULL when the memory limit refuses it. */
+const char *velkor_text(velkor *vm, const velkor_value *value, size_t *length);
 
 /* Lists. velkor_list_get: NULL past the end or for other types. */
 velkor_value *velkor_list_get(velkor *vm, const velkor_value *list, size_t index);
@@ -204,6 +224,11 @@ velkor_status velkor_list_append(velkor *vm, const velkor_value *list, const vel
 velkor_value *velkor_dict_get(velkor *vm, const velkor_value *dict, const velkor_value *key);
 velkor_status velkor_dict_set(velkor *vm, const velkor_value *dict, const velkor_value *key,
                               const velkor_value *value);
+/* The same with a string key given as text: the entry of a record, an
+ * object's own attribute. */
+velkor_value *velkor_get_field(velkor *vm, const velkor_value *dict, const char *name);
+velkor_status velkor_set_field(velkor *vm, const velkor_value *dict, const char *name,
+                               const velkor_value *value);
 int velkor_dict_next(velkor *vm, const velkor_value *dict, size_t *cursor, velkor_value **key,
                      velkor_value **value);
 

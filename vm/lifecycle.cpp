@@ -13,6 +13,7 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "velkor.h"
 #include "vm/frame.h"
 #include "vm/limits.h"
 #include "vm/start.h"
@@ -20,6 +21,12 @@
 #include "vm/translate.h"
 
 namespace {
+
+#define VK_DIGITS(n) #n
+#define VK_NUMBER_TEXT(n) VK_DIGITS(n)
+// sys.version: the compiler modules look for the word velkor in it.
+constexpr const char* VK_SYS_VERSION =
+    "velkor " VK_NUMBER_TEXT(VELKOR_VERSION_MAJOR) "." VK_NUMBER_TEXT(VELKOR_VERSION_MINOR) "+SVN";
 
 // With VK_GC_CHECKS, shutdown must leave nothing behind.
 void shutdown_check([[maybe_unused]] int64_t left, [[maybe_unused]] const char* what) {
@@ -70,7 +77,7 @@ vk_vm* vk_vm_new() {
   vk_set(vm, vm->modules, vk_str_lit("BUILTINS"), vm->builtins);
   vk_set(vm, vm->builtins, vk_str_lit("BUILTINS"), vm->builtins);
   vk_obj sys = vk_dict_new(vm);
-  vk_set(vm, sys, vk_str_lit("version"), vk_str_lit("velkor 1.2+SVN"));
+  vk_set(vm, sys, vk_str_lit("version"), vk_str_lit(VK_SYS_VERSION));
   vk_set(vm, vm->modules, vk_str_lit("sys"), sys);
   vk_gc_full(vm);
   return vm;

@@ -1,6 +1,7 @@
 // Files, processes and the host system, in a temporary folder per test.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -123,6 +124,22 @@ TEST_F(HostTest, LoadAndSaveKeepEveryByte) {
     call(vk_save, {str(p + "b"), back});
     EXPECT_EQ(file_bytes(p + "b"), content);
   }
+}
+
+// A FIFO, like a pipe or a device, has no size: load reads it to its end.
+TEST_F(HostTest, LoadReadsAFifoToItsEnd) {
+  const std::string p = path("fifo");
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  const std::string content = pattern(10000);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    std::ofstream(p, std::ios::binary) << content;
+    _exit(0);
+  }
+  EXPECT_EQ(bytes(call(vk_load, {str(p)})), content);
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(bytes(call(vk_load, {str("/dev/null")})), "");
 }
 
 TEST_F(HostTest, FileTestsAndTheirErrors) {

@@ -186,7 +186,6 @@ TEST(Executable, UnhandledErrorDuringStartUpEndsWithStatus255) {
     const char* words;
     const char* out;
   } cases[] = {
-      {"", "\n\nException:\n(_vk_list_set) KeyError\n"},
       {"missing.py", "\n\nException:\n(import_fname) IOError: no file named missing.py\n"},
   };
   for (const Case& c : cases) {
