@@ -1,5 +1,5 @@
-// Dictionaries: an open-addressing hash table with deletion marks and an
-// iteration cursor. Iteration order is the slot order these rules give.
+// Dictionaries: entries in insertion order, found through an
+// open-addressing table of slots with deletion marks.
 #pragma once
 
 #include <cstring>
@@ -76,18 +76,12 @@ inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj
   }
   return -1;
 }
-// The slot of live entry e, whose key has hash h.
-inline int32_t _vk_dict_slot_of(const _vk_dict* dict, int32_t h, int32_t e) {
-  int32_t i = h & dict->mask;
-  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
-  return i;
-}
 // The entry holding key k, or -1.
 inline int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, const vk_obj& k) {
   return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);
 }
-// Puts a new entry for k into the first empty or deleted slot of its probe
-// run and returns the entry.
+// Puts a new entry for k, after the others, into the first empty or deleted
+// slot of its probe run and returns the entry.
 int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n);
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
@@ -99,9 +93,19 @@ void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k);
 // "(_vk_dict_del) KeyError: <key text>" when absent.
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k);
-// Advances the cursor to the next live slot and returns its entry;
-// "(_vk_dict_next) RuntimeError" when the dictionary is empty.
-int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict);
+// The first live entry at position at or after e, or -1: the walk in
+// insertion order.
+inline int32_t _vk_dict_next(const _vk_dict* dict, int32_t e) {
+  for (; e < dict->used; e++) {
+    if (vk_entry_live(dict->entries[e])) return e;
+  }
+  return -1;
+}
+// One step of a for loop over dict whose counter is *counter: true with
+// the next key in *key and the counter advanced, false after the last.
+// "(vk_iter) RuntimeError: dictionary changed size during iteration" when
+// a key was added or removed since the loop's first step.
+bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key);
 _vk_dict* _vk_dict_alloc(vk_vm* vm);
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value);
 void _vk_dict_release(vk_vm* vm, _vk_dict* dict);

@@ -283,8 +283,7 @@ struct builder {
     k.key = s;
     k.hash = vk_hash_string(s);
     k.seen_key = s;
-    k.cap = -1;
-    k.slot = -1;
+    k.own_entry = -1;
     k.list_method = -2;
     k.string_method = -2;
     keys.push_back(k);
