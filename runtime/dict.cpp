@@ -17,9 +17,12 @@
 
 namespace {
 
-int32_t vk_hash_address(const void* address) {
-  uintptr_t bits = reinterpret_cast<uintptr_t>(address);
-  return _vk_hash_bytes(&bits, sizeof bits);
+int32_t hash_word(const vk_vm* vm, uint64_t bits) {
+  return static_cast<int32_t>(vk_siphash13_word(vm->hash_start, bits));
+}
+
+int32_t hash_address(const vk_vm* vm, const void* address) {
+  return hash_word(vm, reinterpret_cast<uintptr_t>(address));
 }
 
 uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
@@ -125,27 +128,47 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
 
 }  // namespace
 
+// The hash's one copy, which string hashing calls: carried inline by its
+// callers it cost more instructions, not fewer.
+[[gnu::noinline]] int32_t _vk_hash_bytes(const vk_vm* vm, const void* p, int32_t n) {
+  return static_cast<int32_t>(vk_siphash13(vm->hash_start, p, static_cast<size_t>(n)));
+}
+
+int32_t _vk_hash_text(vk_vm* vm, const vk_obj& s) {
+  _vk_string* b = s.block();
+  if (!b) return _vk_hash_bytes(vm, s.text(), s.len());
+  if (vk_str_whole(s)) {
+    b->hash = _vk_hash_bytes(vm, s.text(), s.len());
+    b->h.bits |= VK_STR_HASHED;
+    return b->hash;
+  }
+  // The same substring value is the same bytes while its block lives.
+  if (s.lo != vm->hashed_slice.lo || s.hi != vm->hashed_slice.hi) {
+    vm->hashed_slice_hash = _vk_hash_bytes(vm, s.text(), s.len());
+    vm->hashed_slice = s;
+  }
+  return vm->hashed_slice_hash;
+}
+
 int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
   switch (v.tag()) {
     case VK_NONE: return 0;
-    case VK_NUMBER: {
-      const double d = v.num();
-      return _vk_hash_bytes(&d, sizeof d);
-    }
-    case VK_STRING: return vk_hash_string(v);
-    case VK_DICT: return vk_hash_address(v.dict());
-    case VK_FNC: return vk_hash_address(v.fnc());
-    case VK_DATA: return vk_hash_address(vk_data_ptr(v));
+    case VK_NUMBER: return hash_word(vm, v.lo);
+    case VK_STRING: return vk_hash_string(vm, v);
+    case VK_DICT: return hash_address(vm, v.dict());
+    case VK_FNC: return hash_address(vm, v.fnc());
+    case VK_DATA: return hash_address(vm, vk_data_ptr(v));
     case VK_LIST: {
-      // Nested lists count by identity, so a list holding itself hashes.
+      // The items' hashes in order; nested lists count by identity, so a
+      // list holding itself hashes.
       _vk_list* list = v.list();
-      uint32_t h = static_cast<uint32_t>(list->len);
+      vk_siphash h = vm->hash_start;
       for (int32_t i = 0; i < list->len; i++) {
-        vk_obj item = list->items[i];
-        int32_t part = item.is(VK_LIST) ? vk_hash_address(item.list()) : vk_hash(vm, item);
-        h += static_cast<uint32_t>(part);
+        const vk_obj& item = list->items[i];
+        const int32_t part = item.is(VK_LIST) ? hash_address(vm, item.list()) : vk_hash(vm, item);
+        h.word(static_cast<uint32_t>(part));
       }
-      return static_cast<int32_t>(h);
+      return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
     default: vk_raise_msg(vm, "(vk_hash) TypeError: value unhashable");
   }

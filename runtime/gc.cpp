@@ -80,6 +80,7 @@ void drain(vk_vm* vm) {
 // Walks the part array in order, keeping the marked parts packed at its
 // front (release hooks register nothing).
 void sweep(vk_vm* vm) {
+  vm->hashed_slice = vk_none;
   const uint32_t epoch = vm->gc_epoch;
   vk_gcobj** parts = vm->gc_parts;
   const int64_t n = vm->gc_live;

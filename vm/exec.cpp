@@ -130,7 +130,7 @@ inline const vk_obj* cached_method(const vk_vm* vm, const _vk_dict* table, const
 inline bool unhooked_at(const vk_vm* vm, const vk_obj& self, const vk_hook& hook,
                         vk_key_cache* kc) {
   if (self.kind() != VK_DICT_OBJECT) return true;
-  if (vm->hooks_stored & hook.bit) return false;
+  if (vm->hooks_stored & hook.bit()) return false;
   const vk_obj& meta = self.dict()->meta;
   if (meta.hi == kc->chain_hi && meta.lo == kc->chain_lo && kc->chain_epoch == vm->meta_epoch) {
     return true;
@@ -785,7 +785,7 @@ dispatch:
         NEXT();
       } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
         vk_obj found;
-        if (dict_read(vm, self, key, vk_hash_string(key), nullptr, &found)) {
+        if (dict_read(vm, self, key, vk_hash_string(vm, key), nullptr, &found)) {
           vk_store(RA, found);
           NEXT();
         }
@@ -1297,7 +1297,7 @@ call_generic : {
     vk_obj init;
     bool waiting = false;
     if (vk_hook_absent(vm, self, VK_HOOK_INIT) ||
-        !vk_lookup_inherited(vm, self, VK_HOOK_INIT.hash,
+        !vk_lookup_inherited(vm, self, vk_hook_hash(vm, VK_HOOK_INIT),
                              vk_str_span(VK_HOOK_INIT.name, VK_HOOK_INIT.len), &init, &waiting)) {
       // No "__init__": the arguments are taken as object's "__new__" takes
       // them (the class only), and the instance is the result.

@@ -1,18 +1,92 @@
-// Dictionaries: the hash, insertion order through puts, deletions and
+// Dictionaries: the keyed hash, insertion order through puts, deletions and
 // rebuilds, the table's growth and cleaning rules, and the steps of a loop
 // over the entries.
 #include "runtime/dict.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "runtime/gc.h"
+#include "runtime/hash.h"
 #include "runtime/list.h"
 #include "support/vm_fixture.h"
 
 namespace {
+
+// CPython hashes bytes with SipHash-1-3. Under PYTHONHASHSEED=0 its key is
+// zero; under 1 it is the second key here, the first 16 bytes its seeded
+// generator gives. The inputs are the first n bytes of (37 i + 200) % 256.
+const vk_hash_key kPythonKeys[] = {{0, 0}, {0xaed66ce184be2329, 0xebe9bbf1f1499052}};
+const int kLengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 100};
+const int64_t kPythonHashes[2][13] = {
+    {-5997192412646001801, -36407418591621163, -4410406166096295227, 8188850183964244334,
+     3177195191231020720, -7333748020132502275, -5952518715363820208, 3712373850883526462,
+     -5554136121832778291, 324940683844405139, 4078673874090109879, -3220523024662972802,
+     -8358615314696932659},
+    {1839032365002771723, 5579836557063891137, 2204757806813615938, 1664548621557062661,
+     -9106631898417106032, 6948911901135038150, -7809685681484265057, 8604129717566573573,
+     -4849852676643807912, -6395169875158364464, 1969857474920002751, -2421904322515319595,
+     1500095702314505842},
+};
+
+std::string sip_input(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s.push_back(static_cast<char>((i * 37 + 200) % 256));
+  return s;
+}
+
+TEST(SipHashTest, MatchesPythonsHashOfBytes) {
+  for (int seed = 0; seed < 2; seed++) {
+    for (size_t i = 0; i < std::size(kLengths); i++) {
+      const std::string in = sip_input(kLengths[i]);
+      EXPECT_EQ(static_cast<int64_t>(
+                    vk_siphash13(vk_siphash::start(kPythonKeys[seed]), in.data(), in.size())),
+                kPythonHashes[seed][i])
+          << "seed " << seed << ", " << kLengths[i] << " bytes";
+    }
+  }
+  // Numbers and addresses go in as one word: the same as their 8 bytes.
+  const uint64_t word = 0x0123456789abcdef;
+  const vk_siphash start = vk_siphash::start(kPythonKeys[1]);
+  EXPECT_EQ(vk_siphash13_word(start, word), vk_siphash13(start, &word, 8));
+}
+
+// The table above is what python3 prints, where python3 runs.
+TEST(SipHashTest, TheTableIsPythons) {
+  std::string script =
+      "print(' '.join(str(hash(bytes((i * 37 + 200) % 256 for i in range(n)))) for n in (";
+  for (int n : kLengths) script += std::to_string(n) + ",";
+  script += ")))";
+  std::string want, got;
+  for (int seed = 0; seed < 2; seed++) {
+    for (int64_t h : kPythonHashes[seed]) want += std::to_string(h) + " ";
+    want.back() = '\n';
+    const std::string command =
+        "PYTHONHASHSEED=" + std::to_string(seed) + " python3 -c \"" + script + "\" 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) got.append(buf, n);
+    if (pclose(p) != 0) GTEST_SKIP() << "python3 did not run";
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST(SipHashTest, EveryByteCounts) {
+  const vk_siphash start = vk_siphash::start(kPythonKeys[1]);
+  const std::string base(100, 'k');
+  std::set<uint64_t> hashes{vk_siphash13(start, base.data(), base.size())};
+  for (size_t i = 0; i < base.size(); i++) {
+    std::string changed = base;
+    changed[i] = 'K';
+    hashes.insert(vk_siphash13(start, changed.data(), changed.size()));
+  }
+  EXPECT_EQ(hashes.size(), base.size() + 1);
+}
 
 class DictTest : public VmTest {
  protected:
@@ -44,49 +118,54 @@ class DictTest : public VmTest {
   vk_obj key(int i) { return str("k" + std::to_string(i)); }
 };
 
-TEST_F(DictTest, HashBytes) {
-  struct Case {
-    std::string bytes;
-    int32_t want;
-  } cases[] = {
-      {"abc", 198887},
-      {"", 0},
-      {"abcd", -409669156},                     // first word added
-      {std::string(31, 'x') + "y", 249394343},  // 32 bytes: every other byte
-      {"velkorvelkorvelkorvelkorvelkorvelkorvelkorvelkorvelkorvelkor", -1387873307},  // 60 bytes
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(_vk_hash_bytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.want)
-        << c.bytes;
-  }
-  // Bytes at and above 0x80 count as unsigned; the first word is negative.
-  unsigned char high[40];
-  for (int i = 0; i < 40; i++) high[i] = static_cast<unsigned char>(0x80 + i);
-  EXPECT_EQ(_vk_hash_bytes(high, 40), -890102295);
-}
-
 TEST_F(DictTest, HashByTag) {
   EXPECT_EQ(vk_hash(vm, vk_none), 0);
-  EXPECT_EQ(vk_hash(vm, str("abc")), 198887);
-  double d = 1.5;
-  EXPECT_EQ(vk_hash(vm, vk_num(1.5)), _vk_hash_bytes(&d, 8));
+  // A string hashes its bytes under the state's key, whatever its storage:
+  // a block of its own (which keeps the hash), a substring, static text.
+  vk_obj whole = str("dictionary");
+  EXPECT_EQ(vk_hash(vm, whole),
+            static_cast<int32_t>(vk_siphash13(vm->hash_start, "dictionary", 10)));
+  EXPECT_TRUE(whole.block()->h.bits & VK_STR_HASHED);
+  EXPECT_EQ(vk_hash(vm, whole), vk_hash(vm, vk_str_slice(vm, str("a dictionary"), 2, 12)));
+  EXPECT_EQ(vk_hash(vm, whole), vk_hash(vm, vk_str_lit("dictionary")));
+  // Numbers hash their bits, so 0 and -0 are different keys.
+  const vk_obj half = vk_num(1.5);
+  EXPECT_EQ(vk_hash(vm, half), static_cast<int32_t>(vk_siphash13_word(vm->hash_start, half.lo)));
   EXPECT_NE(vk_hash(vm, vk_num(0.0)), vk_hash(vm, vk_num(-0.0)));
-  // Lists hash by content; a nested list only by identity.
-  vk_obj a = vk_list_new(vm), b = vk_list_new(vm);
-  for (vk_obj l : {a, b}) {
-    _vk_list_push(vm, l.list(), vk_num(1));
-    _vk_list_push(vm, l.list(), str("x"));
-  }
+  // Lists hash their items in order; a nested list counts by identity, so
+  // a list holding itself hashes.
+  vk_obj a = list({vk_num(1), s("x")}), b = list({vk_num(1), s("x")});
   EXPECT_EQ(vk_hash(vm, a), vk_hash(vm, b));
+  EXPECT_NE(vk_hash(vm, a), vk_hash(vm, list({s("x"), vk_num(1)})));
   _vk_list_push(vm, a.list(), a);
-  void* self = a.list();
-  EXPECT_EQ(vk_hash(vm, a),
-            static_cast<int32_t>(3u + static_cast<uint32_t>(vk_hash(vm, vk_num(1))) +
-                                 static_cast<uint32_t>(vk_hash(vm, str("x"))) +
-                                 static_cast<uint32_t>(_vk_hash_bytes(&self, 8))));
+  _vk_list_push(vm, b.list(), b);
+  EXPECT_NE(vk_hash(vm, a), vk_hash(vm, b));
   vk_obj odd{};
   odd.hi = (odd.hi & ~VK_TAG_MASK) | 7;
   EXPECT_RAISES(vk_hash(vm, odd), "(vk_hash) TypeError: value unhashable");
+}
+
+// Long keys that differ only in two bytes past the 32nd: a hash that
+// samples long keys sees none of the difference, and every insert walks
+// the run of all the keys before it. Here they spread as any keys do.
+TEST_F(DictTest, LongKeysThatDifferLateSpreadOverTheTable) {
+  vk_obj d = vk_dict_new(vm);
+  vk_pin keep(vm, d);
+  _vk_dict* p = d.dict();
+  constexpr int n = 20000;
+  std::string k(100, 'k');
+  for (int i = 0; i < n; i++) {
+    k[32] = static_cast<char>(i & 255);
+    k[33] = static_cast<char>(i >> 8);
+    _vk_dict_store(vm, p, str(k), vk_num(i));
+  }
+  ASSERT_EQ(p->len, n);
+  // How far each key sits from the slot its hash starts at.
+  int64_t distance = 0;
+  for (int32_t s = 0; s < p->cap; s++) {
+    if (p->slots[s].e >= 0) distance += (int64_t{s} - p->slots[s].hash) & p->mask;
+  }
+  EXPECT_LT(distance, 2 * n);
 }
 
 TEST_F(DictTest, TableGrowsAt8_16_32) {
