@@ -208,12 +208,12 @@ int velkor_dict_next(velkor* vm, const velkor_value* dict, size_t* cursor, velko
   const vk_obj d = vk_value_of(dict);
   if (!d.is(VK_DICT)) return 0;
   const _vk_dict* table = d.dict();
-  // The cursor is the next slot to look at: the dictionary's own cursor,
-  // which scripts iterate with, is left alone.
-  for (size_t i = *cursor; i < static_cast<size_t>(table->cap); i++) {
-    const int32_t e = table->slots[i].e;
-    if (e < 0) continue;
-    *cursor = i + 1;
+  // The cursor is the position of the next entry to look at.
+  const int32_t e = *cursor < static_cast<size_t>(table->used)
+                        ? _vk_dict_next(table, static_cast<int32_t>(*cursor))
+                        : -1;
+  if (e >= 0) {
+    *cursor = static_cast<size_t>(e) + 1;
     const _vk_entry entry = table->entries[e];
     velkor_status st = vk_protect(vm, [&] {
       if (key) *key = vk_handle(vm, entry.key);
@@ -226,6 +226,5 @@ int velkor_dict_next(velkor* vm, const velkor_value* dict, size_t* cursor, velko
     }
     return 1;
   }
-  *cursor = static_cast<size_t>(table->cap);
   return 0;
 }

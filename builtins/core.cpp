@@ -154,9 +154,11 @@ vk_obj vk_fpack(vk_vm* vm) {
 vk_obj vk_merge(vk_vm* vm) {
   vk_obj a = vk_next_typed(vm, VK_DICT);
   vk_obj b = vk_next_typed(vm, VK_DICT);
-  _vk_dict* from = b.dict();
-  for (int32_t n = from->len; n > 0; n--) {
-    const _vk_entry item = from->entries[_vk_dict_next(vm, from)];
+  // In b's order. A store adds no key to b: it is either a, which only
+  // takes keys it already holds when it is b, or another table.
+  const _vk_dict* from = b.dict();
+  for (int32_t e = _vk_dict_next(from, 0); e >= 0; e = _vk_dict_next(from, e + 1)) {
+    const _vk_entry item = from->entries[e];
     _vk_dict_store(vm, a.dict(), item.key, item.value);
   }
   return vk_none;

@@ -219,8 +219,11 @@ velkor_status velkor_list_append(velkor *vm, const velkor_value *list, const vel
 
 /* Dictionaries, by their own table (a class's inherited entries and hooks
  * play no part). velkor_dict_get: NULL when the key is absent.
- * velkor_dict_next steps *cursor (0 to start) through the entries in table
- * order, giving each key and value; it returns 0 after the last. */
+ * velkor_dict_next steps *cursor (0 to start) through the entries in
+ * insertion order, giving each key and value; it returns 0 after the last.
+ * Keys added during the walk come after the others; once keys have been
+ * removed, adding one may pack the entries, and the walk may then skip
+ * some entries or give some twice. */
 velkor_value *velkor_dict_get(velkor *vm, const velkor_value *dict, const velkor_value *key);
 velkor_status velkor_dict_set(velkor *vm, const velkor_value *dict, const velkor_value *key,
                               const velkor_value *value);

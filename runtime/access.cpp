@@ -219,20 +219,17 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
   vk_raise_msg(vm, "(vk_has) TypeError: iterable argument required");
 }
 
-vk_obj vk_iter(vk_vm* vm, vk_obj self, vk_obj k) {
-  switch (self.tag()) {
-    case VK_LIST:
-    case VK_STRING: return vk_get(vm, self, k);
-    case VK_DICT:
-      // The counter only bounds the loop; the table's cursor walks it.
-      if (k.tag() == VK_NUMBER) {
-        _vk_dict* dict = self.dict();
-        return dict->entries[_vk_dict_next(vm, dict)].key;
-      }
-      break;
-    default: break;
+bool vk_iter(vk_vm* vm, vk_obj self, vk_obj* counter, vk_obj* item) {
+  if (!counter->is(VK_NUMBER)) {
+    vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
   }
-  vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
+  if (self.is(VK_DICT)) return _vk_dict_step(vm, self.dict(), counter, item);
+  // A list or a string (vk_len refuses anything else).
+  const double k = counter->num();
+  if (!(k < vk_len(vm, self).num())) return false;
+  *item = vk_get(vm, self, *counter);
+  *counter = vk_num(k + 1);
+  return true;
 }
 
 vk_obj vk_len(vk_vm* vm, vk_obj v) {

@@ -1,6 +1,6 @@
-// Dictionaries: the hash function, the open-addressing table with deletion
-// marks, its growth and cleaning rules, and the iteration cursor. The slot
-// order these rules produce is the iteration order scripts see.
+// Dictionaries: the hashes of values, the entries in insertion order, the
+// open-addressing table of slots with deletion marks, its growth and
+// cleaning rules, and the steps of a loop over the entries.
 #include "runtime/dict.h"
 
 #include <cstdint>
@@ -17,9 +17,12 @@
 
 namespace {
 
-int32_t vk_hash_address(const void* address) {
-  uintptr_t bits = reinterpret_cast<uintptr_t>(address);
-  return _vk_hash_bytes(&bits, sizeof bits);
+int32_t hash_word(const vk_vm* vm, uint64_t bits) {
+  return static_cast<int32_t>(vk_siphash13_word(vm->hash_start, bits));
+}
+
+int32_t hash_address(const vk_vm* vm, const void* address) {
+  return hash_word(vm, reinterpret_cast<uintptr_t>(address));
 }
 
 uint64_t new_stamp(vk_vm* vm) { return ++vm->next_stamp; }
@@ -115,9 +118,9 @@ void resize_entries(vk_vm* vm, _vk_dict* dict, int32_t ecap) {
   dict->ecap = ecap;
 }
 
-// Room for more entries. Entries are one per slot in use, so the cleaning
-// rule keeps them to three quarters of the slots: a table made for half
-// its slots grows once by half, never past its slot count.
+// Room for more entries. The cleaning rule keeps the entries in use to
+// three quarters of the slots: a table made for half its slots grows once
+// by half, never past its slot count.
 void grow_entries(vk_vm* vm, _vk_dict* dict) {
   const int32_t grown = dict->ecap + (dict->ecap > 1 ? dict->ecap / 2 : 1);
   resize_entries(vm, dict, grown < dict->cap ? grown : dict->cap);
@@ -125,27 +128,47 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
 
 }  // namespace
 
+// The hash's one copy, which string hashing calls: carried inline by its
+// callers it cost more instructions, not fewer.
+[[gnu::noinline]] int32_t _vk_hash_bytes(const vk_vm* vm, const void* p, int32_t n) {
+  return static_cast<int32_t>(vk_siphash13(vm->hash_start, p, static_cast<size_t>(n)));
+}
+
+int32_t _vk_hash_text(vk_vm* vm, const vk_obj& s) {
+  _vk_string* b = s.block();
+  if (!b) return _vk_hash_bytes(vm, s.text(), s.len());
+  if (vk_str_whole(s)) {
+    b->hash = _vk_hash_bytes(vm, s.text(), s.len());
+    b->h.bits |= VK_STR_HASHED;
+    return b->hash;
+  }
+  // The same substring value is the same bytes while its block lives.
+  if (s.lo != vm->hashed_slice.lo || s.hi != vm->hashed_slice.hi) {
+    vm->hashed_slice_hash = _vk_hash_bytes(vm, s.text(), s.len());
+    vm->hashed_slice = s;
+  }
+  return vm->hashed_slice_hash;
+}
+
 int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
   switch (v.tag()) {
     case VK_NONE: return 0;
-    case VK_NUMBER: {
-      const double d = v.num();
-      return _vk_hash_bytes(&d, sizeof d);
-    }
-    case VK_STRING: return vk_hash_string(v);
-    case VK_DICT: return vk_hash_address(v.dict());
-    case VK_FNC: return vk_hash_address(v.fnc());
-    case VK_DATA: return vk_hash_address(vk_data_ptr(v));
+    case VK_NUMBER: return hash_word(vm, v.lo);
+    case VK_STRING: return vk_hash_string(vm, v);
+    case VK_DICT: return hash_address(vm, v.dict());
+    case VK_FNC: return hash_address(vm, v.fnc());
+    case VK_DATA: return hash_address(vm, vk_data_ptr(v));
     case VK_LIST: {
-      // Nested lists count by identity, so a list holding itself hashes.
+      // The items' hashes in order; nested lists count by identity, so a
+      // list holding itself hashes.
       _vk_list* list = v.list();
-      uint32_t h = static_cast<uint32_t>(list->len);
+      vk_siphash h = vm->hash_start;
       for (int32_t i = 0; i < list->len; i++) {
-        vk_obj item = list->items[i];
-        int32_t part = item.is(VK_LIST) ? vk_hash_address(item.list()) : vk_hash(vm, item);
-        h += static_cast<uint32_t>(part);
+        const vk_obj& item = list->items[i];
+        const int32_t part = item.is(VK_LIST) ? hash_address(vm, item.list()) : vk_hash(vm, item);
+        h.word(static_cast<uint32_t>(part));
       }
-      return static_cast<int32_t>(h);
+      return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
     default: vk_raise_msg(vm, "(vk_hash) TypeError: value unhashable");
   }
@@ -155,23 +178,16 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
   const int32_t mask = dict->mask;
   const bool big = split(dict->cap);
   int32_t slot = h & mask;
-  int32_t e = VK_SLOT_EMPTY;
   if (!big || !never_used(dict, slot)) {
     int32_t n = dict->cap;
     for (; n > 0; n--, slot = (slot + 1) & mask) {
-      e = dict->slots[slot].e;
-      if (e < 0) break;
+      if (dict->slots[slot].e < 0) break;
     }
     if (n == 0) vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
   }
-  if (e == VK_SLOT_EMPTY) {
-    // A slot never used: the next free entry becomes its own.
-    if (dict->filled == dict->ecap) grow_entries(vm, dict);
-    e = dict->filled++;
-    if (big) use(dict, slot);
-  } else {
-    e = vk_slot_mark(e);
-  }
+  if (dict->used == dict->ecap) grow_entries(vm, dict);
+  const int32_t e = dict->used++;
+  if (big) use(dict, slot);
   dict->slots[slot] = vk_slot{e, h};
   vk_note_hook_key(vm, k);
   _vk_entry& entry = dict->entries[e];
@@ -193,14 +209,12 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
     dict->stamp = new_stamp(vm);
     return;
   }
-  // Keys go in in old slot order with their stored hashes: the same slots
-  // as putting each again would give, in a table without deletion marks
-  // and with room for every entry. Their hook names are known already.
-  // Without deletion marks every entry is live and keeps its place, so only
-  // the slots are rebuilt; otherwise the live entries are packed in slot
-  // order.
+  // Without deleted entries every entry keeps its place, so only the slots
+  // are rebuilt; otherwise the live entries are packed, in their order.
+  // Either way each key goes in with its stored hash (keys are not hashed
+  // again), and its hook name is known already.
   const int32_t ecap = n / 2;
-  const bool keep = dict->filled == dict->len && dict->filled <= ecap;
+  const bool keep = dict->used == dict->len && dict->used <= ecap;
   // A big table's entries block is resized instead of copied, and only
   // its old slots are freed at the end.
   const bool in_place = keep && split(dict->cap) && split(n);
@@ -210,12 +224,23 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
     set_slots(dict, static_cast<vk_slot*>(vk_mem_alloc(vm, slot_bytes(n))), n);
   } else {
     make_table(vm, dict, n, ecap);
-    if (keep && old.filled > 0) std::memcpy(dict->entries, old.entries, entry_bytes(old.filled));
+  }
+  if (keep) {
+    if (!in_place && old.used > 0) std::memcpy(dict->entries, old.entries, entry_bytes(old.used));
+  } else {
+    // Each old entry's key word, no longer needed, notes where the entry
+    // went, for its slot below.
+    int32_t packed = 0;
+    for (int32_t e = 0; e < old.used; e++) {
+      _vk_entry& entry = old.entries[e];
+      if (!vk_entry_live(entry)) continue;
+      dict->entries[packed] = entry;
+      entry.key.lo = static_cast<uint64_t>(packed++);
+    }
   }
   const int32_t mask = dict->mask;
   vk_slot* slots = dict->slots;
   const bool big = split(n);
-  int32_t filled = 0;
   vk_walk_ahead<VK_REHASH_AHEAD>(
       old.cap,
       [&](int64_t i) {
@@ -227,11 +252,7 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
       [&](int64_t i) {
         const vk_slot slot = old.slots[i];
         if (slot.e < 0) return;
-        int32_t e = slot.e;
-        if (!keep) {
-          e = filled++;
-          dict->entries[e] = old.entries[slot.e];
-        }
+        const int32_t e = keep ? slot.e : static_cast<int32_t>(old.entries[slot.e].key.lo);
         int32_t j = slot.hash & mask;
         if (big) {
           while (!never_used(dict, j)) j = (j + 1) & mask;
@@ -242,7 +263,7 @@ void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n) {
         slots[j] = vk_slot{e, slot.hash};
       });
   dict->len = old.len;
-  dict->filled = keep ? old.filled : filled;
+  dict->used = old.len;
   if (in_place) {
     vk_mem_free(vm, old.slots, slot_bytes(old.cap));
   } else {
@@ -266,8 +287,8 @@ int32_t _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_o
   const int64_t cap = dict->cap;
   if (dict->len >= cap / 2) {
     _vk_dict_rehash(vm, dict, static_cast<int32_t>(cap * 2));
-  } else if (dict->filled >= 3 * cap / 4) {
-    // Same size: drops the deletion marks.
+  } else if (dict->used >= 3 * cap / 4) {
+    // Same size: drops the deletion marks and packs the entries.
     _vk_dict_rehash(vm, dict, dict->cap);
   }
   return _vk_dict_hash_set(vm, dict, h, k, v);
@@ -297,22 +318,40 @@ void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k) {
   const int32_t h = vk_hash(vm, k);
   const int32_t e = _vk_dict_probe(vm, dict, h, k);
   if (e < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
-  // The slot keeps its entry: it is a deletion mark now, and the entry is
-  // reused if a later key lands on the slot.
-  dict->slots[_vk_dict_slot_of(dict, h, e)].e = vk_slot_mark(e);
-  dict->entries[e].key = vk_none;
-  dict->entries[e].value = vk_none;
+  // The entry keeps its place, deleted, until a rebuild packs the entries.
+  int32_t i = h & dict->mask;
+  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
+  dict->slots[i].e = VK_SLOT_DELETED;
+  dict->entries[e] = _vk_entry{VK_DELETED_KEY, vk_none};
   dict->len--;
   dict->stamp = new_stamp(vm);
 }
 
-int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict) {
-  if (dict->len == 0) vk_raise_msg(vm, "(_vk_dict_next) RuntimeError");
-  for (;;) {
-    dict->cursor = (dict->cursor + 1) & dict->mask;
-    const int32_t e = dict->slots[dict->cursor].e;
-    if (e >= 0) return e;
+// A for loop's counter over a dictionary. The loop's first step finds a
+// plain number (0 from the compiler) and starts at that position; every
+// step leaves in lo the stamp the table had at the first step, and in the
+// upper half of hi one more than the next position (so it is never a
+// plain number), the tag still a number's.
+bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key) {
+  const uint64_t at = counter->hi >> 32;
+  uint64_t stamp;
+  int32_t e;
+  if (at == 0) {
+    stamp = dict->stamp;
+    const double k = counter->num();
+    e = k > 0 ? (k < dict->used ? static_cast<int32_t>(k) : dict->used) : 0;
+  } else {
+    stamp = counter->lo;
+    if (stamp != dict->stamp) {
+      vk_raise_msg(vm, "(vk_iter) RuntimeError: dictionary changed size during iteration");
+    }
+    e = static_cast<int32_t>(at - 1);
   }
+  e = _vk_dict_next(dict, e);
+  if (e < 0) return false;
+  *key = dict->entries[e].key;
+  *counter = vk_obj{stamp, VK_NUMBER | static_cast<uint64_t>(e + 2) << 32};
+  return true;
 }
 
 _vk_dict* _vk_dict_alloc(vk_vm* vm) {
@@ -332,11 +371,10 @@ vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value) {
   if (src->cap > 0) {
     make_table(vm, copy, src->cap, src->ecap);
     std::memcpy(copy->slots, src->slots, slot_bytes(src->cap));
-    std::memcpy(copy->entries, src->entries, entry_bytes(src->filled));
+    std::memcpy(copy->entries, src->entries, entry_bytes(src->used));
   }
   copy->len = src->len;
-  copy->cursor = src->cursor;
-  copy->filled = src->filled;
+  copy->used = src->used;
   copy->meta = src->meta;
   _vk_gc_push_grey(vm, &copy->h);
   return v;

@@ -1,5 +1,5 @@
-// Dictionaries: an open-addressing hash table with deletion marks and an
-// iteration cursor. Iteration order is the slot order these rules give.
+// Dictionaries: entries in insertion order, found through an
+// open-addressing table of slots with deletion marks.
 #pragma once
 
 #include <cstring>
@@ -7,51 +7,28 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "runtime/value.h"
+#include "vm/state.h"
 
 inline vk_obj vk_dict_value(_vk_dict* part, int32_t kind) {
   return vk_heap_value(VK_DICT, part, static_cast<uint32_t>(kind));
 }
 
-// The hash of n bytes: signed 32-bit wrap-around arithmetic done on
-// unsigned words. Usable at compile time, so that names the runtime looks
-// up on every object read are hashed once.
-constexpr int32_t vk_hash_chars(const char* p, int32_t n) {
-  const int32_t step = (n >> 5) + 1;
-  uint32_t h = static_cast<uint32_t>(n);
-  if (n > 3) {
-    h += static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
-  }
-  for (int32_t i = n; i >= step; i -= step) {
-    uint32_t shifted = static_cast<uint32_t>(static_cast<int32_t>(h) >> 2);
-    h ^= (h << 5) + shifted + static_cast<uint8_t>(p[i - 1]);
-  }
-  return static_cast<int32_t>(h);
-}
-
-inline int32_t _vk_hash_bytes(const void* p, int32_t n) {
-  return vk_hash_chars(static_cast<const char*>(p), n);
-}
+// The hash of n bytes at p under the state's key.
+int32_t _vk_hash_bytes(const vk_vm* vm, const void* p, int32_t n);
 // vk_hash of a value of any tag but string.
 int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v);
-// The hash of a string; a string covering its whole block keeps it there.
-inline int32_t vk_hash_string(const vk_obj& s) {
-  if (vk_str_whole(s)) {
-    _vk_string* b = s.block();
-    if (!(b->h.bits & VK_STR_HASHED)) {
-      b->hash = _vk_hash_bytes(s.text(), s.len());
-      b->h.bits |= VK_STR_HASHED;
-    }
-    return b->hash;
-  }
-  return _vk_hash_bytes(s.text(), s.len());
+// The hash of a string not yet hashed where it keeps it: a string covering
+// its whole block keeps it there, the last substring hashed in the state.
+int32_t _vk_hash_text(vk_vm* vm, const vk_obj& s);
+// The hash of a string; inline while its block already holds it.
+inline int32_t vk_hash_string(vk_vm* vm, const vk_obj& s) {
+  if (vk_str_whole(s) && (s.block()->h.bits & VK_STR_HASHED)) return s.block()->hash;
+  return _vk_hash_text(vm, s);
 }
 // "(vk_hash) TypeError: value unhashable" for an unrecognised tag. String
 // keys, by far the most common, are hashed inline.
 inline int32_t vk_hash(vk_vm* vm, const vk_obj& v) {
-  if (v.is(VK_STRING)) return vk_hash_string(v);
+  if (v.is(VK_STRING)) return vk_hash_string(vm, v);
   return _vk_hash_value(vm, v);
 }
 
@@ -76,18 +53,12 @@ inline int32_t _vk_dict_probe(vk_vm* vm, _vk_dict* dict, int32_t h, const vk_obj
   }
   return -1;
 }
-// The slot of live entry e, whose key has hash h.
-inline int32_t _vk_dict_slot_of(const _vk_dict* dict, int32_t h, int32_t e) {
-  int32_t i = h & dict->mask;
-  while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
-  return i;
-}
 // The entry holding key k, or -1.
 inline int32_t _vk_dict_slot(vk_vm* vm, _vk_dict* dict, const vk_obj& k) {
   return _vk_dict_probe(vm, dict, vk_hash(vm, k), k);
 }
-// Puts a new entry for k into the first empty or deleted slot of its probe
-// run and returns the entry.
+// Puts a new entry for k, after the others, into the first empty or deleted
+// slot of its probe run and returns the entry.
 int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 void _vk_dict_rehash(vk_vm* vm, _vk_dict* dict, int32_t n);
 void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
@@ -99,9 +70,19 @@ void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k);
 // "(_vk_dict_del) KeyError: <key text>" when absent.
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k);
-// Advances the cursor to the next live slot and returns its entry;
-// "(_vk_dict_next) RuntimeError" when the dictionary is empty.
-int32_t _vk_dict_next(vk_vm* vm, _vk_dict* dict);
+// The first live entry at position at or after e, or -1: the walk in
+// insertion order.
+inline int32_t _vk_dict_next(const _vk_dict* dict, int32_t e) {
+  for (; e < dict->used; e++) {
+    if (vk_entry_live(dict->entries[e])) return e;
+  }
+  return -1;
+}
+// One step of a for loop over dict whose counter is *counter: true with
+// the next key in *key and the counter advanced, false after the last.
+// "(vk_iter) RuntimeError: dictionary changed size during iteration" when
+// a key was added or removed since the loop's first step.
+bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key);
 _vk_dict* _vk_dict_alloc(vk_vm* vm);
 vk_obj _vk_dict_clone(vk_vm* vm, vk_obj value);
 void _vk_dict_release(vk_vm* vm, _vk_dict* dict);

@@ -80,6 +80,7 @@ void drain(vk_vm* vm) {
 // Walks the part array in order, keeping the marked parts packed at its
 // front (release hooks register nothing).
 void sweep(vk_vm* vm) {
+  vm->hashed_slice = vk_none;
   const uint32_t epoch = vm->gc_epoch;
   vk_gcobj** parts = vm->gc_parts;
   const int64_t n = vm->gc_live;
@@ -158,13 +159,11 @@ void vk_gc_scan(vk_vm* vm, vk_gcobj* o) {
       break;
     }
     case VK_DICT: {
-      // Entries in the order they were made; the iteration cursor is not
-      // touched, so a scan never disturbs a script's loop over the table.
+      // Entries in their order; a deleted one holds no heap value.
       auto* dict = reinterpret_cast<_vk_dict*>(o);
       const _vk_entry* e = dict->entries;
-      // A deleted entry holds None.
       vk_walk_ahead<VK_GC_AHEAD>(
-          dict->filled,
+          dict->used,
           [&](int64_t i) {
             fetch(e[i].key);
             fetch(e[i].value);
@@ -360,7 +359,7 @@ void vk_gc_check(vk_vm* vm) {
       }
       case VK_DICT: {
         const auto* dict = reinterpret_cast<const _vk_dict*>(o);
-        for (int32_t j = 0; j < dict->filled; j++) {
+        for (int32_t j = 0; j < dict->used; j++) {
           const _vk_entry& e = dict->entries[j];
           if (!marked(vm, e.key) || !marked(vm, e.value))
             vk_gc_fail("a marked dictionary holds an unmarked entry");

@@ -9,13 +9,17 @@
 #include "vm/call.h"
 #include "vm/state.h"
 
+void vk_hash_hooks(vk_vm* vm) {
+  for (const vk_hook* hook : VK_HOOKS) {
+    vm->hook_hashes[hook->index] = vk_hash_string(vm, vk_str_span(hook->name, hook->len));
+  }
+}
+
 void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
-  static constexpr const vk_hook* hooks[] = {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW,
-                                             &VK_HOOK_CALL, &VK_HOOK_INIT};
-  for (const vk_hook* hook : hooks) {
+  for (const vk_hook* hook : VK_HOOKS) {
     if (key.len() == hook->len &&
         std::memcmp(key.text(), hook->name, static_cast<size_t>(hook->len)) == 0) {
-      vm->hooks_stored |= hook->bit;
+      vm->hooks_stored |= hook->bit();
       vm->meta_epoch++;
     }
   }
@@ -76,6 +80,6 @@ int vk_lookup_hook(vk_vm* vm, vk_obj self, const vk_hook& hook, vk_obj* out) {
   // While no table holds the name the probes are skipped; a chain too long
   // for the lookup still takes the path below, which raises the depth error.
   if (vk_hook_absent(vm, self, hook)) return 0;
-  return vk_lookup_from(vm, &self, nullptr, hook.hash, vk_str_span(hook.name, hook.len), out,
-                        VK_LOOKUP_DEPTH, nullptr);
+  return vk_lookup_from(vm, &self, nullptr, vk_hook_hash(vm, hook),
+                        vk_str_span(hook.name, hook.len), out, VK_LOOKUP_DEPTH, nullptr);
 }

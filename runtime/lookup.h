@@ -1,9 +1,11 @@
 // The meta-chain lookup, and the forms the runtime's hot paths use: the hook
 // names that reads, stores and calls of dictionaries look up ("__get__",
-// "__set__", "__new__", "__call__", "__init__"), hashed once at compile
-// time (every read of an object consults its chain for "__get__"), and a
-// lookup that goes on past an own table the caller has already probed.
+// "__set__", "__new__", "__call__", "__init__"), hashed once when the state
+// is made (every read of an object consults its chain for "__get__"), and
+// a lookup that goes on past an own table the caller has already probed.
 #pragma once
+
+#include <iterator>
 
 #include "runtime/dict.h"
 #include "runtime/value.h"
@@ -12,19 +14,26 @@
 struct vk_hook {
   const char* name;
   int32_t len;
-  int32_t hash;  // vk_hash of the name as a string
-  int32_t bit;   // its bit in vk_vm::hooks_stored
+  int32_t index;  // its bit in vk_vm::hooks_stored, its hash in vk_vm::hook_hashes
+
+  constexpr int32_t bit() const { return 1 << index; }
 };
 
-constexpr vk_hook vk_make_hook(const char* name, int32_t len, int32_t bit) {
-  return {name, len, vk_hash_chars(name, len), bit};
-}
+inline constexpr vk_hook VK_HOOK_GET = {"__get__", 7, 0};
+inline constexpr vk_hook VK_HOOK_SET = {"__set__", 7, 1};
+inline constexpr vk_hook VK_HOOK_NEW = {"__new__", 7, 2};
+inline constexpr vk_hook VK_HOOK_CALL = {"__call__", 8, 3};
+inline constexpr vk_hook VK_HOOK_INIT = {"__init__", 8, 4};
+inline constexpr const vk_hook* VK_HOOKS[] = {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW,
+                                              &VK_HOOK_CALL, &VK_HOOK_INIT};
+static_assert(std::size(VK_HOOKS) == VK_HOOK_COUNT);
 
-inline constexpr vk_hook VK_HOOK_GET = vk_make_hook("__get__", 7, 1);
-inline constexpr vk_hook VK_HOOK_SET = vk_make_hook("__set__", 7, 2);
-inline constexpr vk_hook VK_HOOK_NEW = vk_make_hook("__new__", 7, 4);
-inline constexpr vk_hook VK_HOOK_CALL = vk_make_hook("__call__", 8, 8);
-inline constexpr vk_hook VK_HOOK_INIT = vk_make_hook("__init__", 8, 16);
+// vk_hash of the hook's name as a string.
+inline int32_t vk_hook_hash(const vk_vm* vm, const vk_hook& hook) {
+  return vm->hook_hashes[hook.index];
+}
+// Fills vm->hook_hashes under the state's key.
+void vk_hash_hooks(vk_vm* vm);
 
 // The value of key on the dictionary self: its own table, then each meta in
 // turn; a function found below an object level comes back bound to it. 1
@@ -52,7 +61,7 @@ constexpr int32_t VK_LOOKUP_DEPTH = 1000;
 // without raising: no table has ever held the name, and the chain from self
 // ends (a raw level or a meta that is not a dictionary) within the depth.
 inline bool vk_hook_absent(const vk_vm* vm, const vk_obj& self, const vk_hook& hook) {
-  if (vm->hooks_stored & hook.bit) return false;
+  if (vm->hooks_stored & hook.bit()) return false;
   const vk_obj* level = &self;
   for (int32_t tables = 1;; tables++) {
     const vk_obj& meta = level->dict()->meta;

@@ -163,40 +163,43 @@ struct _vk_list {
   int32_t refs;
 };
 
-// A dictionary's entries are kept dense, in the order they were made; the
-// table of `cap` slots holds entry numbers. Slot order, which probing and
-// iteration follow, is exactly that of a table holding the entries in its
-// slots: an entry stays tied to its slot until the table is rebuilt.
+// A dictionary's entries are kept in the order their keys were first put,
+// which is the order iteration follows; the table of `cap` slots holds entry
+// numbers. Entries are never reused: a deleted entry keeps its place,
+// holding VK_DELETED_KEY and None, until a rebuild packs the live entries
+// in their order.
 struct _vk_entry {
   vk_obj key;
   vk_obj value;
 };
 
+// The key of a deleted entry: a tag no value has, and no heap part.
+constexpr uint64_t VK_DELETED_TAG = 0xff;
+constexpr vk_obj VK_DELETED_KEY{0, VK_DELETED_TAG};
+inline bool vk_entry_live(const _vk_entry& e) { return e.key.hi != VK_DELETED_TAG; }
+
 // A slot: its entry's number and the key's hash, stored when the entry was
 // made, so that a probe compares hashes without reading entries. A slot
-// never used holds VK_SLOT_EMPTY; a deleted entry's slot is a deletion mark
-// holding vk_slot_mark(e), and the entry holds None until a later key that
-// lands on the slot takes it again.
+// never used holds VK_SLOT_EMPTY, the slot of a deleted entry
+// VK_SLOT_DELETED (a probe goes past it; a new key may take it).
 struct vk_slot {
   int32_t e;
   int32_t hash;
 };
 
 constexpr int32_t VK_SLOT_EMPTY = -1;
-// The deletion mark of entry e, and the entry of a mark (below -1).
-constexpr int32_t vk_slot_mark(int32_t e) { return -2 - e; }
+constexpr int32_t VK_SLOT_DELETED = -2;
 
 struct _vk_dict {
   vk_gcobj h;
-  // One block: `cap` slots, then `ecap` entries.
+  // One block: `cap` slots, then `ecap` entries (two blocks for big tables).
   vk_slot* slots;
   _vk_entry* entries;
-  int32_t len;     // live entries
-  int32_t cap;     // slots: 0, or a power of two, at least 8
-  int32_t cursor;  // slot where the last _vk_dict_next stopped
-  int32_t mask;    // cap - 1 (0 while cap is 0)
-  int32_t filled;  // slots in use: live entries plus deletion marks
-  int32_t ecap;    // entries the block has room for; `filled` are in use
+  int32_t len;   // live entries
+  int32_t cap;   // slots: 0, or a power of two, at least 8
+  int32_t mask;  // cap - 1 (0 while cap is 0)
+  int32_t used;  // entries in use, live and deleted: they bound the slots in use
+  int32_t ecap;  // entries the block has room for
   vk_obj meta;
   // Changes whenever a key is added or removed or the table is rebuilt,
   // never otherwise; unique across all dictionaries, so a cache keyed on

@@ -72,28 +72,20 @@ inline bool mod_numbers(double x, double y, double* out) {
   return true;
 }
 
-// The entry of table where the cache saw key last, if it is still there.
-[[gnu::noinline]] _vk_entry* compared_entry(_vk_entry& entry, int32_t hash, vk_key_cache* kc) {
-  if (hash != kc->hash || !entry.key.is(VK_STRING) || !vk_str_equal(entry.key, kc->key)) {
-    return nullptr;
-  }
+// The entry of table where the cache saw key last, if it still holds it.
+[[gnu::noinline]] _vk_entry* compared_entry(_vk_entry& entry, vk_key_cache* kc) {
+  if (!entry.key.is(VK_STRING) || !vk_str_equal(entry.key, kc->key)) return nullptr;
   kc->seen_key = entry.key;
   return &entry;
 }
 
 inline _vk_entry* cached_entry(_vk_dict* table, vk_key_cache* kc) {
-  if (table->cap != kc->cap) return nullptr;
-  const vk_slot slot = table->slots[kc->slot];
-  if (slot.e < 0) return nullptr;
-  _vk_entry& entry = table->entries[slot.e];
+  // Entries stay where they are until a rebuild packs them, and a deleted
+  // one holds no string: an entry that holds the key is the key's entry.
+  if (static_cast<uint32_t>(kc->own_entry) >= static_cast<uint32_t>(table->used)) return nullptr;
+  _vk_entry& entry = table->entries[kc->own_entry];
   if (entry.key.lo == kc->seen_key.lo && entry.key.hi == kc->seen_key.hi) return &entry;
-  return compared_entry(entry, slot.hash, kc);
-}
-
-// Notes where entry e of table sits, for the next cached_entry.
-inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
-  kc->cap = table->cap;
-  kc->slot = _vk_dict_slot_of(table, kc->hash, e);
+  return compared_entry(entry, kc);
 }
 
 // What vk_get of a string key does on a dictionary whose reads no
@@ -105,7 +97,7 @@ inline void remember_slot(const _vk_dict* table, vk_key_cache* kc, int32_t e) {
   _vk_dict* table = self.dict();
   const int32_t e = _vk_dict_probe(vm, table, hash, key);
   if (e >= 0) {
-    if (kc) remember_slot(table, kc, e);
+    if (kc) kc->own_entry = e;
     *out = table->entries[e].value;
     return true;
   }
@@ -138,7 +130,7 @@ inline const vk_obj* cached_method(const vk_vm* vm, const _vk_dict* table, const
 inline bool unhooked_at(const vk_vm* vm, const vk_obj& self, const vk_hook& hook,
                         vk_key_cache* kc) {
   if (self.kind() != VK_DICT_OBJECT) return true;
-  if (vm->hooks_stored & hook.bit) return false;
+  if (vm->hooks_stored & hook.bit()) return false;
   const vk_obj& meta = self.dict()->meta;
   if (meta.hi == kc->chain_hi && meta.lo == kc->chain_lo && kc->chain_epoch == vm->meta_epoch) {
     return true;
@@ -554,7 +546,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
           item = list->items[i];                                                       \
         } else {                                                                       \
           SAVEPC();                                                                    \
-          item = vk_iter(vm, seq, counter);                                            \
+          item = vk_get(vm, seq, counter);                                             \
         }                                                                              \
         /* The counter first: when a and c name the same register the item wins. */    \
         vk_store_num(RC, (k + 1));                                                     \
@@ -564,9 +556,9 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
       on_end;                                                                          \
     }                                                                                  \
     SAVEPC();                                                                          \
-    if (k < vk_len(vm, seq).num()) {                                                   \
-      vk_obj item = vk_iter(vm, seq, counter);                                         \
-      vk_store_num(RC, (k + 1));                                                       \
+    vk_obj next = RC, item;                                                            \
+    if (vk_iter(vm, seq, &next, &item)) {                                              \
+      vk_store(RC, next);                                                              \
       vk_store(RA, item);                                                              \
       on_item;                                                                         \
     }                                                                                  \
@@ -793,7 +785,7 @@ dispatch:
         NEXT();
       } else if (self.is(VK_DICT) && key.is(VK_STRING) && reads_unhooked(vm, self)) {
         vk_obj found;
-        if (dict_read(vm, self, key, vk_hash_string(key), nullptr, &found)) {
+        if (dict_read(vm, self, key, vk_hash_string(vm, key), nullptr, &found)) {
           vk_store(RA, found);
           NEXT();
         }
@@ -943,7 +935,7 @@ dispatch:
           vk_gc_mark(vm, v);
           NEXT();
         }
-        remember_slot(table, kc, _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v));
+        kc->own_entry = _vk_dict_put_hashed(vm, table, kc->hash, kc->key, v);
         vk_gc_mark(vm, kc->key);
         vk_gc_mark(vm, v);
         NEXT();
@@ -1305,7 +1297,7 @@ call_generic : {
     vk_obj init;
     bool waiting = false;
     if (vk_hook_absent(vm, self, VK_HOOK_INIT) ||
-        !vk_lookup_inherited(vm, self, VK_HOOK_INIT.hash,
+        !vk_lookup_inherited(vm, self, vk_hook_hash(vm, VK_HOOK_INIT),
                              vk_str_span(VK_HOOK_INIT.name, VK_HOOK_INIT.len), &init, &waiting)) {
       // No "__init__": the arguments are taken as object's "__new__" takes
       // them (the class only), and the instance is the result.

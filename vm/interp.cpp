@@ -405,13 +405,10 @@ int vk_step(vk_vm* vm) {
 
   CASE(ITER) {
     SAVE();
-    vk_obj seq = RB, counter = RC;
-    if (!counter.is(VK_NUMBER)) vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
-    double k = counter.num();
-    if (k < vk_len(vm, seq).num()) {
-      vk_obj item = vk_iter(vm, seq, counter);
+    vk_obj counter = RC, item;
+    if (vk_iter(vm, RB, &counter, &item)) {
       // The counter first: when a and c name the same register the item wins.
-      RC = vk_num(k + 1);
+      RC = counter;
       RA = item;
       ip += 8;
     } else {

@@ -12,6 +12,7 @@
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/lookup.h"
 #include "runtime/string.h"
 #include "velkor.h"
 #include "vm/frame.h"
@@ -61,6 +62,9 @@ vk_vm* vk_vm_new() {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
   }
+  // Before any table: every hash takes the key.
+  vm->hash_start = vk_siphash::start(vk_hash_key_draw());
+  vk_hash_hooks(vm);
   vm->memory_cap = INT64_MAX;
   vk_budget_start(vm, 0);
   vk_gc_open(vm);

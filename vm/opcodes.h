@@ -63,7 +63,7 @@ VK_OPCODE(SETJMP, 38, SBX, W1, ARM)    // handler = sbc words from here, or none
 VK_OPCODE(MOD, 39, ABC, W1, NEXT)      // R[a] = R[b] % R[c]
 VK_OPCODE(LSH, 40, ABC, W1, NEXT)      // R[a] = R[b] << R[c]
 VK_OPCODE(RSH, 41, ABC, W1, NEXT)      // R[a] = R[b] >> R[c]
-VK_OPCODE(ITER, 42, ABC, W1, SKIP)     // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, skip the next word
+VK_OPCODE(ITER, 42, ABC, W1, SKIP)     // if R[b] has an item after place R[c]: R[a] = it, R[c] = its place, skip the next word
 VK_OPCODE(DEL, 43, AB, W1, NEXT)       // del R[a][R[b]]
 VK_OPCODE(REGS, 44, A, W1, NEXT)       // nregs = a
 VK_OPCODE(BITXOR, 45, ABC, W1, NEXT)   // R[a] = R[b] ^ R[c]

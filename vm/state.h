@@ -3,11 +3,13 @@
 
 #include <span>
 
+#include "runtime/hash.h"
 #include "runtime/value.h"
 
 // Frames nest at most this deep; frame 0 never runs.
 constexpr int32_t VK_MAX_DEPTH = 4000;
 constexpr int32_t VK_METHOD_VALUES = 10;  // the list and string methods
+constexpr int32_t VK_HOOK_COUNT = 5;      // the hook names (runtime/lookup.h)
 // Slots a frame may still need above its R[0]: 255 registers plus the next
 // frame's two hidden slots and one spare.
 constexpr int64_t VK_WINDOW_RESERVE = 258;
@@ -134,6 +136,15 @@ struct vk_vm {
   // "no hook on this chain" verdict can tell it is stale.
   uint64_t meta_epoch;
   uint64_t next_stamp;  // source of dictionary layout stamps
+  // Where every hash starts (runtime/hash.h), under a key drawn when the
+  // state is made, and the hashes of the hook names, by their index.
+  vk_siphash hash_start;
+  int32_t hook_hashes[VK_HOOK_COUNT];
+  // The last substring hashed (a string value over part of its block) and
+  // its hash: a key read, tested and stored in turn is hashed once. The
+  // sweep drops it, so its block is never one freed and made again.
+  vk_obj hashed_slice;
+  int32_t hashed_slice_hash;
 
   vk_code_cache* code_cache;  // translated code of unowned code strings
   // The streams `open` opened and `close` has not closed (builtins/host.cpp).

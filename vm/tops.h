@@ -117,7 +117,7 @@ VK_TOP(LEN)     // R[a] = len(R[b])
 VK_TOP(LIST)    // R[a] = [R[b], ..., R[b+c-1]]
 VK_TOP(DICT)    // R[a] = {R[b]: R[b+1], ...}
 VK_TOP(DEF)     // R[a] = the function of the body K
-VK_TOP(ITER)    // if R[c] < len(R[b]): R[a] = next item, R[c] += 1, go to T; else NEXT
+VK_TOP(ITER)    // if R[b] has an item after place R[c]: R[a] = it, R[c] = its place, go to T; else NEXT
 // ITER copied to the jump back at the end of its loop: with an item go to
 // T (the body), else to the instruction where the loop is left.
 VK_TOP(ITERB)

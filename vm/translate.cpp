@@ -281,10 +281,9 @@ struct builder {
   int32_t add_key(vk_obj s) {
     vk_key_cache k{};
     k.key = s;
-    k.hash = vk_hash_string(s);
+    k.hash = vk_hash_string(vm, s);
     k.seen_key = s;
-    k.cap = -1;
-    k.slot = -1;
+    k.own_entry = -1;
     k.list_method = -2;
     k.string_method = -2;
     keys.push_back(k);

@@ -52,10 +52,9 @@ struct vk_key_cache {
   const _vk_dict* miss_dict;
   uint64_t miss_stamp;
   int32_t entry;
-  // GETK/SETK/GETM: the slot where the key last sat in an own table of `cap`
-  // slots, tried before probing.
-  int32_t cap;
-  int32_t slot;
+  // GETK/SETK: the entry where the key last sat in an own table, tried
+  // before probing.
+  int32_t own_entry;
   // The key last found equal there: the very same string value (the same
   // bytes of the same storage) needs no comparison.
   vk_obj seen_key;

@@ -261,7 +261,7 @@ TEST_F(EmbedTest, ValuesBuiltByTheHostAreSeenByScripts) {
     velkor_release(vm, k);
     velkor_release(vm, v);
   }
-  EXPECT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys, (std::vector<std::string>{"k\0z"s, "added"}));  // in insertion order
   velkor_value* added_key = velkor_string(vm, "added", 5);
   velkor_value* added = velkor_dict_get(vm, dict, added_key);
   EXPECT_EQ(velkor_to_number(added), 2);

@@ -1,7 +1,6 @@
 // Item reads and stores on every container and key, slices, the None and
 // "*" keys, the meta chain and the __get__/__set__ hooks, membership,
 // deletion, iteration and length.
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -400,20 +399,28 @@ TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
 }
 
 TEST_F(AccessTest, IterationStepsOverItemsBytesAndKeys) {
-  vk_obj l = nums({5, 6});
-  EXPECT_EQ(vk_iter(vm, l, vk_num(1)).num(), 6);
-  EXPECT_EQ(bytes(vk_iter(vm, s("xy"), vk_num(0))), "x");
+  // Each step: the item, and the counter to pass to the next step.
+  auto steps = [&](vk_obj self, vk_obj counter) {
+    std::vector<std::string> seen;
+    for (vk_obj item; vk_iter(vm, self, &counter, &item);) {
+      seen.push_back(item.is(VK_NUMBER) ? std::to_string(static_cast<int>(item.num()))
+                                        : bytes(item));
+    }
+    return seen;
+  };
+  EXPECT_EQ(steps(nums({5, 6}), vk_num(1)), (std::vector<std::string>{"6"}));
+  EXPECT_EQ(steps(s("xy"), vk_num(0)), (std::vector<std::string>{"x", "y"}));
 
   vk_obj d = dict();
-  for (const char* key : {"a", "b", "c"}) vk_set(vm, d, s(key), vk_num(0));
-  std::vector<std::string> seen;
-  for (int i = 0; i < 3; i++) seen.push_back(bytes(vk_iter(vm, d, vk_num(i))));
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+  for (const char* key : {"b", "c", "a"}) vk_set(vm, d, s(key), vk_num(0));
+  EXPECT_EQ(steps(d, vk_num(0)), (std::vector<std::string>{"b", "c", "a"}));
+  // A plain number starts at that entry.
+  EXPECT_EQ(steps(d, vk_num(2)), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(steps(d, vk_num(7)), (std::vector<std::string>{}));
 
-  EXPECT_RAISES(vk_iter(vm, d, s("0")), "(vk_iter) TypeError: iteration over non-sequence");
+  EXPECT_RAISES(steps(d, s("0")), "(vk_iter) TypeError: iteration over non-sequence");
   for (vk_obj self : {vk_none, vk_num(2)}) {
-    EXPECT_RAISES(vk_iter(vm, self, vk_num(0)), "(vk_iter) TypeError: iteration over non-sequence");
+    EXPECT_RAISES(steps(self, vk_num(0)), "(vk_len) TypeError: len() of unsized object");
   }
 }
 

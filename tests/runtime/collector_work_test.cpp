@@ -115,10 +115,9 @@ TEST_F(CollectorWorkTest, ListsSkippedForHoldingNumbersStillGuardLaterStores) {
 }
 
 TEST_F(CollectorWorkTest, HookNamesCarryTheHashOfTheirText) {
-  for (const vk_hook* h :
-       {&VK_HOOK_GET, &VK_HOOK_SET, &VK_HOOK_NEW, &VK_HOOK_CALL, &VK_HOOK_INIT}) {
+  for (const vk_hook* h : VK_HOOKS) {
     SCOPED_TRACE(h->name);
-    EXPECT_EQ(h->hash, vk_hash(vm, vk_str_lit(h->name)));
+    EXPECT_EQ(vk_hook_hash(vm, *h), vk_hash(vm, vk_str_lit(h->name)));
     EXPECT_EQ(h->len, static_cast<int32_t>(std::string(h->name).size()));
   }
 }
@@ -131,12 +130,12 @@ TEST_F(CollectorWorkTest, StoringAHookNameAnywhereIsNoticed) {
   _vk_dict_store(vm, d.dict(), vk_str_lit("__get_"), vk_num(1));
   _vk_dict_store(vm, d.dict(), vk_str_lit("__gets__"), vk_num(1));
   _vk_dict_store(vm, d.dict(), vk_str_lit("_x_get__"), vk_num(1));
-  EXPECT_EQ(vm->hooks_stored & VK_HOOK_GET.bit, before & VK_HOOK_GET.bit);
+  EXPECT_EQ(vm->hooks_stored & VK_HOOK_GET.bit(), before & VK_HOOK_GET.bit());
   vk_obj pair[] = {vk_str_lit("__set__"), vk_num(1)};
   vk_dict_from(vm, 1, pair);
-  EXPECT_NE(vm->hooks_stored & VK_HOOK_SET.bit, 0);
+  EXPECT_NE(vm->hooks_stored & VK_HOOK_SET.bit(), 0);
   _vk_dict_store(vm, d.dict(), vk_str_lit("__get__"), vk_num(1));
-  EXPECT_NE(vm->hooks_stored & VK_HOOK_GET.bit, 0);
+  EXPECT_NE(vm->hooks_stored & VK_HOOK_GET.bit(), 0);
 }
 
 TEST_F(CollectorWorkTest, IntegerTextMatchesTheDecimalFormat) {

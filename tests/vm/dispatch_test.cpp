@@ -533,14 +533,14 @@ TEST_F(IterTest, StringsAndDictionaries) {
   EXPECT_EQ(bytes(chars.list()->items[0]), "a");
   EXPECT_EQ(bytes(chars.list()->items[1]), "b");
 
+  // A dictionary's keys in insertion order; its counter holds the loop's
+  // place, no count.
   r = loop([](ImageAsm& a, int r) {
-    a.string(10, "x").number(11, 1).string(12, "y").number(13, 2).op(VK_OP_DICT, r, 10, 4);
+    a.string(10, "y").number(11, 1).string(12, "x").number(13, 2).op(VK_OP_DICT, r, 10, 4);
   });
-  EXPECT_EQ(r.list()->items[0].num(), 2);
   vk_obj keys = r.list()->items[1];
   ASSERT_EQ(keys.list()->len, 2);
-  std::string seen = bytes(keys.list()->items[0]) + bytes(keys.list()->items[1]);
-  EXPECT_TRUE(seen == "xy" || seen == "yx") << seen;
+  EXPECT_EQ(bytes(keys.list()->items[0]) + bytes(keys.list()->items[1]), "yx");
 }
 
 TEST_F(IterTest, Errors) {

@@ -12,7 +12,8 @@ save("data.txt", "x")
 for src in [
         "x = {}['k']", "x = {5: 1}[6]", "x = undefined_name", "del {}['k']", "x = [1][1]", "x = [].pop()",
         "x = 'abc'[3]", "x = 'abc'.upper", "x = None[0]", "x = [1][0:'a']", "x = 5[1:2]",
-        "x = 'a'; x[0] = 1", "del [1][0]", "x = 1 in 2", "x = 1 in 'abc'", "for c in 5: pass", "x = len(5)",
+        "x = 'a'; x[0] = 1", "del [1][0]", "x = 1 in 2", "x = 1 in 'abc'", "for c in 5: pass",
+        "for k in MODULES: MODULES[1] = 1", "x = len(5)",
         "x = 1 + 'a'", "x = [1] * 2", "x = 'a' - 1", "x = 1 / 'a'", "x = 2 ** None", "x = 'a' % 2", "x = 5 % 0",
         "x = 1 << 'a'", "x = 1 >> 'a'", "x = 1 & 'a'", "x = 1 | 'a'", "x = 1 ^ 'a'",
         "x = [1].index(2)", "x = 'abc'.index('z')", "x = 'a,b'.split('')", "x = [].extend(3)",

@@ -82,20 +82,16 @@ def shrink():
 print(show(grow()), show(shrink()))
 # expect: 1 2 3 4 5 1 2 3
 
-# a dictionary is walked by its keys; a walk left after two keys makes the
-# next complete walk start with the third
+# a dictionary is walked by its keys in the order they were first put; a
+# walk left early leaves the next one starting at the first key again
 d = {"a": 1, "b": 2, "c": 3, "d": 4, "e": 5}
 keys = []
 total = 0
 for k in d:
     keys.append(k)
     total = total + d[k]
-keys.sort()
 print(show(keys), total)
 # expect: a b c d e 15
-full = []
-for k in d:
-    full.append(k)
 n = 0
 for k in d:
     n = n + 1
@@ -104,8 +100,8 @@ for k in d:
 again = []
 for k in d:
     again.append(k)
-print(again[0] == full[2], again[4] == full[1], len(again))
-# expect: 1 1 5
+print(show(again), k)
+# expect: a b c d e e
 e = {}
 for k in e:
     print("never")
