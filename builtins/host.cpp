@@ -114,6 +114,24 @@ FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
   return p;
 }
 
+// Appends what a read gave to text that becomes a string, refused once it
+// could no longer be one.
+void gather(vk_vm* vm, std::string& out, const char* p, size_t n) {
+  out.append(p, n);
+  if (out.size() > static_cast<size_t>(INT32_MAX)) vk_str_too_long(vm);
+}
+
+// Writes all of s to f a piece at a time, each piece charged as work;
+// false when a write fell short.
+bool write_all(vk_vm* vm, FILE* f, vk_obj s) {
+  bool written = true;
+  vk_in_pieces(vm, s.len(), [&](int64_t at, int64_t len) {
+    const auto n = static_cast<size_t>(len);
+    written = std::fwrite(s.text() + at, 1, n, f) == n && written;
+  });
+  return written;
+}
+
 }  // namespace
 
 void vk_close_streams(vk_vm* vm) {
@@ -146,13 +164,12 @@ vk_obj vk_file_read(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
   FILE* f = stream_of(vm, self, "(vk_file_read) IOError: file not open");
   std::string out;
-  char chunk[1024];
-  for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) break;
-    out.append(chunk, n);
+  char piece[4096];
+  for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) {
+    gather(vm, out, piece, n);
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
   }
-  return vk_str_copy(vm, out.data(), static_cast<int64_t>(out.size()));
+  return vk_str_copy_work(vm, out.data(), static_cast<int64_t>(out.size()));
 }
 
 vk_obj vk_file_write(vk_vm* vm) {
@@ -162,7 +179,7 @@ vk_obj vk_file_write(vk_vm* vm) {
   // argument list that held s.
   vk_pin keep(vm, s);
   FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
-  std::fwrite(s.text(), 1, static_cast<size_t>(s.len()), f);
+  write_all(vm, f, s);
   return vk_none;
 }
 
@@ -181,25 +198,31 @@ vk_obj vk_load(vk_vm* vm) {
   if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  vk_obj s = vk_str_alloc(vm, st.st_size);
-  size_t got = std::fread(s.text(), 1, static_cast<size_t>(s.len()), f.get());
+  // Registered before it is read into: a stop between pieces leaves it to
+  // the collector.
+  vk_obj s = vk_gc_adopt(vm, vk_str_alloc(vm, st.st_size));
+  int64_t got = 0;
+  while (got < s.len()) {
+    const int64_t want = s.len() - got < VK_WORK_PIECE ? s.len() - got : VK_WORK_PIECE;
+    const size_t n = std::fread(s.text() + got, 1, static_cast<size_t>(want), f.get());
+    got += static_cast<int64_t>(n);
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
+    if (static_cast<int64_t>(n) < want) break;
+  }
+  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
   // A file that shrank since its status was read gives what it still has,
   // never trailing zero bytes it does not hold.
-  s = vk_str_slice(vm, s, 0, static_cast<int32_t>(got));
-  vk_gc_adopt(vm, s);
-  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  return s;
+  return vk_str_slice(vm, s, 0, static_cast<int32_t>(got));
 }
 
 vk_obj vk_save(vk_vm* vm) {
   char path[PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   vk_obj data = vk_next_typed(vm, VK_STRING);
-  FILE* f = std::fopen(path, "wb");
+  file_handle f(std::fopen(path, "wb"));
   if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
-  size_t n = static_cast<size_t>(data.len());
-  bool written = std::fwrite(data.text(), 1, n, f) == n;
-  if (std::fclose(f) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  const bool written = write_all(vm, f.get(), data);
+  if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
   return vk_none;
 }
 

@@ -1,9 +1,11 @@
 // Limits a host puts on scripts: the memory cap, the step budget and the
 // interrupt.
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@ namespace {
 
 const std::string memory_error = "(vk_mem_alloc) MemoryError: memory limit reached";
 const std::string budget_error = "(vk_budget) RuntimeError: step budget exhausted";
+const std::string interrupt_error = "(vk_interrupt) RuntimeError: interrupted";
 
 // The innermost traceback entry's location line ("" for none).
 std::string last_place(const std::string& traceback) {
@@ -159,7 +162,10 @@ TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
       {"loop that catches every error",
        "while 1:\n    try:\n        while 1:\n            pass\n    except:\n        pass\n",
        "File \"t.py\", line 4, in ?"},
-      {"long range", "for i in range(10000000):\n    pass\n", "File \"t.py\", line 2, in ?"},
+      // The literal loop makes the list first, which is charged too (a step
+      // for every 16 items): 62500 of the steps, and the loop runs out of
+      // the rest.
+      {"long range", "for i in range(1000000):\n    pass\n", "File \"t.py\", line 2, in ?"},
       {"recursion without loops",
        "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\n"
        "fib(60)\n",
@@ -250,6 +256,55 @@ TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
   EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 4, in ?");
   // The interrupt stopped one call: the next runs to its end.
   EXPECT_EQ(run("for i in range(200000):\n    pass\n"), VELKOR_OK);
+}
+
+// The work of one call grows with what it handles, and so do its steps: a
+// search through half a megabyte, which counted as one step (and took most
+// of a second), runs out of a small budget, as a loop doing the same would.
+TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
+  const std::string path = testing::TempDir() + "vk-limits-" + std::to_string(getpid()) + ".txt";
+  ASSERT_EQ(run("n = 250000\np = 'a' * n + 'b'\ns = 'a' * (2 * n)\nwords = s.split('a' * 8)\n"
+                "l = range(100000)\nsave('" + path + "', s)\n"),
+            VELKOR_OK);
+  velkor_set_step_limit(vm, 1000);
+  const std::string works[] = {
+      "found = p in s",     "s.index(p)",      "s.split(p)",        "s.replace(p, 'x')",
+      "t = s * 2",          "t = s + s",       "s < s + 'b'",       "t = (' ' + s).strip()",
+      "'-'.join(words)",    "l.sort()",        "t = copy(l)",       "t = l + l",
+      "t = l[:]",           "t = max(*l)",     "t = range(200000)", "t = load('" + path + "')",
+      "t = open('" + path + "', 'r').read()",
+  };
+  for (const std::string& work : works) {
+    EXPECT_EQ(run(work + "\n"), VELKOR_ERROR_BUDGET) << work;
+    EXPECT_EQ(error(), budget_error) << work;
+    EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 1, in ?") << work;
+  }
+  // The same operations on ordinary sizes cost nothing beyond the loop's
+  // own steps.
+  EXPECT_EQ(run("for i in range(500):\n"
+                "    t = ('a' * 100 + 'b') in ('a' * 200)\n"
+                "    t = ','.join(['ab', 'cd', 'ef']).split(',')\n"
+                "    t = [3, 1, 2]\n"
+                "    t.sort()\n"
+                "    t = copy(t) + t\n"),
+            VELKOR_OK)
+      << error();
+  std::remove(path.c_str());
+}
+
+velkor_value* interrupt_self(velkor* vm, int, velkor_value* const*, void*) {
+  velkor_interrupt(vm);
+  return nullptr;
+}
+
+// An interrupt that comes while one call works is seen inside it: the sort
+// below needs far more steps than a slice of fuel holds.
+TEST_F(EmbedLimitTest, AnInterruptStopsLongWorkInsideOneCall) {
+  ASSERT_EQ(velkor_register(vm, "interrupt_self", interrupt_self, nullptr), VELKOR_OK);
+  ASSERT_EQ(run("l = range(1000000)\n"), VELKOR_OK);
+  EXPECT_EQ(run("interrupt_self()\nl.sort()\nreached = 1\n"), VELKOR_ERROR_INTERRUPTED);
+  EXPECT_EQ(error(), interrupt_error);
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 2, in ?");
 }
 
 TEST_F(EmbedLimitTest, InterruptWhileNothingRunsStopsTheNextCall) {
