@@ -20,11 +20,11 @@
 
 vk_obj vk_print(vk_vm* vm) {
   VK_LOOP(vm, i, v) {
-    if (i > 0) std::fputc(' ', stdout);
-    vk_write_text(vm, v);
+    if (i > 0) vk_stdout_write(vm, " ", 1, "vk_print");
+    const vk_obj t = vk_text(vm, v);
+    vk_stdout_write(vm, t.text(), static_cast<size_t>(t.len()), "vk_print");
   }
-  std::fputc('\n', stdout);
-  vk_check_stdout(vm, "vk_print");
+  vk_stdout_write(vm, "\n", 1, "vk_print");
   return vk_none;
 }
 

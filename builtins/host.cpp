@@ -99,16 +99,16 @@ std::string vk_trim_space(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// Standard output is flushed before a command starts, so that what the
-// script printed so far comes before the command's own output when stdout
-// is a file or a pipe. A zero byte would cut the command short.
+// Standard output is flushed before a command starts (here and in
+// system), so that what the script printed so far comes before the
+// command's own output when stdout is a file or a pipe. A zero byte would
+// cut the command short.
 FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
   if (text.find('\0') != std::string::npos) {
     vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
   }
-  std::fflush(stdout);
-  vk_check_stdout(vm, routine);
+  vk_stdout_flush(vm, routine);
   FILE* p = popen(text.c_str(), "r");
   if (!p) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
   return p;
@@ -251,8 +251,7 @@ vk_obj vk_mtime(vk_vm* vm) {
 vk_obj vk_system(vk_vm* vm) {
   char cmd[PATH_BUFFER];
   take_path(vm, vk_next_param(vm), cmd);
-  std::fflush(stdout);
-  vk_check_stdout(vm, "vk_system");
+  vk_stdout_flush(vm, "vk_system");
   return vk_num(std::system(cmd));
 }
 
@@ -278,8 +277,7 @@ vk_obj vk_run_builtin(vk_vm* vm) {
   for (;;) {
     ssize_t n = getline(&line.text, &line.cap, p.get());
     if (n <= 0) break;
-    std::fwrite(line.text, 1, static_cast<size_t>(n), stdout);
-    vk_check_stdout(vm, "vk_run");
+    vk_stdout_write(vm, line.text, static_cast<size_t>(n), "vk_run");
   }
   return vk_none;
 }
@@ -299,9 +297,8 @@ vk_obj vk_sleep(vk_vm* vm) {
 
 vk_obj vk_input(vk_vm* vm) {
   vk_obj prompt = vk_next_typed(vm, VK_STRING);
-  std::fwrite(prompt.text(), 1, static_cast<size_t>(prompt.len()), stdout);
-  std::fflush(stdout);
-  vk_check_stdout(vm, "vk_input");
+  vk_stdout_write(vm, prompt.text(), static_cast<size_t>(prompt.len()), "vk_input");
+  vk_stdout_flush(vm, "vk_input");
   // One word as the formatted read of a string takes it: white space
   // skipped, then at most 5000 bytes up to the next white space, which is
   // left in the stream. End of input before a word gives the empty string.

@@ -257,8 +257,3 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
     default: return vk_str_lit("<?>");
   }
 }
-
-void vk_write_text(vk_vm* vm, vk_obj v) {
-  vk_obj t = vk_text(vm, v);
-  if (t.len() > 0) std::fwrite(t.text(), 1, static_cast<size_t>(t.len()), stdout);
-}

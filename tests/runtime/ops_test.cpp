@@ -85,16 +85,6 @@ TEST_F(OpsTest, TextOfOtherValues) {
   EXPECT_EQ(text(odd), "<?>");
 }
 
-TEST_F(OpsTest, WriteTextWritesEveryByte) {
-  vk_obj v = s(std::string("a\0b", 3));
-  testing::internal::CaptureStdout();
-  vk_write_text(vm, v);
-  vk_write_text(vm, vk_num(-2.5));
-  vk_write_text(vm, vk_none);
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("a\0b-2.500000None", 16));
-}
-
 TEST_F(OpsTest, NumberArithmetic) {
   EXPECT_EQ(vk_add(vm, vk_num(1.5), vk_num(2)).num(), 3.5);
   EXPECT_EQ(vk_sub(vm, vk_num(1), vk_num(3)).num(), -2);
