@@ -18,6 +18,7 @@
 #include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
+#include "vm/wait.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ vk_vm* vk_vm_new() {
     vm->vk_chars[c][1] = 0;
   }
   vm->memory_cap = INT64_MAX;
+  vm->wake_fd = -1;
   vk_budget_start(vm, 0);
   vk_gc_open(vm);
 
@@ -88,6 +90,7 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_full(vm);
   shutdown_check(vm->gc_live, "parts live");
   vk_close_streams(vm);
+  vk_wait_close(vm);
   vk_random_release(vm);
   vk_forget_all_code(vm);
   vk_gc_close(vm);

@@ -1,9 +1,13 @@
 // Limits a host puts on scripts: the memory cap, the step budget and the
 // interrupt.
+#include <signal.h>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +16,7 @@
 #include <thread>
 
 #include "embed/embed_fixture.h"
+#include "support/child.h"
 #include "support/image_asm.h"
 
 namespace {
@@ -241,14 +246,22 @@ velkor_value* started(velkor*, int, velkor_value* const*, void* userdata) {
   return nullptr;
 }
 
+// A thread that interrupts vm once the script has called started() and
+// then run on for a while.
+std::thread interrupt_after_start(Gate& gate, velkor* vm, std::chrono::milliseconds after) {
+  return std::thread([&gate, vm, after] {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.running; });
+    lock.unlock();
+    std::this_thread::sleep_for(after);
+    velkor_interrupt(vm);
+  });
+}
+
 TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
   Gate gate;
   ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
-  std::thread interrupter([&] {
-    std::unique_lock<std::mutex> lock(gate.m);
-    gate.cv.wait(lock, [&] { return gate.running; });
-    velkor_interrupt(vm);
-  });
+  std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(0));
   const velkor_status st = run("started()\nx = 0\nwhile 1:\n    x = x + 1\n");
   interrupter.join();
   EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED);
@@ -272,13 +285,17 @@ TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
       "t = s * 2",          "t = s + s",       "s < s + 'b'",       "t = (' ' + s).strip()",
       "'-'.join(words)",    "l.sort()",        "t = copy(l)",       "t = l + l",
       "t = l[:]",           "t = max(*l)",     "t = range(200000)", "t = load('" + path + "')",
-      "t = open('" + path + "', 'r').read()",
+      "t = open('" + path + "', 'r').read()", "t = run_command('yes | head -c 1000000')",
   };
   for (const std::string& work : works) {
     EXPECT_EQ(run(work + "\n"), VELKOR_ERROR_BUDGET) << work;
     EXPECT_EQ(error(), budget_error) << work;
     EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 1, in ?") << work;
   }
+  // The command a stop cut short was ended and reaped.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
   // The same operations on ordinary sizes cost nothing beyond the loop's
   // own steps.
   EXPECT_EQ(run("for i in range(500):\n"
@@ -305,6 +322,76 @@ TEST_F(EmbedLimitTest, AnInterruptStopsLongWorkInsideOneCall) {
   EXPECT_EQ(run("interrupt_self()\nl.sort()\nreached = 1\n"), VELKOR_ERROR_INTERRUPTED);
   EXPECT_EQ(error(), interrupt_error);
   EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 2, in ?");
+}
+
+// Every wait ends as soon as another thread interrupts it: the call raises
+// the interrupt at once, and a command it started is ended and reaped.
+TEST_F(EmbedLimitTest, InterruptFromAnotherThreadCutsEveryWaitShort) {
+  Gate gate;
+  ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
+  // Standard input is a pipe that stays open and empty: input waits.
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  const int saved_stdin = dup(STDIN_FILENO);
+  dup2(in[0], STDIN_FILENO);
+  const std::string waits[] = {
+      "sleep(20)",          "time.sleep(20)",          "input('? ')",
+      "system('sleep 20')", "run_command('sleep 20')", "run('echo x; sleep 20')",
+  };
+  for (const std::string& wait : waits) {
+    gate.running = false;
+    std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    const velkor_status st = run("import time\nstarted()\n" + wait + "\nreached = 1\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    interrupter.join();
+    EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED) << wait;
+    EXPECT_EQ(error(), interrupt_error) << wait;
+    EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 3, in ?") << wait;
+    // Only a guard against a wait that was not cut short at all.
+    EXPECT_LT(took, std::chrono::seconds(10)) << wait;
+    // No child is left, running or unreaped.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << wait;
+    EXPECT_EQ(errno, ECHILD) << wait;
+  }
+  std::fflush(stdout);
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  close(in[0]);
+  close(in[1]);
+  // The interrupt stopped each call, not the interpreter.
+  EXPECT_EQ(run("time.sleep(0.01)\nx = run_command('echo done')\n"), VELKOR_OK) << error();
+  EXPECT_EQ(eval("x"), "done");
+}
+
+// Away from a terminal's foreground, a command has a process group of its
+// own, and an interrupt ends all of it: the shell and what the shell started.
+TEST_F(EmbedLimitTest, AnInterruptEndsACommandWithWhatItStarted) {
+  const std::string pidfile = testing::TempDir() + "vk-group-" + std::to_string(getpid());
+  const ChildResult r = run_in_child([&] {
+    setsid();  // no controlling terminal
+    Gate gate;
+    velkor_register(vm, "started", started, &gate);
+    // Time for the shell to write its number and start its first sleep.
+    std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(300));
+    const velkor_status st =
+        run("started()\nsystem('echo $$ > " + pidfile + "; sleep 20; sleep 20')\n");
+    interrupter.join();
+    FILE* f = std::fopen(pidfile.c_str(), "r");
+    int group = 0;
+    const bool read = f && std::fscanf(f, "%d", &group) == 1;
+    if (f) std::fclose(f);
+    // Killed, the shell's children are reaped by the system soon after.
+    bool gone = false;
+    for (int i = 0; read && !gone && i < 500; i++) {
+      gone = kill(-group, 0) == -1 && errno == ESRCH;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("%d %d %d\n", st == VELKOR_ERROR_INTERRUPTED, read, gone);
+  });
+  std::remove(pidfile.c_str());
+  EXPECT_EQ(r.out, "1 1 1\n");
 }
 
 TEST_F(EmbedLimitTest, InterruptWhileNothingRunsStopsTheNextCall) {
