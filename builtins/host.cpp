@@ -199,12 +199,11 @@ vk_obj vk_load(vk_vm* vm) {
   if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  // Registered before it is read into: a stop between pieces leaves it to
-  // the collector.
-  vk_obj s = vk_gc_adopt(vm, vk_str_alloc(vm, st.st_size));
+  vk_str_draft s(vm, st.st_size);
+  const int64_t size = st.st_size;
   int64_t got = 0;
-  while (got < s.len()) {
-    const int64_t want = s.len() - got < VK_WORK_PIECE ? s.len() - got : VK_WORK_PIECE;
+  while (got < size) {
+    const int64_t want = size - got < VK_WORK_PIECE ? size - got : VK_WORK_PIECE;
     const size_t n = std::fread(s.text() + got, 1, static_cast<size_t>(want), f.get());
     got += static_cast<int64_t>(n);
     vk_charge_bytes(vm, static_cast<int64_t>(n));
@@ -213,7 +212,7 @@ vk_obj vk_load(vk_vm* vm) {
   if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
   // A file that shrank since its status was read gives what it still has,
   // never trailing zero bytes it does not hold.
-  return vk_str_slice(vm, s, 0, static_cast<int32_t>(got));
+  return vk_str_slice(vm, s.adopt(), 0, static_cast<int32_t>(got));
 }
 
 vk_obj vk_save(vk_vm* vm) {

@@ -93,8 +93,7 @@ vk_obj vk_str_strip(vk_vm* vm) {
 // is inserted around every byte.
 static vk_obj vk_str_insert_around(vk_vm* vm, vk_obj s, vk_obj ins) {
   int64_t n = s.len();
-  // Registered first: a stop while it is written leaves it to the collector.
-  vk_obj out = vk_gc_adopt(vm, vk_str_alloc(vm, n + static_cast<int64_t>(ins.len()) * (n + 1)));
+  vk_str_draft out(vm, n + static_cast<int64_t>(ins.len()) * (n + 1));
   vk_work_meter work(vm);
   char* p = out.text();
   for (int32_t i = 0;; i++) {
@@ -104,7 +103,7 @@ static vk_obj vk_str_insert_around(vk_vm* vm, vk_obj s, vk_obj ins) {
     *p++ = s.text()[i];
   }
   work.charge();
-  return out;
+  return out.adopt();
 }
 
 vk_obj vk_str_replace(vk_vm* vm) {
@@ -116,8 +115,7 @@ vk_obj vk_str_replace(vk_vm* vm) {
   int64_t n = 0;
   for (int32_t i = 0; (i = vk_str_find(work, s, old, i)) >= 0; i += old.len()) n++;
   int64_t delta = static_cast<int64_t>(ins.len()) - old.len();
-  // Registered first: a stop while it is written leaves it to the collector.
-  vk_obj out = vk_gc_adopt(vm, vk_str_alloc(vm, s.len() + delta * n));
+  vk_str_draft out(vm, s.len() + delta * n);
   char* p = out.text();
   int32_t mark = 0;
   for (int32_t i; (i = vk_str_find(work, s, old, mark)) >= 0; mark = i + old.len()) {
@@ -128,7 +126,7 @@ vk_obj vk_str_replace(vk_vm* vm) {
   vk_put(p, s.text() + mark, s.len() - mark);
   work.bytes(s.len() - mark);
   work.charge();
-  return out;
+  return out.adopt();
 }
 
 vk_obj vk_str(vk_vm* vm) { return vk_text(vm, vk_next_param(vm)); }

@@ -77,10 +77,9 @@ int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
 vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   _vk_list* src = vk_type(vm, VK_LIST, value).list();
   // Registered empty, then filled and made grey, so that the collector
-  // scans the copy for its items; an allocation that raises leaves only an
-  // empty list behind.
-  // The slots are counted as the copy's before they are filled, so a stop
-  // between pieces leaves an empty list that frees them.
+  // scans the copy for its items; an allocation that raises, or a stop
+  // between the pieces of the copy, leaves only an empty list behind (the
+  // slots are counted as its own before they are filled, so it frees them).
   vk_obj v = vk_list_new(vm);
   _vk_list* copy = v.list();
   const int32_t n = src->len;
@@ -181,7 +180,8 @@ inline void merge_halves(vk_vm* vm, vk_obj* b, size_t n, size_t n1, vk_obj* tmp)
   const vk_obj* end2 = b + n;
   vk_obj* out = tmp;
   while (b1 < end1 && b2 < end2) *out++ = sorts_after(vm, *b1, *b2) ? *b2++ : *b1++;
-  if (b1 < end1) std::memcpy(static_cast<void*>(out), b1, static_cast<size_t>(end1 - b1) * sizeof(vk_obj));
+  if (b1 < end1)
+    std::memcpy(static_cast<void*>(out), b1, static_cast<size_t>(end1 - b1) * sizeof(vk_obj));
   std::memcpy(static_cast<void*>(b), tmp, static_cast<size_t>(b2 - b) * sizeof(vk_obj));
 }
 

@@ -58,15 +58,13 @@ int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
   return a->len - b->len;
 }
 
-// Results are registered before they are written: a stop between pieces
-// leaves them to the collector.
 vk_obj concat(vk_vm* vm, vk_obj a, vk_obj b) {
   int32_t la = a.len();
   int32_t lb = b.len();
-  vk_obj r = vk_gc_adopt(vm, vk_str_alloc(vm, static_cast<int64_t>(la) + lb));
+  vk_str_draft r(vm, static_cast<int64_t>(la) + lb);
   vk_copy_work(vm, r.text(), a.text(), la);
   vk_copy_work(vm, r.text() + la, b.text(), lb);
-  return r;
+  return r.adopt();
 }
 
 vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
@@ -76,8 +74,8 @@ vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
   const double n = count >= 1 ? std::trunc(count) : 0;
   if (len > 0 && n > static_cast<double>(INT32_MAX / len)) vk_str_too_long(vm);
   const int64_t total = static_cast<int64_t>(n) * len;
-  vk_obj r = vk_gc_adopt(vm, vk_str_alloc(vm, total));
-  if (total == 0) return r;
+  vk_str_draft r(vm, total);
+  if (total == 0) return r.adopt();
   char* out = r.text();
   vk_copy_work(vm, out, s.text(), len);
   // Then keep doubling what is already there; past a piece, copy whole
@@ -91,7 +89,7 @@ vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
     done += chunk;
     vk_charge_bytes(vm, chunk);
   }
-  return r;
+  return r.adopt();
 }
 
 // The decimal form "%ld" gives, written without the formatter: str() of a

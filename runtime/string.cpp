@@ -12,7 +12,9 @@
 #include "vm/limits.h"
 #include "vm/state.h"
 
-void vk_str_too_long(vk_vm* vm) { vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long"); }
+void vk_str_too_long(vk_vm* vm) {
+  vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+}
 
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n) {
   // A negative request is a length that already wrapped around.
@@ -32,10 +34,21 @@ vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n) {
 }
 
 vk_obj vk_str_copy_work(vk_vm* vm, const char* p, int64_t n) {
-  // Registered first: a stop between pieces leaves it to the collector.
-  vk_obj v = vk_gc_adopt(vm, vk_str_alloc(vm, n));
+  vk_str_draft v(vm, n);
   vk_copy_work(vm, v.text(), p, n);
-  return v;
+  return v.adopt();
+}
+
+vk_str_draft::~vk_str_draft() {
+  if (!adopted_) {
+    vk_mem_free(vm_, const_cast<_vk_string*>(s_.block()),
+                VK_STR_HEADER + static_cast<size_t>(s_.len()) + 1);
+  }
+}
+
+vk_obj vk_str_draft::adopt() {
+  adopted_ = true;
+  return vk_gc_adopt(vm_, s_);
 }
 
 vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b) {

@@ -36,6 +36,24 @@ vk_obj vk_str_alloc(vk_vm* vm, int64_t n);
 vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n);
 // The same for a script's copy: charged as work, a piece at a time.
 vk_obj vk_str_copy_work(vk_vm* vm, const char* p, int64_t n);
+// A new string while its characters are written: adopt() registers it once
+// they are, and a raise that comes first (a stop between the pieces of the
+// work) frees it. Nothing registers meanwhile, so no collection runs and
+// what it is written from stays whole however it is held.
+class vk_str_draft {
+ public:
+  vk_str_draft(vk_vm* vm, int64_t n) : vm_(vm), s_(vk_str_alloc(vm, n)) {}
+  ~vk_str_draft();
+  vk_str_draft(const vk_str_draft&) = delete;
+  vk_str_draft& operator=(const vk_str_draft&) = delete;
+  char* text() const { return s_.text(); }
+  vk_obj adopt();
+
+ private:
+  vk_vm* vm_;
+  vk_obj s_;
+  bool adopted_ = false;
+};
 // Substring [a, b) of s sharing its block; bounds normalised as for slices.
 vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b);
 // The n bytes of the string s from offset a on, sharing its block; a and n

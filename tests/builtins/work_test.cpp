@@ -82,7 +82,8 @@ class WorkTest : public VmTest {
          }},
         {"split",
          [this](int64_t n) {
-           vk_obj many = keep(vk_mul(vm, s("abcdefghijklmn,"), vk_num(static_cast<double>(n / 16))));
+           vk_obj many =
+               keep(vk_mul(vm, s("abcdefghijklmn,"), vk_num(static_cast<double>(n / 16))));
            return [=, this] { method(vk_str_split, many, {s(",")}); };
          }},
         {"replace",
@@ -95,56 +96,68 @@ class WorkTest : public VmTest {
            vk_obj l = items(items_of(n), true);
            return [=, this] { method(vk_str_join, s(","), {l}); };
          }},
-        {"repetition", [this](int64_t n) {
+        {"repetition",
+         [this](int64_t n) {
            vk_obj t = s("abc");
            return [=, this] { vk_mul(vm, t, vk_num(static_cast<double>(n / 3))); };
          }},
-        {"concatenation", [this](int64_t n) {
+        {"concatenation",
+         [this](int64_t n) {
            vk_obj a = filled(n / 2, 'a');
            return [=, this] { vk_add(vm, a, a); };
          }},
-        {"comparison", [this](int64_t n) {
+        {"comparison",
+         [this](int64_t n) {
            vk_obj a = filled(n, 'a');
            vk_obj b = filled(n, 'a');
            return [=, this] { EXPECT_EQ(vk_cmp(vm, a, b), 0); };
          }},
-        {"strip", [this](int64_t n) {
+        {"strip",
+         [this](int64_t n) {
            vk_obj t = s(" " + std::string(static_cast<size_t>(n), 'a') + " ");
            return [=, this] { method(vk_str_strip, t, {}); };
          }},
-        {"list search", [this, items_of](int64_t n) {
+        {"list search",
+         [this, items_of](int64_t n) {
            vk_obj l = items(items_of(n), false);
            return [=, this] { EXPECT_EQ(vk_has(vm, l, vk_num(-1)).num(), 0); };
          }},
-        {"list copy", [this, items_of](int64_t n) {
+        {"list copy",
+         [this, items_of](int64_t n) {
            vk_obj l = items(items_of(n), false);
            return [=, this] { calls(vk_copy, args({l})); };
          }},
-        {"list concatenation", [this, items_of](int64_t n) {
+        {"list concatenation",
+         [this, items_of](int64_t n) {
            vk_obj l = items(items_of(n) / 2, false);
            return [=, this] { vk_add(vm, l, l); };
          }},
-        {"slice", [this, items_of](int64_t n) {
+        {"slice",
+         [this, items_of](int64_t n) {
            vk_obj l = items(items_of(n), false);
            vk_obj whole = list({vk_none, vk_none});
            return [=, this] { vk_get(vm, l, whole); };
          }},
-        {"max", [this, items_of](int64_t n) {
+        {"max",
+         [this, items_of](int64_t n) {
            vk_obj l = items(items_of(n), false);
            return [=, this] { calls(vk_max, l); };
          }},
-        {"range", [this, items_of](int64_t n) {
+        {"range",
+         [this, items_of](int64_t n) {
            const double count = static_cast<double>(items_of(n));
            return [=, this] { calls(vk_range, args({vk_num(count)})); };
          }},
-        {"merge", [this, items_of](int64_t n) {
+        {"merge",
+         [this, items_of](int64_t n) {
            vk_obj from = keep(vk_dict_new(vm));
            for (int64_t i = 0; i < items_of(n); i++) {
              vk_set(vm, from, vk_num(static_cast<double>(i)), vk_none);
            }
            return [=, this] { calls(vk_merge, args({keep(vk_dict_new(vm)), from})); };
          }},
-        {"load", [this](int64_t n) {
+        {"load",
+         [this](int64_t n) {
            std::ofstream(path_) << std::string(static_cast<size_t>(n), 'x');
            vk_obj p = s(path_);
            return [=, this] { calls(vk_load, args({p})); };
@@ -166,6 +179,30 @@ TEST_F(WorkTest, StepsGrowInProportionAndSmallWorkIsFree) {
     EXPECT_GE(two, one * 19 / 10) << w.name;
     EXPECT_LE(two, one * 21 / 10) << w.name;
   }
+}
+
+// A result is registered only once it is written, so the collection its
+// registration may run cannot free what it is written from, even where
+// nothing but the routine holds that any more.
+TEST_F(WorkTest, ResultsAreWrittenBeforeTheyAreRegistered) {
+  // Strings that survived a collection in registers and are then held by
+  // nothing: the next full collection frees them.
+  const auto unheld = [&](std::initializer_list<std::string> texts) {
+    std::vector<vk_obj> out;
+    for (const std::string& t : texts) out.push_back(str(t));
+    if (vm->reg_top < static_cast<int32_t>(out.size()))
+      vm->reg_top = static_cast<int32_t>(out.size());
+    for (size_t i = 0; i < out.size(); i++) vm->regs[i] = out[i];
+    vk_gc_full(vm);
+    for (size_t i = 0; i < out.size(); i++) vm->regs[i] = vk_none;
+    vm->gc_threshold = 0;
+    return out;
+  };
+  const std::string as(1000, 'a'), bs(1000, 'b');
+  auto v = unheld({as, bs});
+  EXPECT_EQ(bytes(vk_add(vm, v[0], v[1])), as + bs);
+  v = unheld({as});
+  EXPECT_EQ(bytes(vk_mul(vm, v[0], vk_num(3))), as + as + as);
 }
 
 TEST_F(WorkTest, SortIsChargedForEveryPass) {

@@ -276,16 +276,30 @@ TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
 // of a second), runs out of a small budget, as a loop doing the same would.
 TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
   const std::string path = testing::TempDir() + "vk-limits-" + std::to_string(getpid()) + ".txt";
-  ASSERT_EQ(run("n = 250000\np = 'a' * n + 'b'\ns = 'a' * (2 * n)\nwords = s.split('a' * 8)\n"
-                "l = range(100000)\nsave('" + path + "', s)\n"),
-            VELKOR_OK);
+  const std::string setup =
+      "n = 250000\np = 'a' * n + 'b'\ns = 'a' * (2 * n)\nwords = s.split('a' * 8)\n"
+      "l = range(100000)\n";
+  ASSERT_EQ(run(setup + "save('" + path + "', s)\n"), VELKOR_OK);
   velkor_set_step_limit(vm, 1000);
   const std::string works[] = {
-      "found = p in s",     "s.index(p)",      "s.split(p)",        "s.replace(p, 'x')",
-      "t = s * 2",          "t = s + s",       "s < s + 'b'",       "t = (' ' + s).strip()",
-      "'-'.join(words)",    "l.sort()",        "t = copy(l)",       "t = l + l",
-      "t = l[:]",           "t = max(*l)",     "t = range(200000)", "t = load('" + path + "')",
-      "t = open('" + path + "', 'r').read()", "t = run_command('yes | head -c 1000000')",
+      "found = p in s",
+      "s.index(p)",
+      "s.split(p)",
+      "s.replace(p, 'x')",
+      "t = s * 2",
+      "t = s + s",
+      "s < s + 'b'",
+      "t = (' ' + s).strip()",
+      "'-'.join(words)",
+      "l.sort()",
+      "t = copy(l)",
+      "t = l + l",
+      "t = l[:]",
+      "t = max(*l)",
+      "t = range(200000)",
+      "t = load('" + path + "')",
+      "t = open('" + path + "', 'r').read()",
+      "t = run_command('yes | head -c 1000000')",
   };
   for (const std::string& work : works) {
     EXPECT_EQ(run(work + "\n"), VELKOR_ERROR_BUDGET) << work;
