@@ -14,16 +14,17 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/std_streams.h"
 
 vk_obj vk_print(vk_vm* vm) {
   VK_LOOP(vm, i, v) {
-    if (i > 0) std::fputc(' ', stdout);
-    vk_write_text(vm, v);
+    if (i > 0) vk_stdout_write(vm, " ", 1, "vk_print");
+    const vk_obj t = vk_text(vm, v);
+    vk_stdout_write(vm, t.text(), static_cast<size_t>(t.len()), "vk_print");
   }
-  std::fputc('\n', stdout);
-  vk_check_stdout(vm, "vk_print");
+  vk_stdout_write(vm, "\n", 1, "vk_print");
   return vk_none;
 }
 
@@ -40,45 +41,64 @@ vk_obj vk_range(vk_vm* vm) {
     stop = vk_next_typed(vm, VK_NUMBER).num();
     step = vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(1))).num();
   }
-  // 64-bit arithmetic: i + step cannot overflow when all three fit 32 bits.
-  int64_t first = vk_to_i32(start);
-  int64_t last = vk_to_i32(stop);
-  int64_t by = vk_to_i32(step);
-  int64_t count = 0;
-  if (by > 0 && first < last) count = (last - first + by - 1) / by;
-  if (by < 0 && first > last) count = (first - last - by - 1) / -by;
+  // Bounds are taken to 64 bits, so a range past 2^31 counts as far as it
+  // goes and is refused when it has more items than a list holds. The
+  // distance is taken unsigned: between any two 64-bit integers it fits.
+  const int64_t first = vk_to_i64(start);
+  const int64_t last = vk_to_i64(stop);
+  const int64_t by = vk_to_i64(step);
+  uint64_t count = 0;
+  if (by > 0 && first < last) {
+    const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first);
+    count = span / static_cast<uint64_t>(by) + (span % static_cast<uint64_t>(by) != 0);
+  }
+  if (by < 0 && first > last) {
+    const uint64_t span = static_cast<uint64_t>(first) - static_cast<uint64_t>(last);
+    const uint64_t down = -static_cast<uint64_t>(by);
+    count = span / down + (span % down != 0);
+  }
   if (count > INT32_MAX) vk_raise_msg(vm, "(vk_range) RuntimeError: list too long");
   vk_obj list = vk_list_new(vm);
   if (count == 0) return list;
   _vk_list_grow(vm, list.list(), static_cast<int32_t>(count));
-  for (int64_t k = 0, i = first; k < count; k++, i += by) {
-    _vk_list_push(vm, list.list(), vk_num(static_cast<double>(i)));
-  }
+  // The items stay inside [first, last): i never passes the 64-bit range.
+  vk_in_pieces<VK_ITEM_BYTES>(vm, static_cast<int64_t>(count), [&](int64_t at, int64_t len) {
+    for (int64_t k = at; k < at + len; k++) {
+      const int64_t i = static_cast<int64_t>(static_cast<uint64_t>(first) +
+                                             static_cast<uint64_t>(k) * static_cast<uint64_t>(by));
+      _vk_list_push(vm, list.list(), vk_num(static_cast<double>(i)));
+    }
+  });
   return list;
 }
 
-vk_obj vk_min(vk_vm* vm) {
+// The first of the arguments that no later one sorts before (min) or
+// after (max).
+static vk_obj vk_extreme(vk_vm* vm, bool smallest) {
   vk_obj result = vk_next_param(vm);
+  vk_work_meter work(vm);
   VK_LOOP(vm, i, e) {
-    if (vk_cmp(vm, result, e) > 0) result = e;
+    const int32_t c = vk_cmp(vm, result, e);
+    if (smallest ? c > 0 : c < 0) result = e;
+    work.items(1);
   }
+  work.charge();
   return result;
 }
 
-vk_obj vk_max(vk_vm* vm) {
-  vk_obj result = vk_next_param(vm);
-  VK_LOOP(vm, i, e) {
-    if (vk_cmp(vm, result, e) < 0) result = e;
-  }
-  return result;
-}
+vk_obj vk_min(vk_vm* vm) { return vk_extreme(vm, true); }
+
+vk_obj vk_max(vk_vm* vm) { return vk_extreme(vm, false); }
 
 vk_obj vk_len_builtin(vk_vm* vm) { return vk_len(vm, vk_next_param(vm)); }
 
 vk_obj vk_copy(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
   if (v.tag() == VK_LIST) return _vk_list_clone(vm, v);
-  if (v.tag() == VK_DICT) return _vk_dict_clone(vm, v);
+  if (v.tag() == VK_DICT) {
+    vk_charge_items(vm, v.dict()->len);
+    return _vk_dict_clone(vm, v);
+  }
   vk_raise_msg(vm, "(vk_copy) TypeError: ?");
 }
 
@@ -157,9 +177,12 @@ vk_obj vk_merge(vk_vm* vm) {
   // In b's order. A store adds no key to b: it is either a, which only
   // takes keys it already holds when it is b, or another table.
   const _vk_dict* from = b.dict();
+  vk_work_meter work(vm);
   for (int32_t e = _vk_dict_next(from, 0); e >= 0; e = _vk_dict_next(from, e + 1)) {
     const _vk_entry item = from->entries[e];
     _vk_dict_store(vm, a.dict(), item.key, item.value);
+    work.items(1);
   }
+  work.charge();
   return vk_none;
 }

@@ -1,5 +1,6 @@
 // Files, processes and the host system: file objects, whole-file transfer,
 // file tests, shell commands, sleep and input.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "builtins/builtins.h"
+#include "builtins/process.h"
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
@@ -22,6 +25,7 @@
 #include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/std_streams.h"
+#include "vm/wait.h"
 
 namespace {
 
@@ -35,19 +39,6 @@ struct stream_closer {
   }
 };
 using file_handle = std::unique_ptr<FILE, stream_closer>;
-
-struct pipe_closer {
-  void operator()(FILE* f) const {
-    if (f) pclose(f);
-  }
-};
-using pipe_handle = std::unique_ptr<FILE, pipe_closer>;
-
-struct line_buffer {
-  char* text = nullptr;
-  size_t cap = 0;
-  ~line_buffer() { std::free(text); }
-};
 
 // The streams `open` opened and `close` has not closed yet, each with the
 // heap part of the data value made for it. A script can put any value under
@@ -98,19 +89,47 @@ std::string vk_trim_space(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// Standard output is flushed before a command starts, so that what the
-// script printed so far comes before the command's own output when stdout
-// is a file or a pipe. A zero byte would cut the command short.
-FILE* start_command(vk_vm* vm, vk_obj cmd, const char* routine) {
+// Starts the command of run_command or run with its output on a pipe. A
+// zero byte would cut the command short. Standard output is flushed before
+// a command starts (here and in system), so that what the script printed so
+// far comes before the command's own output when stdout is a file or a pipe.
+void start_command(vk_vm* vm, vk_child& child, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
   if (text.find('\0') != std::string::npos) {
     vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
   }
-  std::fflush(stdout);
-  vk_check_stdout(vm, routine);
-  FILE* p = popen(text.c_str(), "r");
-  if (!p) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
-  return p;
+  vk_stdout_flush(vm, routine);
+  if (!child.start(text.c_str(), true)) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
+}
+
+// Appends what a read gave to text that becomes a string, refused once it
+// could no longer be one.
+void gather(vk_vm* vm, std::string& out, const char* p, size_t n) {
+  out.append(p, n);
+  if (out.size() > static_cast<size_t>(INT32_MAX)) vk_str_too_long(vm);
+}
+
+// Writes all of s to f a piece at a time, each piece charged as work;
+// false when a write fell short.
+bool write_all(vk_vm* vm, FILE* f, vk_obj s) {
+  bool written = true;
+  vk_in_pieces(vm, s.len(), [&](int64_t at, int64_t len) {
+    const auto n = static_cast<size_t>(len);
+    written = std::fwrite(s.text() + at, 1, n, f) == n && written;
+  });
+  return written;
+}
+
+// The next byte of standard input, waited for as the waits are (an
+// interrupt cuts it short). Bytes the stream holds already, and the end of
+// input once met, are taken without a wait: the test for held bytes is the
+// one getc's own inline form makes.
+int next_input_byte(vk_vm* vm) {
+  flockfile(stdin);
+  const bool ready = stdin->_IO_read_ptr < stdin->_IO_read_end || feof_unlocked(stdin);
+  funlockfile(stdin);
+  if (!ready) vk_wait(vm, STDIN_FILENO, POLLIN, nullptr);
+  return std::getchar();
 }
 
 }  // namespace
@@ -145,13 +164,12 @@ vk_obj vk_file_read(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
   FILE* f = stream_of(vm, self, "(vk_file_read) IOError: file not open");
   std::string out;
-  char chunk[1024];
-  for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    if (n == 0) break;
-    out.append(chunk, n);
+  char piece[4096];
+  for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) {
+    gather(vm, out, piece, n);
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
   }
-  return vk_str_copy(vm, out.data(), static_cast<int64_t>(out.size()));
+  return vk_str_copy_work(vm, out.data(), static_cast<int64_t>(out.size()));
 }
 
 vk_obj vk_file_write(vk_vm* vm) {
@@ -161,7 +179,7 @@ vk_obj vk_file_write(vk_vm* vm) {
   // argument list that held s.
   vk_pin keep(vm, s);
   FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
-  std::fwrite(s.text(), 1, static_cast<size_t>(s.len()), f);
+  write_all(vm, f, s);
   return vk_none;
 }
 
@@ -182,6 +200,7 @@ vk_obj read_to_end(vk_vm* vm, FILE* f) {
   char chunk[4096];
   for (size_t n; bytes.size() <= INT32_MAX && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
     bytes.append(chunk, n);
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
   }
   if (std::ferror(f)) vk_raise_msg(vm, "(vk_load) IOError: ?");
   return vk_str_copy(vm, bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -197,25 +216,30 @@ vk_obj vk_load(vk_vm* vm) {
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
   if (!S_ISREG(st.st_mode)) return read_to_end(vm, f.get());
-  vk_obj s = vk_str_alloc(vm, st.st_size);
-  size_t got = std::fread(s.text(), 1, static_cast<size_t>(s.len()), f.get());
+  vk_str_draft s(vm, st.st_size);
+  const int64_t size = st.st_size;
+  int64_t got = 0;
+  while (got < size) {
+    const int64_t want = size - got < VK_WORK_PIECE ? size - got : VK_WORK_PIECE;
+    const size_t n = std::fread(s.text() + got, 1, static_cast<size_t>(want), f.get());
+    got += static_cast<int64_t>(n);
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
+    if (static_cast<int64_t>(n) < want) break;
+  }
+  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
   // A file that shrank since its status was read gives what it still has,
   // never trailing zero bytes it does not hold.
-  s = vk_str_slice(vm, s, 0, static_cast<int32_t>(got));
-  vk_gc_adopt(vm, s);
-  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  return s;
+  return vk_str_slice(vm, s.adopt(), 0, static_cast<int32_t>(got));
 }
 
 vk_obj vk_save(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   vk_obj data = vk_next_typed(vm, VK_STRING);
-  FILE* f = std::fopen(path, "wb");
+  file_handle f(std::fopen(path, "wb"));
   if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
-  size_t n = static_cast<size_t>(data.len());
-  bool written = std::fwrite(data.text(), 1, n, f) == n;
-  if (std::fclose(f) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  const bool written = write_all(vm, f.get(), data);
+  if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
   return vk_none;
 }
 
@@ -244,69 +268,74 @@ vk_obj vk_mtime(vk_vm* vm) {
 vk_obj vk_system(vk_vm* vm) {
   char cmd[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), cmd);
-  std::fflush(stdout);
-  vk_check_stdout(vm, "vk_system");
-  return vk_num(std::system(cmd));
+  vk_stdout_flush(vm, "vk_system");
+  vk_child child;
+  if (!child.start(cmd, false)) return vk_num(-1);
+  return vk_num(child.wait(vm));
 }
 
 vk_obj vk_run_command(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run_command"));
+  vk_child child;
+  start_command(vm, child, vk_next_param(vm), "vk_run_command");
+  // The output is text: it ends at its first zero byte. What follows is
+  // read, so that the command runs to its end, but not kept.
   std::string out;
-  line_buffer line;
-  for (;;) {
-    ssize_t n = getline(&line.text, &line.cap, p.get());
-    if (n <= 0) break;
-    out.append(line.text, static_cast<size_t>(n));
+  bool ended = false;
+  char buf[4096];
+  for (size_t n; (n = child.read(vm, buf, sizeof buf)) > 0;) {
+    vk_charge_bytes(vm, static_cast<int64_t>(n));
+    if (ended) continue;
+    const auto* zero = static_cast<const char*>(std::memchr(buf, 0, n));
+    gather(vm, out, buf, zero ? static_cast<size_t>(zero - buf) : n);
+    ended = zero != nullptr;
   }
-  p.reset();
-  // The output is text: it ends at its first zero byte.
-  out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
+  child.wait(vm);
   std::string trimmed = vk_trim_space(out);
-  return vk_str_copy(vm, trimmed.data(), static_cast<int64_t>(trimmed.size()));
+  return vk_str_copy_work(vm, trimmed.data(), static_cast<int64_t>(trimmed.size()));
 }
 
 vk_obj vk_run_builtin(vk_vm* vm) {
-  pipe_handle p(start_command(vm, vk_next_param(vm), "vk_run"));
-  line_buffer line;
-  for (;;) {
-    ssize_t n = getline(&line.text, &line.cap, p.get());
-    if (n <= 0) break;
-    std::fwrite(line.text, 1, static_cast<size_t>(n), stdout);
-    vk_check_stdout(vm, "vk_run");
+  vk_child child;
+  start_command(vm, child, vk_next_param(vm), "vk_run");
+  // The command's output goes on byte for byte, as it comes.
+  char buf[4096];
+  for (size_t n; (n = child.read(vm, buf, sizeof buf)) > 0;) {
+    vk_stdout_write(vm, buf, n, "vk_run");
   }
+  child.wait(vm);
   return vk_none;
 }
 
 vk_obj vk_sleep(vk_vm* vm) {
   const double seconds = vk_next_typed(vm, VK_NUMBER).num();
-  // The sleep service takes whole seconds as an unsigned int: a longer
-  // sleep, an infinite one or NaN would be a different sleep than asked.
+  // Whole seconds, as an unsigned int: a longer sleep, an infinite one or
+  // NaN would be a different sleep than asked.
   constexpr double limit = static_cast<double>(UINT_MAX) + 1;
   if (!std::isfinite(seconds) || seconds >= limit) {
     vk_raise_msg(vm, "(vk_sleep) ValueError: seconds out of range");
   }
-  if (seconds >= 1) sleep(static_cast<unsigned>(seconds));
-  vk_interrupt_point(vm);
+  timespec deadline;
+  vk_wait(vm, -1, 0, vk_deadline_after(deadline, std::trunc(seconds)));
   return vk_none;
 }
 
 vk_obj vk_input(vk_vm* vm) {
   vk_obj prompt = vk_next_typed(vm, VK_STRING);
-  std::fwrite(prompt.text(), 1, static_cast<size_t>(prompt.len()), stdout);
-  std::fflush(stdout);
-  vk_check_stdout(vm, "vk_input");
+  vk_stdout_write(vm, prompt.text(), static_cast<size_t>(prompt.len()), "vk_input");
+  vk_stdout_flush(vm, "vk_input");
   // One word as the formatted read of a string takes it: white space
   // skipped, then at most 5000 bytes up to the next white space, which is
   // left in the stream. End of input before a word gives the empty string.
-  int c = std::getchar();
-  while (is_word_space(c)) c = std::getchar();
+  int c = next_input_byte(vm);
+  while (is_word_space(c)) c = next_input_byte(vm);
   std::string word;
   while (c != EOF && !is_word_space(c)) {
     word.push_back(static_cast<char>(c));
     if (static_cast<int32_t>(word.size()) == WORD_MAX) break;
-    c = std::getchar();
+    c = next_input_byte(vm);
   }
   if (is_word_space(c)) std::ungetc(c, stdin);
+  // A signal may have cut a read short without a wait to see it.
   vk_interrupt_point(vm);
-  return vk_str_copy(vm, word.data(), static_cast<int64_t>(word.size()));
+  return vk_str_copy_work(vm, word.data(), static_cast<int64_t>(word.size()));
 }

@@ -15,6 +15,7 @@
 #include "runtime/list.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 
 constexpr int32_t VK_MT_WORDS = 624;
@@ -298,12 +299,16 @@ vk_obj random_choice(vk_vm* vm) {
 vk_obj random_shuffle(vk_vm* vm) {
   _vk_list* list = vk_next_typed(vm, VK_LIST).list();
   vk_random_state& g = generator(vm);
+  // A stop between two swaps leaves each item in the list once.
+  vk_work_meter work(vm);
   for (int32_t i = list->len - 1; i > 0; i--) {
     const auto j = static_cast<int32_t>(random_below(g, static_cast<uint64_t>(i) + 1));
     const vk_obj item = list->items[i];
     _vk_list_set(vm, list, i, list->items[j]);
     _vk_list_set(vm, list, j, item);
+    work.items(1);
   }
+  work.charge();
   return vk_none;
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 
 // Appends n bytes at src to the text being built at p.
@@ -25,21 +26,28 @@ vk_obj vk_str_join(vk_vm* vm) {
   vk_pin keep_sep(vm, sep);
   vk_pin keep_items(vm, items);
   _vk_list* list = items.list();
+  const int32_t n = list->len;
   int64_t total = 0;
-  for (int32_t i = 0; i < list->len; i++) {
-    if (i > 0) total += sep.len();
-    total += vk_text(vm, list->items[i]).len();
-  }
+  vk_in_pieces<VK_ITEM_BYTES>(vm, n, [&](int64_t at, int64_t len) {
+    for (int64_t i = at; i < at + len; i++) {
+      if (i > 0) total += sep.len();
+      total += vk_text(vm, list->items[i]).len();
+    }
+  });
   // Registered and pinned before it is written: the text forms made below
   // can neither free it nor, when one raises, leave it unregistered.
   vk_obj out = vk_gc_adopt(vm, vk_str_alloc(vm, total));
   vk_pin keep_out(vm, out);
   char* p = out.text();
-  for (int32_t i = 0; i < list->len; i++) {
-    if (i > 0) vk_put(p, sep.text(), sep.len());
-    vk_obj t = vk_text(vm, list->items[i]);
-    vk_put(p, t.text(), t.len());
-  }
+  vk_in_pieces<VK_ITEM_BYTES>(vm, n, [&](int64_t at, int64_t len) {
+    const char* from = p;
+    for (int64_t i = at; i < at + len; i++) {
+      if (i > 0) vk_put(p, sep.text(), sep.len());
+      vk_obj t = vk_text(vm, list->items[i]);
+      vk_put(p, t.text(), t.len());
+    }
+    vk_charge_bytes(vm, p - from);
+  });
   return out;
 }
 
@@ -49,19 +57,21 @@ vk_obj vk_str_split(vk_vm* vm) {
   // An empty separator matches at offset 0 without advancing.
   if (sep.len() == 0) vk_raise_msg(vm, "(vk_str_split) ValueError: empty separator");
   vk_obj result = vk_list_new(vm);
-  vk_obj rest = s;
-  for (int32_t i; (i = _vk_str_search(rest, sep)) >= 0;) {
-    _vk_list_push(vm, result.list(), vk_str_slice(vm, rest, 0, i));
-    rest = vk_str_slice(vm, rest, i + sep.len(), rest.len());
+  vk_work_meter work(vm);
+  int32_t at = 0;
+  for (int32_t i; (i = vk_str_find(work, s, sep, at)) >= 0; at = i + sep.len()) {
+    _vk_list_push(vm, result.list(), vk_str_sub(s, at, i - at));
   }
-  _vk_list_push(vm, result.list(), rest);
+  _vk_list_push(vm, result.list(), vk_str_sub(s, at, s.len() - at));
+  work.items(result.list()->len);
+  work.charge();
   return result;
 }
 
 vk_obj vk_str_index(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
   vk_obj sub = vk_next_typed(vm, VK_STRING);
-  int32_t i = _vk_str_search(s, sub);
+  int32_t i = vk_str_find(vm, s, sub);
   if (i < 0) vk_raise_msg(vm, "(vk_str_index) ValueError: substring not found");
   return vk_num(i);
 }
@@ -70,29 +80,30 @@ static bool vk_is_strip_byte(char c) { return c == ' ' || c == '\n' || c == '\t'
 
 vk_obj vk_str_strip(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
-  int32_t first = s.len();
-  int32_t last = 0;
-  for (int32_t p = 0; p < s.len(); p++) {
-    if (vk_is_strip_byte(s.text()[p])) continue;
-    if (p < first) first = p;
-    last = p + 1;
-  }
-  if (last <= first) return vk_str_lit("");
-  return vk_str_copy(vm, s.text() + first, last - first);
+  const char* text = s.text();
+  int32_t first = 0;
+  int32_t last = s.len();
+  while (first < last && vk_is_strip_byte(text[first])) first++;
+  while (last > first && vk_is_strip_byte(text[last - 1])) last--;
+  if (first == last) return vk_str_lit("");
+  return vk_str_copy_work(vm, text + first, last - first);
 }
 
 // An empty pattern matches between every two bytes and at both ends, so new
 // is inserted around every byte.
 static vk_obj vk_str_insert_around(vk_vm* vm, vk_obj s, vk_obj ins) {
   int64_t n = s.len();
-  vk_obj out = vk_str_alloc(vm, n + static_cast<int64_t>(ins.len()) * (n + 1));
+  vk_str_draft out(vm, n + static_cast<int64_t>(ins.len()) * (n + 1));
+  vk_work_meter work(vm);
   char* p = out.text();
   for (int32_t i = 0;; i++) {
     vk_put(p, ins.text(), ins.len());
+    work.bytes(ins.len() + 1);
     if (i == s.len()) break;
     *p++ = s.text()[i];
   }
-  return vk_gc_adopt(vm, out);
+  work.charge();
+  return out.adopt();
 }
 
 vk_obj vk_str_replace(vk_vm* vm) {
@@ -100,28 +111,22 @@ vk_obj vk_str_replace(vk_vm* vm) {
   vk_obj old = vk_next_typed(vm, VK_STRING);
   vk_obj ins = vk_next_typed(vm, VK_STRING);
   if (old.len() == 0) return vk_str_insert_around(vm, s, ins);
+  vk_work_meter work(vm);
   int64_t n = 0;
-  for (vk_obj rest = s;;) {
-    int32_t i = _vk_str_search(rest, old);
-    if (i < 0) break;
-    n++;
-    rest = vk_str_slice(vm, rest, i + old.len(), rest.len());
-  }
+  for (int32_t i = 0; (i = vk_str_find(work, s, old, i)) >= 0; i += old.len()) n++;
   int64_t delta = static_cast<int64_t>(ins.len()) - old.len();
-  vk_obj out = vk_str_alloc(vm, s.len() + delta * n);
+  vk_str_draft out(vm, s.len() + delta * n);
   char* p = out.text();
-  const char* mark = s.text();
-  for (vk_obj rest = s;;) {
-    int32_t i = _vk_str_search(rest, old);
-    if (i < 0) break;
-    const char* hit = rest.text() + i;
-    vk_put(p, mark, hit - mark);
+  int32_t mark = 0;
+  for (int32_t i; (i = vk_str_find(work, s, old, mark)) >= 0; mark = i + old.len()) {
+    vk_put(p, s.text() + mark, i - mark);
     vk_put(p, ins.text(), ins.len());
-    rest = vk_str_slice(vm, rest, i + old.len(), rest.len());
-    mark = rest.text();
+    work.bytes(i - mark + ins.len());
   }
-  vk_put(p, mark, s.text() + s.len() - mark);
-  return vk_gc_adopt(vm, out);
+  vk_put(p, s.text() + mark, s.len() - mark);
+  work.bytes(s.len() - mark);
+  work.charge();
+  return out.adopt();
 }
 
 vk_obj vk_str(vk_vm* vm) { return vk_text(vm, vk_next_param(vm)); }

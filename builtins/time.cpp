@@ -1,6 +1,5 @@
 // Module time: the wall clock, a monotonic clock for measuring, and sleeps
-// of any fraction of a second.
-#include <cerrno>
+// of any fraction of a second, which an interrupt cuts short.
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -8,6 +7,7 @@
 #include "builtins/modules.h"
 #include "runtime/function.h"
 #include "vm/call.h"
+#include "vm/wait.h"
 
 namespace {
 
@@ -31,11 +31,9 @@ vk_obj time_sleep(vk_vm* vm) {
   if (s >= static_cast<double>(std::numeric_limits<time_t>::max())) {
     vk_raise_msg(vm, "(time.sleep) OverflowError: timestamp out of range for platform time_t");
   }
-  const double whole = std::floor(s);
-  timespec left{static_cast<time_t>(whole), static_cast<long>((s - whole) * 1e9)};
-  // A signal cuts a sleep short; the rest is slept after it.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  // A signal or an interrupt ends the sleep with the interrupt's stop.
+  timespec deadline;
+  vk_wait(vm, -1, 0, vk_deadline_after(deadline, s));
   return vk_none;
 }
 

@@ -212,7 +212,7 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_DICT: return vk_num(_vk_dict_slot(vm, self.dict(), k) != -1);
     case VK_LIST: return vk_num(_vk_list_search(vm, self.list(), k) != -1);
     case VK_STRING:
-      if (k.tag() == VK_STRING) return vk_num(_vk_str_search(self, k) != -1);
+      if (k.tag() == VK_STRING) return vk_num(vk_str_find(vm, self, k) != -1);
       break;
     default: break;
   }

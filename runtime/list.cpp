@@ -2,6 +2,7 @@
 // list methods.
 #include "runtime/list.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "runtime/gc.h"
 #include "runtime/ops.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
 
 void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n) {
@@ -62,26 +64,34 @@ void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v) {
 void _vk_list_key_error(vk_vm* vm) { vk_raise_msg(vm, "(_vk_list_set) KeyError"); }
 
 int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
-  for (int32_t i = 0; i < list->len; i++) {
-    if (vk_cmp(vm, v, list->items[i]) == 0) return i;
+  vk_work_meter work(vm);
+  int32_t i = 0;
+  while (i < list->len && vk_cmp(vm, v, list->items[i]) != 0) {
+    work.items(1);
+    i++;
   }
-  return -1;
+  work.charge();
+  return i < list->len ? i : -1;
 }
 
 vk_obj _vk_list_clone(vk_vm* vm, vk_obj value) {
   _vk_list* src = vk_type(vm, VK_LIST, value).list();
   // Registered empty, then filled and made grey, so that the collector
-  // scans the copy for its items; an allocation that raises leaves only an
-  // empty list behind.
+  // scans the copy for its items; an allocation that raises, or a stop
+  // between the pieces of the copy, leaves only an empty list behind (the
+  // slots are counted as its own before they are filled, so it frees them).
   vk_obj v = vk_list_new(vm);
   _vk_list* copy = v.list();
-  if (src->len > 0) {
-    size_t bytes = static_cast<size_t>(src->len) * sizeof(vk_obj);
-    copy->items = static_cast<vk_obj*>(vk_mem_alloc(vm, bytes));
-    std::memcpy(static_cast<void*>(copy->items), src->items, bytes);
+  const int32_t n = src->len;
+  if (n > 0) {
+    copy->items = static_cast<vk_obj*>(vk_mem_alloc(vm, static_cast<size_t>(n) * sizeof(vk_obj)));
+    copy->cap = n;
   }
-  copy->len = src->len;
-  copy->cap = src->len;
+  vk_in_pieces<VK_ITEM_BYTES>(vm, n, [&](int64_t at, int64_t len) {
+    std::memcpy(static_cast<void*>(copy->items + at), src->items + at,
+                static_cast<size_t>(len) * sizeof(vk_obj));
+  });
+  copy->len = n;
   copy->refs = src->refs;
   if (copy->refs) _vk_gc_push_grey(vm, &copy->h);
   return v;
@@ -91,10 +101,10 @@ void _vk_list_extend(vk_vm* vm, _vk_list* list, vk_obj src) {
   _vk_list* from = vk_type(vm, VK_LIST, src).list();
   // Only the items present now: extending a list by itself doubles it.
   int32_t n = from->len;
-  for (int32_t i = 0; i < n; i++) {
+  vk_in_pieces<VK_ITEM_BYTES>(vm, n, [&](int64_t at, int64_t len) {
     // Re-read the slot each time: pushing may move the source's storage.
-    _vk_list_push(vm, list, from->items[i]);
-  }
+    for (int64_t i = at; i < at + len; i++) _vk_list_push(vm, list, from->items[i]);
+  });
 }
 
 void _vk_list_release(vk_vm* vm, _vk_list* list) {
@@ -116,11 +126,13 @@ vk_obj vk_list_from(vk_vm* vm, int32_t n, const vk_obj* values) {
   _vk_list_grow(vm, list, n);
   // The new list is marked: its items are, too (runtime/gc.h).
   uint64_t heap = 0;
-  for (int32_t i = 0; i < n; i++) {
-    list->items[i] = values[i];
-    heap |= values[i].hi;
-    vk_gc_mark(vm, values[i]);
-  }
+  vk_in_pieces<VK_ITEM_BYTES>(vm, n, [&](int64_t at, int64_t len) {
+    for (int64_t i = at; i < at + len; i++) {
+      list->items[i] = values[i];
+      heap |= values[i].hi;
+      vk_gc_mark(vm, values[i]);
+    }
+  });
   list->len = n;
   list->refs = (heap & VK_HEAP) ? 1 : 0;
   return v;
@@ -159,27 +171,52 @@ inline bool sorts_after(vk_vm* vm, const vk_obj& a, const vk_obj& b) {
 // half unless its item sorts after the right one. Stable; and because the
 // comparisons are the very ones that sort makes, items that vk_cmp cannot
 // order consistently (a NaN equals every number) end where they always did.
+// A merge writes b only once it is complete, so a stop between merges
+// leaves b holding each of its items once.
+inline void merge_halves(vk_vm* vm, vk_obj* b, size_t n, size_t n1, vk_obj* tmp) {
+  const vk_obj* b1 = b;
+  const vk_obj* b2 = b + n1;
+  const vk_obj* end1 = b2;
+  const vk_obj* end2 = b + n;
+  vk_obj* out = tmp;
+  while (b1 < end1 && b2 < end2) *out++ = sorts_after(vm, *b1, *b2) ? *b2++ : *b1++;
+  if (b1 < end1)
+    std::memcpy(static_cast<void*>(out), b1, static_cast<size_t>(end1 - b1) * sizeof(vk_obj));
+  std::memcpy(static_cast<void*>(b), tmp, static_cast<size_t>(b2 - b) * sizeof(vk_obj));
+}
+
 void merge_sort(vk_vm* vm, vk_obj* b, size_t n, vk_obj* tmp) {
   if (n <= 1) return;
   const size_t n1 = n / 2;
-  const size_t n2 = n - n1;
-  vk_obj* b1 = b;
-  vk_obj* b2 = b + n1;
-  merge_sort(vm, b1, n1, tmp);
-  merge_sort(vm, b2, n2, tmp);
-  vk_obj* out = tmp;
-  size_t left = n1, right = n2;
-  while (left > 0 && right > 0) {
-    if (!sorts_after(vm, *b1, *b2)) {
-      *out++ = *b1++;
-      left--;
-    } else {
-      *out++ = *b2++;
-      right--;
-    }
+  merge_sort(vm, b, n1, tmp);
+  merge_sort(vm, b + n1, n - n1, tmp);
+  merge_halves(vm, b, n, n1, tmp);
+}
+
+// Sorts of fewer items than this are charged as a whole.
+constexpr size_t SORT_PIECE = VK_WORK_PIECE / VK_ITEM_BYTES;
+
+// The items a sort of n items moves, each merge moving the items it
+// merges: n * k + n - 2^k for k = ceil(log2 n).
+int64_t sort_moves(size_t n) {
+  if (n <= 1) return 0;
+  const auto k = static_cast<int64_t>(std::bit_width(n - 1));
+  return static_cast<int64_t>(n) * (k + 1) - (int64_t{1} << k);
+}
+
+// merge_sort, split the same way, with each merge of many items charged
+// before it is made and each small sort once it is done.
+void sort_charged(vk_vm* vm, vk_obj* b, size_t n, vk_obj* tmp) {
+  if (n < SORT_PIECE) {
+    merge_sort(vm, b, n, tmp);
+    vk_charge_items(vm, sort_moves(n));
+    return;
   }
-  if (left > 0) std::memcpy(static_cast<void*>(out), b1, left * sizeof(vk_obj));
-  std::memcpy(static_cast<void*>(b), tmp, (n - right) * sizeof(vk_obj));
+  const size_t n1 = n / 2;
+  sort_charged(vm, b, n1, tmp);
+  sort_charged(vm, b + n1, n - n1, tmp);
+  vk_charge_items(vm, static_cast<int64_t>(n));
+  merge_halves(vm, b, n, n1, tmp);
 }
 
 }  // namespace
@@ -195,7 +232,7 @@ vk_obj vk_sort(vk_vm* vm) {
       vk_obj* items;
       ~buffer() { vk_mem_free(vm, items, bytes); }
     } tmp{vm, n * sizeof(vk_obj), static_cast<vk_obj*>(vk_mem_alloc(vm, n * sizeof(vk_obj)))};
-    merge_sort(vm, list->items, n, tmp.items);
+    sort_charged(vm, list->items, n, tmp.items);
   }
   return vk_none;
 }

@@ -10,6 +10,7 @@
 #include "runtime/list.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 
 namespace {
 
@@ -25,14 +26,19 @@ int32_t by_address(const void* a, const void* b) {
   return pa == pb ? 0 : (pa < pb ? -1 : 1);
 }
 
-int32_t compare_bytes(vk_obj a, vk_obj b) {
-  int32_t n = a.len() < b.len() ? a.len() : b.len();
-  if (n > 0 && std::memcmp(a.text(), b.text(), static_cast<size_t>(n)) != 0) {
-    auto pa = reinterpret_cast<const uint8_t*>(a.text());
-    auto pb = reinterpret_cast<const uint8_t*>(b.text());
-    int32_t i = 0;
-    while (pa[i] == pb[i]) i++;
-    return pa[i] - pb[i];
+// Long texts are compared a piece at a time, each piece charged as work.
+int32_t compare_bytes(vk_vm* vm, vk_obj a, vk_obj b) {
+  const int32_t n = a.len() < b.len() ? a.len() : b.len();
+  auto pa = reinterpret_cast<const uint8_t*>(a.text());
+  auto pb = reinterpret_cast<const uint8_t*>(b.text());
+  for (int32_t at = 0; at < n; at += VK_WORK_PIECE) {
+    const int32_t len = n - at < VK_WORK_PIECE ? n - at : static_cast<int32_t>(VK_WORK_PIECE);
+    if (std::memcmp(pa + at, pb + at, static_cast<size_t>(len)) != 0) {
+      int32_t i = at;
+      while (pa[i] == pb[i]) i++;
+      return pa[i] - pb[i];
+    }
+    vk_charge_bytes(vm, len);
   }
   return a.len() - b.len();
 }
@@ -55,28 +61,35 @@ int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
 vk_obj concat(vk_vm* vm, vk_obj a, vk_obj b) {
   int32_t la = a.len();
   int32_t lb = b.len();
-  vk_obj r = vk_str_alloc(vm, static_cast<int64_t>(la) + lb);
-  if (la > 0) std::memcpy(r.text(), a.text(), static_cast<size_t>(la));
-  if (lb > 0) std::memcpy(r.text() + la, b.text(), static_cast<size_t>(lb));
-  return vk_gc_adopt(vm, r);
+  vk_str_draft r(vm, static_cast<int64_t>(la) + lb);
+  vk_copy_work(vm, r.text(), a.text(), la);
+  vk_copy_work(vm, r.text() + la, b.text(), lb);
+  return r.adopt();
 }
 
 vk_obj repeat(vk_vm* vm, vk_obj s, double count) {
-  int64_t n = vk_to_i32(count);
-  if (n < 0) n = 0;
-  int64_t total = n * s.len();
-  vk_obj r = vk_str_alloc(vm, total);
-  if (total > 0) {
-    // Copy once, then keep doubling what is already there.
-    std::memcpy(r.text(), s.text(), static_cast<size_t>(s.len()));
-    int64_t done = s.len();
-    while (done < total) {
-      int64_t chunk = done < total - done ? done : total - done;
-      std::memcpy(r.text() + done, r.text(), static_cast<size_t>(chunk));
-      done += chunk;
-    }
+  const int64_t len = s.len();
+  // Fractions are cut and a count below one (NaN too) gives nothing; a
+  // count too large is refused, never cut down to what would fit.
+  const double n = count >= 1 ? std::trunc(count) : 0;
+  if (len > 0 && n > static_cast<double>(INT32_MAX / len)) vk_str_too_long(vm);
+  const int64_t total = static_cast<int64_t>(n) * len;
+  vk_str_draft r(vm, total);
+  if (total == 0) return r.adopt();
+  char* out = r.text();
+  vk_copy_work(vm, out, s.text(), len);
+  // Then keep doubling what is already there; past a piece, copy whole
+  // repetitions a piece at a time, so that what is there stays whole
+  // repetitions.
+  const int64_t most = len >= VK_WORK_PIECE ? len : VK_WORK_PIECE / len * len;
+  for (int64_t done = len; done < total;) {
+    int64_t chunk = done < most ? done : most;
+    if (chunk > total - done) chunk = total - done;
+    std::memcpy(out + done, out, static_cast<size_t>(chunk));
+    done += chunk;
+    vk_charge_bytes(vm, chunk);
   }
-  return vk_gc_adopt(vm, r);
+  return r.adopt();
 }
 
 // The decimal form "%ld" gives, written without the formatter: str() of a
@@ -207,7 +220,7 @@ int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
       double d = a.num() - b.num();
       return d < 0 ? -1 : (d > 0 ? 1 : 0);
     }
-    case VK_STRING: return compare_bytes(a, b);
+    case VK_STRING: return compare_bytes(vm, a, b);
     case VK_DICT: return by_address(a.dict(), b.dict());
     case VK_LIST: return compare_lists(vm, a.list(), b.list());
     case VK_FNC: return by_address(a.fnc(), b.fnc());
@@ -241,9 +254,4 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
     case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(vk_data_ptr(v)));
     default: return vk_str_lit("<?>");
   }
-}
-
-void vk_write_text(vk_vm* vm, vk_obj v) {
-  vk_obj t = vk_text(vm, v);
-  if (t.len() > 0) std::fwrite(t.text(), 1, static_cast<size_t>(t.len()), stdout);
 }

@@ -24,7 +24,6 @@ vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a);
 int vk_truth(vk_vm* vm, vk_obj v);
 int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b);
 vk_obj vk_text(vk_vm* vm, vk_obj v);
-void vk_write_text(vk_vm* vm, vk_obj v);
 
 // Truncations used by the operators: toward zero, saturating where the
 // number does not fit (NaN gives 0). Inline: every index and modulo uses

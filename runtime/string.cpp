@@ -9,12 +9,16 @@
 
 #include "runtime/gc.h"
 #include "vm/call.h"
+#include "vm/limits.h"
 #include "vm/state.h"
+
+void vk_str_too_long(vk_vm* vm) {
+  vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+}
 
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n) {
   // A negative request is a length that already wrapped around.
-  if (n < 0 || n > std::numeric_limits<int32_t>::max())
-    vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+  if (n < 0 || n > std::numeric_limits<int32_t>::max()) vk_str_too_long(vm);
   // Header, the characters, and one spare zero byte after them.
   auto* block = static_cast<_vk_string*>(
       vk_mem_alloc(vm, VK_STR_HEADER + static_cast<size_t>(n) + 1));
@@ -29,6 +33,24 @@ vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n) {
   return vk_gc_adopt(vm, v);
 }
 
+vk_obj vk_str_copy_work(vk_vm* vm, const char* p, int64_t n) {
+  vk_str_draft v(vm, n);
+  vk_copy_work(vm, v.text(), p, n);
+  return v.adopt();
+}
+
+vk_str_draft::~vk_str_draft() {
+  if (!adopted_) {
+    vk_mem_free(vm_, const_cast<_vk_string*>(s_.block()),
+                VK_STR_HEADER + static_cast<size_t>(s_.len()) + 1);
+  }
+}
+
+vk_obj vk_str_draft::adopt() {
+  adopted_ = true;
+  return vk_gc_adopt(vm_, s_);
+}
+
 vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b) {
   vk_type(vm, VK_STRING, s);
   int32_t n = s.len();
@@ -39,9 +61,7 @@ vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b) {
   // An empty result still points inside the parent's bytes.
   if (a > n) a = n;
   if (b < a) b = a;
-  // The offset moves by a, the length becomes b - a: both halves of lo.
-  return vk_obj{static_cast<uint32_t>(b - a) | ((s.lo >> 32) + static_cast<uint64_t>(a)) << 32,
-                s.hi};
+  return vk_str_sub(s, a, b - a);
 }
 
 vk_obj vk_str_char(vk_vm* vm, uint8_t c) { return vk_str_span(vm->vk_chars[c], 1); }
@@ -56,7 +76,7 @@ vk_obj vk_format(vk_vm* vm, const char* fmt, ...) {
   if (n < 0) {
     // The formatter reports a result beyond its int range as a failure.
     va_end(again);
-    vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+    vk_str_too_long(vm);
   }
   vk_obj v = vk_str_alloc(vm, n);
   // The terminating zero lands in the block's spare byte.
@@ -65,21 +85,49 @@ vk_obj vk_format(vk_vm* vm, const char* fmt, ...) {
   return vk_gc_adopt(vm, v);
 }
 
+namespace {
+
+// The first match of the m bytes at key in the span bytes at text, or null.
+const char* first_match(const char* text, int64_t span, const char* key, int64_t m) {
+  if (m == 1) return static_cast<const char*>(std::memchr(text, key[0], static_cast<size_t>(span)));
+  return static_cast<const char*>(
+      memmem(text, static_cast<size_t>(span), key, static_cast<size_t>(m)));
+}
+
+}  // namespace
+
 int32_t _vk_str_search(vk_obj s, vk_obj k) {
-  int32_t n = s.len();
-  int32_t m = k.len();
+  const int32_t m = k.len();
   if (m == 0) return 0;
-  if (m > n) return -1;
+  if (m > s.len()) return -1;
+  const char* hit = first_match(s.text(), s.len(), k.text(), m);
+  return hit ? static_cast<int32_t>(hit - s.text()) : -1;
+}
+
+int32_t vk_str_find(vk_vm* vm, vk_obj s, vk_obj k) {
+  vk_work_meter work(vm);
+  const int32_t at = vk_str_find(work, s, k, 0);
+  work.charge();
+  return at;
+}
+
+int32_t vk_str_find(vk_work_meter& work, vk_obj s, vk_obj k, int32_t from) {
+  const int64_t m = k.len();
   const char* text = s.text();
-  const char* key = k.text();
-  const char first = key[0];
-  for (int32_t i = 0; i <= n - m;) {
-    // Jump to the next occurrence of the first byte, then compare the rest.
-    const void* hit = std::memchr(text + i, first, static_cast<size_t>(n - m - i + 1));
-    if (!hit) return -1;
-    i = static_cast<int32_t>(static_cast<const char*>(hit) - text);
-    if (std::memcmp(text + i, key, static_cast<size_t>(m)) == 0) return i;
-    i++;
+  if (m == 0) return from;
+  const char* end = text + s.len();
+  // Each piece tries the starts in a window of at least VK_WORK_PIECE
+  // bytes; a window reaches m - 1 bytes into the next, so a match that
+  // crosses the border is found in the first.
+  const int64_t piece = m > VK_WORK_PIECE ? m : VK_WORK_PIECE;
+  for (const char* at = text + from; end - at >= m; at += piece) {
+    const int64_t span = end - at < piece + m - 1 ? end - at : piece + m - 1;
+    const char* hit = first_match(at, span, k.text(), m);
+    if (hit) {
+      work.bytes(hit + m - at);
+      return static_cast<int32_t>(hit - text);
+    }
+    work.bytes(span);
   }
   return -1;
 }

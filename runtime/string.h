@@ -3,6 +3,8 @@
 
 #include "runtime/value.h"
 
+class vk_work_meter;
+
 // The unowned string (text, n) (not copied).
 inline vk_obj vk_str_span(const char* text, int32_t n) {
   return vk_obj{static_cast<uint32_t>(n),
@@ -28,17 +30,52 @@ inline bool vk_str_whole(const vk_obj& s) {
 // do not fit the signed 32-bit length are refused with
 // "(vk_str_alloc) RuntimeError: string too long".
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n);
+// Raises "(vk_str_alloc) RuntimeError: string too long".
+[[noreturn]] void vk_str_too_long(vk_vm* vm);
 // A new registered string holding a copy of n bytes at p.
 vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n);
+// The same for a script's copy: charged as work, a piece at a time.
+vk_obj vk_str_copy_work(vk_vm* vm, const char* p, int64_t n);
+// A new string while its characters are written: adopt() registers it once
+// they are, and a raise that comes first (a stop between the pieces of the
+// work) frees it. Nothing registers meanwhile, so no collection runs and
+// what it is written from stays whole however it is held.
+class vk_str_draft {
+ public:
+  vk_str_draft(vk_vm* vm, int64_t n) : vm_(vm), s_(vk_str_alloc(vm, n)) {}
+  ~vk_str_draft();
+  vk_str_draft(const vk_str_draft&) = delete;
+  vk_str_draft& operator=(const vk_str_draft&) = delete;
+  char* text() const { return s_.text(); }
+  vk_obj adopt();
+
+ private:
+  vk_vm* vm_;
+  vk_obj s_;
+  bool adopted_ = false;
+};
 // Substring [a, b) of s sharing its block; bounds normalised as for slices.
 vk_obj vk_str_slice(vk_vm* vm, vk_obj s, int32_t a, int32_t b);
+// The n bytes of the string s from offset a on, sharing its block; a and n
+// must lie within s.
+inline vk_obj vk_str_sub(const vk_obj& s, int32_t a, int32_t n) {
+  // The offset moves by a, the length becomes n: both halves of lo.
+  return vk_obj{static_cast<uint32_t>(n) | ((s.lo >> 32) + static_cast<uint64_t>(a)) << 32, s.hi};
+}
 // The one-character string of byte c, from the state's vk_chars table.
 vk_obj vk_str_char(vk_vm* vm, uint8_t c);
 // printf-style formatting into a new registered string (measure, then write
 // once into a block of exactly the right size).
 vk_obj vk_format(vk_vm* vm, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Smallest offset of k in s, or -1; an empty k is found at 0.
+// Smallest offset of k in s, or -1; an empty k is found at 0. Linear in the
+// length of s: the platform's memmem is a two-way search.
 int32_t _vk_str_search(vk_obj s, vk_obj k);
+// The same for a script's search: done a piece at a time, each piece counted
+// as work, so a budget or an interrupt stops a long search. The second form
+// looks from offset `from` of s on and counts into the meter of a routine
+// that searches many times.
+int32_t vk_str_find(vk_vm* vm, vk_obj s, vk_obj k);
+int32_t vk_str_find(vk_work_meter& work, vk_obj s, vk_obj k, int32_t from);
 // Whether two strings hold the same bytes.
 inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
   const int32_t n = a.len();

@@ -324,7 +324,8 @@ void need_list(vk_vm* vm, const vk_obj& args) {
 }
 
 // The range builtin's arguments, as vk_range takes them, when all are
-// numbers and the count fits; false otherwise (the real call then raises).
+// numbers that fit the loop's 32-bit state and the count fits; false
+// otherwise (the real call then makes the list, or raises).
 inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* by,
                         int64_t* count) {
   double start = 0, stop, step = 1;
@@ -337,6 +338,9 @@ inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* 
     start = args[0].num();
     stop = args[1].num();
     if (n == 3) step = args[2].num();
+  }
+  if (std::fabs(start) >= 0x1p31 || std::fabs(stop) >= 0x1p31 || std::fabs(step) >= 0x1p31) {
+    return false;
   }
   const int64_t a = vk_to_i32(start), b = vk_to_i32(stop), s = vk_to_i32(step);
   int64_t c = 0;

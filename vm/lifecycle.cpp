@@ -20,6 +20,7 @@
 #include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
+#include "vm/wait.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ vk_vm* vk_vm_new() {
   vm->hash_start = vk_siphash::start(vk_hash_key_draw());
   vk_hash_hooks(vm);
   vm->memory_cap = INT64_MAX;
+  vm->wake_fd = -1;
   vk_budget_start(vm, 0);
   vk_gc_open(vm);
 
@@ -99,6 +101,7 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_full(vm);
   shutdown_check(vm->gc_live, "parts live");
   vk_close_streams(vm);
+  vk_wait_close(vm);
   vk_random_release(vm);
   vk_forget_all_code(vm);
   vk_gc_close(vm);

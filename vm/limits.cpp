@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "vm/call.h"
+#include "vm/wait.h"
 
 bool vk_stop_due(vk_vm* vm) {
   if (vm->stop != VK_STOP_NONE) return true;
@@ -37,7 +38,11 @@ void vk_budget_start(vk_vm* vm, int64_t n) {
   vm->budget_left = n > 0 ? n : VK_NO_BUDGET;
 }
 
-void vk_interrupt(vk_vm* vm) { std::atomic_ref<int32_t>(vm->interrupt).store(1); }
+void vk_interrupt(vk_vm* vm) {
+  // The flag first: a wait that wakes looks at it.
+  std::atomic_ref<int32_t>(vm->interrupt).store(1);
+  vk_wake(vm);
+}
 
 void vk_interrupt_point(vk_vm* vm) {
   if (std::atomic_ref<int32_t>(vm->interrupt).load() != 0) vk_limits_due(vm);

@@ -168,4 +168,10 @@ struct vk_vm {
   int32_t host_floor;
   vk_obj host_values;  // what the host's value handles keep alive
   bool sandboxed;      // builtins that reach the host are left out
+  // The errno of this state's first failed write or flush of standard
+  // output, 0 while all went through (vm/std_streams.h).
+  int32_t stdout_error;
+  // The descriptor an interrupt writes to wake a wait (vm/wait.h): -1 until
+  // the first wait makes it; read by any thread, through std::atomic_ref.
+  int32_t wake_fd;
 };

@@ -1,6 +1,10 @@
-// The standard streams of the command-line program: descriptors the caller
-// left closed, and standard output that fails to take what is written.
+// The standard streams: descriptors the command line's caller left closed,
+// and standard output that fails to take what is written. Each state keeps
+// its own record of a failure, so one whose output failed does not stop the
+// others' (standard output itself belongs to the process).
 #pragma once
+
+#include <cstddef>
 
 #include "runtime/value.h"
 
@@ -11,11 +15,10 @@
 // error and status 255.
 void vk_guard_std_streams();
 
-// The errno value of standard output's first failed write or flush, or 0
-// while every one has gone through. Called right after writing, so that
-// the errno kept is the one the failure set.
-int vk_stdout_error();
-// Raises "(routine) IOError: " and the failure's description once standard
-// output has failed: output that cannot be written stops the script rather
-// than vanish.
-void vk_check_stdout(vk_vm* vm, const char* routine);
+// Writes n bytes to standard output, in pieces each charged as work, or
+// flushes it. Once this state's standard output has failed, before or
+// during the call, raises "(routine) IOError: " and the failure's
+// description, and writes nothing more: output that cannot be written
+// stops the script rather than vanish.
+void vk_stdout_write(vk_vm* vm, const char* p, size_t n, const char* routine);
+void vk_stdout_flush(vk_vm* vm, const char* routine);

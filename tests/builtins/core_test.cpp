@@ -72,10 +72,13 @@ TEST_F(CoreTest, RangeForms) {
       {{2.9}, {0, 1}},
       {{0, 3, 0.5}, {}},
       {{0, 3, 1.9}, {0, 1, 2}},
-      // Bounds saturate at the 32-bit range and stepping past it is exact.
-      {{2147483645, 1e12}, {2147483645, 2147483646}},
-      {{1e12, 2147483645, -1}, {2147483647, 2147483646}},
+      // Bounds past 32 bits count as far as they go; the distance between
+      // the 64-bit extremes does not overflow.
+      {{2147483645, 2147483648}, {2147483645, 2147483646, 2147483647}},
+      {{2147483650, 2147483647, -1}, {2147483650, 2147483649, 2147483648}},
       {{2147483640, 2147483647, 5}, {2147483640, 2147483645}},
+      {{-0x1p63, 0x1p63, 4e18},
+       {-0x1p63, -0x1p63 + 4e18, -0x1p63 + 8e18, -0x1p63 + 12e18, -0x1p63 + 16e18}},
   };
   for (const Case& c : cases) {
     vk_obj args = vk_list_new(vm);
@@ -90,6 +93,10 @@ TEST_F(CoreTest, RangeRefusesNonNumbersAndHugeLists) {
   EXPECT_RAISES(call(vk_range, {str("3")}), kTypeError);
   EXPECT_RAISES(call(vk_range, {vk_num(1), str("2")}), kTypeError);
   EXPECT_RAISES(call(vk_range, {vk_num(1), vk_num(2), str("x")}), kTypeError);
+  // More items than a list holds is refused, never cut down to fit.
+  for (double stop : {2147483648.0, 3e9, 1e300}) {
+    EXPECT_RAISES(call(vk_range, {vk_num(stop)}), "(vk_range) RuntimeError: list too long");
+  }
   EXPECT_RAISES(call(vk_range, {vk_num(-3e9), vk_num(3e9)}), "(vk_range) RuntimeError: list too long");
 }
 

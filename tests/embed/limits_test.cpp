@@ -1,21 +1,29 @@
 // Limits a host puts on scripts: the memory cap, the step budget and the
 // interrupt.
+#include <signal.h>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "embed/embed_fixture.h"
+#include "support/child.h"
 #include "support/image_asm.h"
 
 namespace {
 
 const std::string memory_error = "(vk_mem_alloc) MemoryError: memory limit reached";
 const std::string budget_error = "(vk_budget) RuntimeError: step budget exhausted";
+const std::string interrupt_error = "(vk_interrupt) RuntimeError: interrupted";
 
 // The innermost traceback entry's location line ("" for none).
 std::string last_place(const std::string& traceback) {
@@ -159,7 +167,10 @@ TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
       {"loop that catches every error",
        "while 1:\n    try:\n        while 1:\n            pass\n    except:\n        pass\n",
        "File \"t.py\", line 4, in ?"},
-      {"long range", "for i in range(10000000):\n    pass\n", "File \"t.py\", line 2, in ?"},
+      // The literal loop makes the list first, which is charged too (a step
+      // for every 16 items): 62500 of the steps, and the loop runs out of
+      // the rest.
+      {"long range", "for i in range(1000000):\n    pass\n", "File \"t.py\", line 2, in ?"},
       {"recursion without loops",
        "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\n"
        "fib(60)\n",
@@ -235,14 +246,22 @@ velkor_value* started(velkor*, int, velkor_value* const*, void* userdata) {
   return nullptr;
 }
 
+// A thread that interrupts vm once the script has called started() and
+// then run on for a while.
+std::thread interrupt_after_start(Gate& gate, velkor* vm, std::chrono::milliseconds after) {
+  return std::thread([&gate, vm, after] {
+    std::unique_lock<std::mutex> lock(gate.m);
+    gate.cv.wait(lock, [&] { return gate.running; });
+    lock.unlock();
+    std::this_thread::sleep_for(after);
+    velkor_interrupt(vm);
+  });
+}
+
 TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
   Gate gate;
   ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
-  std::thread interrupter([&] {
-    std::unique_lock<std::mutex> lock(gate.m);
-    gate.cv.wait(lock, [&] { return gate.running; });
-    velkor_interrupt(vm);
-  });
+  std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(0));
   const velkor_status st = run("started()\nx = 0\nwhile 1:\n    x = x + 1\n");
   interrupter.join();
   EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED);
@@ -250,6 +269,143 @@ TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
   EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 4, in ?");
   // The interrupt stopped one call: the next runs to its end.
   EXPECT_EQ(run("for i in range(200000):\n    pass\n"), VELKOR_OK);
+}
+
+// The work of one call grows with what it handles, and so do its steps: a
+// search through half a megabyte, which counted as one step (and took most
+// of a second), runs out of a small budget, as a loop doing the same would.
+TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
+  const std::string path = testing::TempDir() + "vk-limits-" + std::to_string(getpid()) + ".txt";
+  const std::string setup =
+      "n = 250000\np = 'a' * n + 'b'\ns = 'a' * (2 * n)\nwords = s.split('a' * 8)\n"
+      "l = range(100000)\n";
+  ASSERT_EQ(run(setup + "save('" + path + "', s)\n"), VELKOR_OK);
+  velkor_set_step_limit(vm, 1000);
+  const std::string works[] = {
+      "found = p in s",
+      "s.index(p)",
+      "s.split(p)",
+      "s.replace(p, 'x')",
+      "t = s * 2",
+      "t = s + s",
+      "s < s + 'b'",
+      "t = (' ' + s).strip()",
+      "'-'.join(words)",
+      "l.sort()",
+      "t = copy(l)",
+      "t = l + l",
+      "t = l[:]",
+      "t = max(*l)",
+      "t = range(200000)",
+      "t = load('" + path + "')",
+      "t = open('" + path + "', 'r').read()",
+      "t = run_command('yes | head -c 1000000')",
+  };
+  for (const std::string& work : works) {
+    EXPECT_EQ(run(work + "\n"), VELKOR_ERROR_BUDGET) << work;
+    EXPECT_EQ(error(), budget_error) << work;
+    EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 1, in ?") << work;
+  }
+  // The command a stop cut short was ended and reaped.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  // The same operations on ordinary sizes cost nothing beyond the loop's
+  // own steps.
+  EXPECT_EQ(run("for i in range(500):\n"
+                "    t = ('a' * 100 + 'b') in ('a' * 200)\n"
+                "    t = ','.join(['ab', 'cd', 'ef']).split(',')\n"
+                "    t = [3, 1, 2]\n"
+                "    t.sort()\n"
+                "    t = copy(t) + t\n"),
+            VELKOR_OK)
+      << error();
+  std::remove(path.c_str());
+}
+
+velkor_value* interrupt_self(velkor* vm, int, velkor_value* const*, void*) {
+  velkor_interrupt(vm);
+  return nullptr;
+}
+
+// An interrupt that comes while one call works is seen inside it: the sort
+// below needs far more steps than a slice of fuel holds.
+TEST_F(EmbedLimitTest, AnInterruptStopsLongWorkInsideOneCall) {
+  ASSERT_EQ(velkor_register(vm, "interrupt_self", interrupt_self, nullptr), VELKOR_OK);
+  ASSERT_EQ(run("l = range(1000000)\n"), VELKOR_OK);
+  EXPECT_EQ(run("interrupt_self()\nl.sort()\nreached = 1\n"), VELKOR_ERROR_INTERRUPTED);
+  EXPECT_EQ(error(), interrupt_error);
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 2, in ?");
+}
+
+// Every wait ends as soon as another thread interrupts it: the call raises
+// the interrupt at once, and a command it started is ended and reaped.
+TEST_F(EmbedLimitTest, InterruptFromAnotherThreadCutsEveryWaitShort) {
+  Gate gate;
+  ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
+  // Standard input is a pipe that stays open and empty: input waits.
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  const int saved_stdin = dup(STDIN_FILENO);
+  dup2(in[0], STDIN_FILENO);
+  const std::string waits[] = {
+      "sleep(20)",          "time.sleep(20)",          "input('? ')",
+      "system('sleep 20')", "run_command('sleep 20')", "run('echo x; sleep 20')",
+  };
+  for (const std::string& wait : waits) {
+    gate.running = false;
+    std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    const velkor_status st = run("import time\nstarted()\n" + wait + "\nreached = 1\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    interrupter.join();
+    EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED) << wait;
+    EXPECT_EQ(error(), interrupt_error) << wait;
+    EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 3, in ?") << wait;
+    // Only a guard against a wait that was not cut short at all.
+    EXPECT_LT(took, std::chrono::seconds(10)) << wait;
+    // No child is left, running or unreaped.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << wait;
+    EXPECT_EQ(errno, ECHILD) << wait;
+  }
+  std::fflush(stdout);
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  close(in[0]);
+  close(in[1]);
+  // The interrupt stopped each call, not the interpreter.
+  EXPECT_EQ(run("time.sleep(0.01)\nx = run_command('echo done')\n"), VELKOR_OK) << error();
+  EXPECT_EQ(eval("x"), "done");
+}
+
+// Away from a terminal's foreground, a command has a process group of its
+// own, and an interrupt ends all of it: the shell and what the shell started.
+TEST_F(EmbedLimitTest, AnInterruptEndsACommandWithWhatItStarted) {
+  const std::string pidfile = testing::TempDir() + "vk-group-" + std::to_string(getpid());
+  const ChildResult r = run_in_child([&] {
+    setsid();  // no controlling terminal
+    Gate gate;
+    velkor_register(vm, "started", started, &gate);
+    // Time for the shell to write its number and start its first sleep.
+    std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(300));
+    const velkor_status st =
+        run("started()\nsystem('echo $$ > " + pidfile + "; sleep 20; sleep 20')\n");
+    interrupter.join();
+    FILE* f = std::fopen(pidfile.c_str(), "r");
+    int group = 0;
+    const bool read = f && std::fscanf(f, "%d", &group) == 1;
+    if (f) std::fclose(f);
+    // Killed, the shell's children are reaped by the system soon after.
+    bool gone = false;
+    for (int i = 0; read && !gone && i < 500; i++) {
+      gone = kill(-group, 0) == -1 && errno == ESRCH;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("%d %d %d\n", st == VELKOR_ERROR_INTERRUPTED, read, gone);
+  });
+  std::remove(pidfile.c_str());
+  EXPECT_EQ(r.out, "1 1 1\n");
 }
 
 TEST_F(EmbedLimitTest, InterruptWhileNothingRunsStopsTheNextCall) {

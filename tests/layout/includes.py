@@ -16,6 +16,8 @@ LAYERS = ["runtime", "vm", "builtins"]
 UPWARD = {
     ("runtime", "vm/state.h"): "every part keeps its fields in the interpreter state",
     ("runtime", "vm/call.h"): "errors and hooks go back into the machine through vk_raise and vk_call",
+    ("runtime", "vm/limits.h"): "searches, copies, sorts and comparisons that grow with their input "
+                                "are charged to the step budget, which may stop them",
     ("runtime/gc.cpp", "vm/translate.h"): "freeing a code string frees its translated form",
     ("runtime/access.cpp", "builtins/builtins.h"): "a read of a string method finds it in the string methods' table",
     ("vm", "builtins/builtins.h"): "the machine runs some builtins itself: PRINT, range loops, "

@@ -85,16 +85,6 @@ TEST_F(OpsTest, TextOfOtherValues) {
   EXPECT_EQ(text(odd), "<?>");
 }
 
-TEST_F(OpsTest, WriteTextWritesEveryByte) {
-  vk_obj v = s(std::string("a\0b", 3));
-  testing::internal::CaptureStdout();
-  vk_write_text(vm, v);
-  vk_write_text(vm, vk_num(-2.5));
-  vk_write_text(vm, vk_none);
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("a\0b-2.500000None", 16));
-}
-
 TEST_F(OpsTest, NumberArithmetic) {
   EXPECT_EQ(vk_add(vm, vk_num(1.5), vk_num(2)).num(), 3.5);
   EXPECT_EQ(vk_sub(vm, vk_num(1), vk_num(3)).num(), -2);
@@ -186,8 +176,16 @@ TEST_F(OpsTest, StringRepetition) {
     EXPECT_EQ(bytes(vk_mul(vm, vk_num(c.n), t)), c.result) << c.n << " * " << c.text;
     EXPECT_EQ(bytes(t), c.text);
   }
-  EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(1.5e9)), "(vk_str_alloc) RuntimeError: string too long");
-  EXPECT_RAISES(vk_mul(vm, vk_num(1e300), s("ab")), "(vk_str_alloc) RuntimeError: string too long");
+  // A count past the longest string is refused, never cut down to it.
+  for (double n : {1.5e9, 1e300, 2147483648.0, 4e9, double{INFINITY}}) {
+    EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(n)), "(vk_str_alloc) RuntimeError: string too long");
+  }
+  EXPECT_RAISES(vk_mul(vm, vk_num(4e9), s("x")), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_EQ(bytes(vk_mul(vm, s(""), vk_num(4e9))), "");
+  // Past the pieces it is copied in, the copy stays whole repetitions.
+  const std::string xyz = bytes(vk_mul(vm, s("xyz"), vk_num(100000)));
+  ASSERT_EQ(xyz.size(), 300000u);
+  for (size_t i = 0; i < xyz.size(); i += 3) ASSERT_EQ(xyz.compare(i, 3, "xyz"), 0) << i;
 }
 
 TEST_F(OpsTest, ListConcatenationMakesANewList) {

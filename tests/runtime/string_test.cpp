@@ -7,6 +7,7 @@
 
 #include "runtime/gc.h"
 #include "support/vm_fixture.h"
+#include "vm/limits.h"
 
 namespace {
 
@@ -132,6 +133,35 @@ TEST_F(StringTest, Search) {
   // Only the pattern's bytes count, not what lies beyond the string.
   vk_obj within = vk_str_slice(vm, str("abcd"), 0, 3);
   EXPECT_EQ(_vk_str_search(within, str("cd")), -1);
+}
+
+// A script's search is done in windows of VK_WORK_PIECE bytes: matches just
+// before, across and after a window's border, patterns longer than a
+// window, and searches from an offset are found where a plain search finds
+// them.
+TEST_F(StringTest, FindAgreesWithAPlainSearchAcrossItsPieces) {
+  const int64_t piece = VK_WORK_PIECE;
+  for (int64_t m : {int64_t{1}, int64_t{2}, int64_t{7}, int64_t{300}, piece, piece + 5}) {
+    const std::string pattern = std::string(static_cast<size_t>(m - 1), 'b') + "c";
+    for (int64_t at : {int64_t{0}, piece - m - 1, piece - m, piece - m + 1, piece - 1, piece,
+                       2 * piece - 3, 3 * piece}) {
+      if (at < 0) continue;
+      std::string hay(static_cast<size_t>(4 * piece + m), 'b');
+      hay.replace(static_cast<size_t>(at), static_cast<size_t>(m), pattern);
+      const vk_obj h = s(hay);
+      const vk_obj k = s(pattern);
+      const auto want = static_cast<int32_t>(hay.find(pattern));
+      EXPECT_EQ(vk_str_find(vm, h, k), want) << m << " at " << at;
+      EXPECT_EQ(_vk_str_search(h, k), want) << m << " at " << at;
+      vk_work_meter work(vm);
+      EXPECT_EQ(vk_str_find(work, h, k, want + 1), -1) << m << " at " << at;
+      EXPECT_EQ(vk_str_find(work, h, k, want), want) << m << " at " << at;
+    }
+  }
+  vk_work_meter work(vm);
+  EXPECT_EQ(vk_str_find(work, s("abc"), s(""), 2), 2);
+  EXPECT_EQ(vk_str_find(work, s("abcabc"), s("bc"), 2), 4);
+  EXPECT_EQ(vk_str_find(work, s("abc"), s("abcd"), 0), -1);
 }
 
 TEST_F(StringTest, CstrLimits) {
