@@ -43,13 +43,12 @@ void vk_more_param_lists(vk_vm* vm) {
 vk_vm* vk_vm_new() {
   // The state itself and its register file are fixed costs, outside the
   // heap the collector paces itself by. Both start zero-filled: every
-  // register holds None.
+  // register holds None. The register file and the frames are mapped, so
+  // their pages cost nothing until calls nest that deep.
   auto* vm = static_cast<vk_vm*>(vk_mem_alloc(nullptr, sizeof(vk_vm)));
-  vm->regs = static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * VK_REGISTERS));
-  vm->frames = static_cast<vk_callframe*>(
-      vk_mem_alloc(nullptr, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
-  vm->param_lists =
-      static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
+  vm->regs = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * VK_REGISTERS));
+  vm->frames = static_cast<vk_callframe*>(vk_mem_map(sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
+  vm->param_lists = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
@@ -93,8 +92,8 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");
   vk_mem_release_pools(vm);
-  vk_mem_free(nullptr, vm->param_lists, sizeof(vk_obj) * (VK_MAX_DEPTH + 1));
-  vk_mem_free(nullptr, vm->frames, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1));
-  vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);
+  vk_mem_unmap(vm->param_lists, sizeof(vk_obj) * (VK_MAX_DEPTH + 1));
+  vk_mem_unmap(vm->frames, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1));
+  vk_mem_unmap(vm->regs, sizeof(vk_obj) * VK_REGISTERS);
   vk_mem_free(nullptr, vm, sizeof(vk_vm));
 }
