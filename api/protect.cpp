@@ -1,14 +1,17 @@
 // Protected host calls: what an entry point's work leaves when it fails,
 // and the statuses a host sees.
 #include <cstring>
+#include <optional>
 
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
+#include "runtime/list.h"
 #include "runtime/string.h"
 #include "vm/limits.h"
 #include "vm/module.h"
+#include "vm/world.h"
 
 vk_host_call::vk_host_call(velkor* h)
     : h_(h),
@@ -21,6 +24,7 @@ vk_host_call::vk_host_call(velkor* h)
   if (vm->host_calls == 0) {
     // Nothing is charged until the work says so (vk_host_budget).
     vk_budget_start(vm, 0);
+    h->budget_armed = false;
     // Between host calls nothing but handles holds values: a collection
     // that is due (after a refused allocation, say) runs here.
     if (vm->gc_debt >= vm->gc_threshold) vk_gc_full(vm);
@@ -93,7 +97,15 @@ void refuse_while_stopping(vk_vm* vm) {
 
 void vk_host_budget(velkor* h) {
   refuse_while_stopping(h->vm);
-  if (h->vm->host_calls == 1) vk_budget_start(h->vm, h->step_limit);
+  if (h->vm->host_calls == 1 && !h->budget_armed) {
+    vk_budget_start(h->vm, h->step_limit);
+    h->budget_armed = true;
+  }
+}
+
+void vk_host_run_scripts(velkor* h) {
+  vk_host_budget(h);
+  h->scripts_ran = true;
 }
 
 vk_obj vk_host_module(velkor* h, const char* name) {
@@ -116,11 +128,59 @@ vk_obj vk_host_module(velkor* h, const char* name) {
   return g;
 }
 
+namespace {
+
+// While it lasts, the host call's budget is set aside: nothing is charged
+// (an interrupt still stops the work).
+class unbudgeted {
+ public:
+  explicit unbudgeted(vk_vm* vm) : vm_(vm), fuel_(vm->fuel), budget_left_(vm->budget_left) {
+    vk_budget_start(vm, 0);
+  }
+  ~unbudgeted() {
+    vm_->fuel = fuel_;
+    vm_->budget_left = budget_left_;
+  }
+  unbudgeted(const unbudgeted&) = delete;
+  unbudgeted& operator=(const unbudgeted&) = delete;
+
+ private:
+  vk_vm* vm_;
+  int64_t fuel_, budget_left_;
+};
+
+// The compiler's world, made the first time it is needed. Making it is the
+// interpreter's own set-up, like its start: it takes no steps from the host
+// call's budget.
+vk_world compiler_world(velkor* h) {
+  vk_vm* vm = h->vm;
+  if (!h->world) {
+    unbudgeted set_up(vm);
+    const vk_world w = vk_compiler_world(vm, vk_value_of(h->argv));
+    const vk_obj pair[] = {w.builtins, w.modules};
+    h->world = vk_handle(h, vk_list_from(vm, 2, pair));
+  }
+  const _vk_list* pair = vk_value_of(h->world).list();
+  return vk_world{pair->items[0], pair->items[1]};
+}
+
+}  // namespace
+
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
-  refuse_while_stopping(h->vm);
+  vk_vm* vm = h->vm;
+  refuse_while_stopping(vm);
   h->phase = vk_phase::compile;
-  h->refusals_before_compile = h->vm->mem_refusals;
-  vk_obj code = vk_compile_text(h->vm, text, chunkname);
+  h->refusals_before_compile = vm->mem_refusals;
+  // Before any script ran, the state's own compiler is as it was made.
+  vk_obj compile = vk_value_of(h->own_compile);
+  std::optional<vk_world_scope> in;
+  if (h->scripts_ran) {
+    const vk_world w = compiler_world(h);
+    in.emplace(vm, w);
+    compile = vk_get(vm, w.builtins, vk_str_lit("compile"));
+  }
+  vk_host_budget(h);
+  vk_obj code = vk_call(vm, compile, vk_params_of(vm, 2, text, chunkname));
   h->phase = vk_phase::run;
   return code;
 }

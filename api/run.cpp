@@ -27,7 +27,7 @@ vk_obj copy_name(vk_vm* vm, const char* name, const char* fallback) {
 vk_obj run_code(velkor* h, vk_obj g, vk_obj code) {
   vk_pin keep(h->vm, code);
   vk_set(h->vm, g, vk_str_lit("__code__"), code);
-  vk_host_budget(h);
+  vk_host_run_scripts(h);
   return vk_exec_code(h->vm, code, g);
 }
 
@@ -160,7 +160,7 @@ velkor_status velkor_call(velkor* vm, const velkor_value* callee, int argc,
     vk_obj args = vk_list_new(v);
     vk_pin keep(v, args);
     for (int i = 0; i < argc; i++) _vk_list_push(v, args.list(), vk_value_of(argv[i]));
-    vk_host_budget(vm);
+    vk_host_run_scripts(vm);
     vk_obj r = vk_call(v, f, args);
     if (result) *result = vk_handle(vm, r);
   });

@@ -43,8 +43,9 @@
  *   - step_limit: a budget of work per host call, counted in steps: each
  *     pass round a loop (each jump back) and each call of script code is
  *     one step. Past the budget the call ends with VELKOR_ERROR_BUDGET.
- *     Compiling the text an entry point is given takes no steps; compiling
- *     that a script asks for does.
+ *     Compiling the text an entry point is given counts too: the compiler
+ *     is script code (some sixty steps for a short statement, up to about
+ *     a hundred a line for a long program).
  *   - velkor_interrupt: stops the running call (or else the next one) with
  *     VELKOR_ERROR_INTERRUPTED.
  * A stop by budget or interrupt is not an error scripts can catch: it ends
@@ -56,6 +57,10 @@
  * error, and import asks options.import_source for each module's source
  * (no callback: every import of a module not yet loaded is refused). A
  * sandboxed script can read no file and start no process.
+ *
+ * The compiler. The entry points that take text compile it with the
+ * compiler the executable carries, whatever scripts stored into BUILTINS
+ * or MODULES (a script's own compile and import use what it stored).
  */
 #ifndef VELKOR_H
 #define VELKOR_H

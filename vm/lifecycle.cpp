@@ -18,6 +18,7 @@
 #include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
+#include "vm/world.h"
 
 namespace {
 
@@ -65,12 +66,8 @@ vk_vm* vk_vm_new() {
   vm->pins = vk_list_new(vm);
   vk_make_method_values(vm);
 
-  vk_set(vm, vm->builtins, vk_str_lit("MODULES"), vm->modules);
-  vk_set(vm, vm->modules, vk_str_lit("BUILTINS"), vm->builtins);
-  vk_set(vm, vm->builtins, vk_str_lit("BUILTINS"), vm->builtins);
-  vk_obj sys = vk_dict_new(vm);
-  vk_set(vm, sys, vk_str_lit("version"), vk_str_lit("velkor 1.2+SVN"));
-  vk_set(vm, vm->modules, vk_str_lit("sys"), sys);
+  vk_link_world(vm, vk_world{vm->builtins, vm->modules});
+  vm->native_modules = vk_standard_modules;
   vk_gc_full(vm);
   return vm;
 }
