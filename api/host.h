@@ -104,8 +104,17 @@ void vk_host_budget(velkor* h);
 // what the state's own compiler uses.
 void vk_host_run_scripts(velkor* h);
 
+// A host's name (fallback when null) as a key to look up: its bytes, not
+// copied, so a lookup allocates nothing; valid while the call runs. A name
+// too long for a string is refused.
+vk_obj vk_host_name(velkor* h, const char* name, const char* fallback);
+// Stores v under name in dict (reachable from a root); the name is copied
+// only when dict lacks it, so a store over an entry allocates nothing and
+// a state past its memory cap can still let go of what it holds.
+void vk_host_store(velkor* h, vk_obj dict, const char* name, vk_obj v);
 // The module dictionary MODULES[name], made (with "__name__" and
-// "__dict__") when there is none; a null name is "__main__".
+// "__dict__") when there is none; a null name is "__main__". Finding one
+// allocates nothing.
 vk_obj vk_host_module(velkor* h, const char* name);
 // Compiles text (phase compile) with the compiler the executable carries,
 // under the budget; the image string.

@@ -26,8 +26,9 @@ vk_host_call::vk_host_call(velkor* h)
     vk_budget_start(vm, 0);
     h->budget_armed = false;
     // Between host calls nothing but handles holds values: a collection
-    // that is due (after a refused allocation, say) runs here.
-    if (vm->gc_debt >= vm->gc_threshold) vk_gc_full(vm);
+    // that is due (after a refused allocation, say) runs here, and so does
+    // one when the heap is past its cap (lowered below what it held).
+    if (vm->gc_debt >= vm->gc_threshold || vm->heap_bytes > vm->memory_cap) vk_gc_full(vm);
   }
   h->error.clear();
   h->traceback.clear();
@@ -67,8 +68,11 @@ velkor_status vk_host_call::failed(vk_exception* e) {
   }
   if (vk_mem_refusal(vm->exc)) return VELKOR_ERROR_MEMORY;
   // The compiler reports whatever stops a translation as a compile error;
-  // one that ran out of memory on the way failed for want of memory.
+  // one that ran out of memory on the way failed for want of memory, and
+  // reports that.
   if (h_->phase == vk_phase::compile && vm->mem_refusals != h_->refusals_before_compile) {
+    vm->exc = vk_str_lit(vm->mem_refused);
+    h_->traceback = vk_report(vm);
     h_->error = vm->mem_refused;
     return VELKOR_ERROR_MEMORY;
   }
@@ -108,11 +112,32 @@ void vk_host_run_scripts(velkor* h) {
   h->scripts_ran = true;
 }
 
+vk_obj vk_host_name(velkor* h, const char* name, const char* fallback) {
+  const char* n = name ? name : fallback;
+  const size_t len = std::strlen(n);
+  if (len > static_cast<size_t>(INT32_MAX)) {
+    return vk_str_copy(h->vm, n, static_cast<int64_t>(len));
+  }
+  return vk_str_span(n, static_cast<int32_t>(len));
+}
+
+void vk_host_store(velkor* h, vk_obj dict, const char* name, vk_obj v) {
+  vk_vm* vm = h->vm;
+  const vk_obj key = vk_host_name(h, name, "");
+  if (_vk_dict_slot(vm, dict.dict(), key) >= 0) {
+    _vk_dict_store(vm, dict.dict(), key, v);
+    return;
+  }
+  vk_pin keep_dict(vm, dict);
+  vk_pin keep_v(vm, v);
+  const vk_obj owned = vk_str_copy(vm, key.text(), key.len());
+  vk_pin keep_key(vm, owned);
+  _vk_dict_store(vm, dict.dict(), owned, v);
+}
+
 vk_obj vk_host_module(velkor* h, const char* name) {
   vk_vm* vm = h->vm;
-  vk_obj key = name ? vk_str_copy(vm, name, static_cast<int64_t>(std::strlen(name)))
-                    : vk_str_lit("__main__");
-  vk_pin keep(vm, key);
+  const vk_obj key = vk_host_name(h, name, "__main__");
   const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), key);
   if (e >= 0) {
     vk_obj g = vm->modules.dict()->entries[e].value;
@@ -122,9 +147,11 @@ vk_obj vk_host_module(velkor* h, const char* name) {
   }
   vk_obj g = vk_dict_new(vm);
   vk_pin keep_g(vm, g);
-  vk_set(vm, g, vk_str_lit("__name__"), key);
+  vk_obj owned = name ? vk_str_copy(vm, key.text(), key.len()) : key;
+  vk_pin keep(vm, owned);
+  vk_set(vm, g, vk_str_lit("__name__"), owned);
   vk_set(vm, g, vk_str_lit("__dict__"), g);
-  _vk_dict_store(vm, vm->modules.dict(), key, g);
+  _vk_dict_store(vm, vm->modules.dict(), owned, g);
   return g;
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/read.h"
 #include "runtime/string.h"
 #include "vm/module.h"
 
@@ -45,20 +46,16 @@ struct file_closer {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// The bytes of the file at path, or a file error.
+// The bytes of the file at path, or a file error; read within the memory
+// cap.
 vk_obj read_file(velkor* h, const char* path) {
   std::unique_ptr<FILE, file_closer> f(std::fopen(path, "rb"));
-  std::string bytes;
-  bool read = f != nullptr;
-  if (read) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) bytes.append(chunk, n);
-    read = !std::ferror(f.get());
-  }
-  if (!read) {
+  bool failed = true;
+  vk_obj bytes = f ? vk_read_all(h->vm, f.get(), &failed) : vk_none;
+  if (failed) {
     vk_host_fail(h, vk_phase::file, std::string("(velkor_run_file) IOError: cannot read ") + path);
   }
-  return copy_text(h->vm, bytes.data(), bytes.size());
+  return bytes;
 }
 
 }  // namespace
@@ -126,12 +123,11 @@ velkor_value* velkor_get_global(velkor* vm, const char* module, const char* name
   velkor_value* out = nullptr;
   vk_protect(vm, [&] {
     vk_vm* v = vm->vm;
-    vk_obj key = copy_name(v, module, "__main__");
-    const int32_t m = _vk_dict_slot(v, v->modules.dict(), key);
+    const int32_t m = _vk_dict_slot(v, v->modules.dict(), vk_host_name(vm, module, "__main__"));
     if (m < 0) return;
     const vk_obj g = v->modules.dict()->entries[m].value;
     if (!g.is(VK_DICT)) return;
-    const int32_t e = _vk_dict_slot(v, g.dict(), copy_name(v, name, ""));
+    const int32_t e = _vk_dict_slot(v, g.dict(), vk_host_name(vm, name, ""));
     if (e >= 0) out = vk_handle(vm, g.dict()->entries[e].value);
   });
   return out;
@@ -140,10 +136,7 @@ velkor_value* velkor_get_global(velkor* vm, const char* module, const char* name
 velkor_status velkor_set_global(velkor* vm, const char* module, const char* name,
                                 const velkor_value* value) {
   return vk_protect(vm, [&] {
-    vk_vm* v = vm->vm;
-    vk_obj g = vk_host_module(vm, module);
-    vk_pin keep(v, g);
-    _vk_dict_store(v, g.dict(), copy_name(v, name, ""), vk_value_of(value));
+    vk_host_store(vm, vk_host_module(vm, module), name ? name : "", vk_value_of(value));
   });
 }
 

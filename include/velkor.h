@@ -37,9 +37,12 @@
  * not a script that runs out of memory.
  *
  * Limits, per interpreter, set in the options and changeable between calls:
- *   - memory_limit: a cap on the bytes the interpreter's heap holds. An
- *     allocation past it raises a MemoryError the script can catch; left
- *     uncaught it ends the call with VELKOR_ERROR_MEMORY.
+ *   - memory_limit: a cap on the bytes the interpreter's heap holds (the
+ *     translated code it keeps and the files velkor_run_file reads count
+ *     too). An allocation past it raises a MemoryError the script can
+ *     catch; left uncaught it ends the call with VELKOR_ERROR_MEMORY. Past
+ *     a cap lowered below what it holds, the interpreter can still release
+ *     handles and set existing globals to None.
  *   - step_limit: a budget of work per host call, counted in steps: each
  *     pass round a loop (each jump back) and each call of script code is
  *     one step. Past the budget the call ends with VELKOR_ERROR_BUDGET.

@@ -183,6 +183,14 @@ void vk_mem_free(vk_vm* vm, void* p, size_t n) {
   std::free(p);
 }
 
+bool vk_mem_hold(vk_vm* vm, size_t n) {
+  if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) return false;
+  vm->heap_bytes += static_cast<int64_t>(n);
+  return true;
+}
+
+void vk_mem_unhold(vk_vm* vm, size_t n) { vm->heap_bytes -= static_cast<int64_t>(n); }
+
 void* vk_mem_map(size_t n) {
   void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) refuse(nullptr);

@@ -1028,6 +1028,31 @@ vk_proto* builder::finish() {
   return p;
 }
 
+// The bytes the arrays of a translated form hold, and the form itself.
+size_t proto_bytes(const vk_proto* p) {
+  const auto count = [](int32_t n) { return static_cast<size_t>(n) + 1; };
+  return sizeof(vk_proto) + count(p->n) * (sizeof(vk_ins) + sizeof(int32_t)) +
+         2 * count(p->npos) * sizeof(int32_t) + count(p->nparams) +
+         count(p->nloads) * (1 + sizeof(vk_obj)) + count(p->nstrings) * sizeof(vk_obj) +
+         count(p->nkeys) * sizeof(vk_key_cache) + count(p->nbodies) * sizeof(vk_body) +
+         count(p->ndivisors) * sizeof(vk_divisor);
+}
+
+void delete_proto(vk_proto* p) {
+  delete[] p->ins;
+  delete[] p->slot_of;
+  delete[] p->pos_slot;
+  delete[] p->pos_offset;
+  delete[] p->param_reg;
+  delete[] p->load_reg;
+  delete[] p->load_value;
+  delete[] p->strings;
+  delete[] p->keys;
+  delete[] p->divisors;
+  delete[] p->bodies;
+  delete p;
+}
+
 vk_proto* translate(vk_vm* vm, vk_obj code) {
   builder b;
   b.vm = vm;
@@ -1041,22 +1066,19 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
   b.fuse();
   b.fuse_calls();
   b.retarget_moves();
-  return b.finish();
+  vk_proto* p = b.finish();
+  // The memory cap counts translated code too: code whose translated form
+  // does not fit runs literally.
+  if (!vk_mem_hold(vm, proto_bytes(p))) {
+    delete_proto(p);
+    return nullptr;
+  }
+  return p;
 }
 
-void free_proto(vk_proto* p) {
-  delete[] p->ins;
-  delete[] p->slot_of;
-  delete[] p->pos_slot;
-  delete[] p->pos_offset;
-  delete[] p->param_reg;
-  delete[] p->load_reg;
-  delete[] p->load_value;
-  delete[] p->strings;
-  delete[] p->keys;
-  delete[] p->divisors;
-  delete[] p->bodies;
-  delete p;
+void free_proto(vk_vm* vm, vk_proto* p) {
+  vk_mem_unhold(vm, proto_bytes(p));
+  delete_proto(p);
 }
 
 // Whether code jumps back anywhere outside the bodies it defines.
@@ -1130,7 +1152,7 @@ void vk_forget_code(vk_vm* vm, _vk_string* block) {
     cache.ran_once.erase(key);
     auto found = cache.by_code.find(key);
     if (found == cache.by_code.end()) continue;
-    if (found->second) free_proto(found->second);
+    if (found->second) free_proto(vm, found->second);
     cache.by_code.erase(found);
   }
   cache.by_block.erase(it);
@@ -1139,7 +1161,7 @@ void vk_forget_code(vk_vm* vm, _vk_string* block) {
 void vk_forget_all_code(vk_vm* vm) {
   if (!vm->code_cache) return;
   for (auto& entry : vm->code_cache->by_code) {
-    if (entry.second) free_proto(entry.second);
+    if (entry.second) free_proto(vm, entry.second);
   }
   delete vm->code_cache;
   vm->code_cache = nullptr;
