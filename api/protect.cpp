@@ -184,8 +184,12 @@ vk_world compiler_world(velkor* h) {
   if (!h->world) {
     unbudgeted set_up(vm);
     const vk_world w = vk_compiler_world(vm, vk_value_of(h->argv));
+    vk_pin keep_builtins(vm, w.builtins);
+    vk_pin keep_modules(vm, w.modules);
     const vk_obj pair[] = {w.builtins, w.modules};
-    h->world = vk_handle(h, vk_list_from(vm, 2, pair));
+    vk_obj list = vk_list_from(vm, 2, pair);
+    vk_pin keep_list(vm, list);
+    h->world = vk_handle(h, list);
   }
   const _vk_list* pair = vk_value_of(h->world).list();
   return vk_world{pair->items[0], pair->items[1]};
@@ -196,6 +200,9 @@ vk_world compiler_world(velkor* h) {
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname) {
   vk_vm* vm = h->vm;
   refuse_while_stopping(vm);
+  // Making the compiler's world collects.
+  vk_pin keep_text(vm, text);
+  vk_pin keep_name(vm, chunkname);
   h->phase = vk_phase::compile;
   h->refusals_before_compile = vm->mem_refusals;
   // Before any script ran, the state's own compiler is as it was made.
