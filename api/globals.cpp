@@ -11,13 +11,13 @@
 vk_obj vk_host_global(velkor* h, const char* routine, const char* module, const char* name) {
   vk_vm* vm = h->vm;
   const char* m = module ? module : "__main__";
-  vk_obj key = vk_str_copy(vm, m, static_cast<int64_t>(std::strlen(m)));
-  const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), key);
+  // Names are looked up without copying: a state past its cap still finds them.
+  const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), vk_host_name(h, m, m));
   const vk_obj g = e >= 0 ? vm->modules.dict()->entries[e].value : vk_none;
   if (!g.is(VK_DICT)) {
     vk_host_fail(h, vk_phase::argument, std::string("(") + routine + ") KeyError: no module " + m);
   }
-  const int32_t v = _vk_dict_slot(vm, g.dict(), vk_str_copy(vm, name, static_cast<int64_t>(std::strlen(name))));
+  const int32_t v = _vk_dict_slot(vm, g.dict(), vk_host_name(h, name, ""));
   if (v < 0) {
     vk_host_fail(h, vk_phase::argument,
                  std::string("(") + routine + ") KeyError: no global " + name + " in module " + m);
@@ -37,7 +37,7 @@ vk_obj vk_host_call_value(velkor* h, const char* routine, vk_obj f, int argc,
   vk_obj args = vk_list_new(vm);
   vk_pin keep(vm, args);
   for (int i = 0; i < argc; i++) _vk_list_push(vm, args.list(), vk_value_of(argv[i]));
-  vk_host_budget(h);
+  vk_host_run_scripts(h);
   return vk_call(vm, f, args);
 }
 

@@ -19,8 +19,19 @@ enum class vk_phase { run, compile, file, argument };
 struct velkor {
   vk_vm* vm;
   int64_t step_limit;
+  // Whether the outermost host call in progress has armed the budget.
+  bool budget_armed;
   velkor_import_fn import_source;
   void* import_userdata;
+  // The compile the host's compile calls: the compiler the executable
+  // carries, whatever scripts store. Until script code first runs it is
+  // the state's own (own_compile); from then on the compiler of a world of
+  // its own (a list of its BUILTINS and MODULES), made when first needed,
+  // with ARGV = argv, the host's words as the state started with them.
+  bool scripts_ran;
+  velkor_value* own_compile;
+  velkor_value* argv;
+  velkor_value* world;
   vk_phase phase;
   // vm->mem_refusals when the running compile began.
   uint64_t refusals_before_compile;
@@ -86,14 +97,26 @@ velkor_status vk_protect(velkor* h, F&& work) {
   return VELKOR_OK;
 }
 
-// Arms the host's step budget for the script code the outermost call runs
-// from now on (what ran before, compiling the host's text, is not charged).
-// Like vk_host_compile, raises the stop again when one is under way (a
-// native callback whose inner call was stopped runs no more script code).
+// Arms the host's step budget, once in each outermost call, for the work
+// it does from now on: compiling the host's text and running script code.
+// Raises the stop again when one is under way (a native callback whose
+// inner call was stopped runs no more script code).
 void vk_host_budget(velkor* h);
+// The same before script code runs: from then on scripts may have changed
+// what the state's own compiler uses.
+void vk_host_run_scripts(velkor* h);
 
+// A host's name (fallback when null) as a key to look up: its bytes, not
+// copied, so a lookup allocates nothing; valid while the call runs. A name
+// too long for a string is refused.
+vk_obj vk_host_name(velkor* h, const char* name, const char* fallback);
+// Stores v under name in dict (reachable from a root); the name is copied
+// only when dict lacks it, so a store over an entry allocates nothing and
+// a state past its memory cap can still let go of what it holds.
+void vk_host_store(velkor* h, vk_obj dict, const char* name, vk_obj v);
 // The module dictionary MODULES[name], made (with "__name__" and
-// "__dict__") when there is none; a null name is "__main__".
+// "__dict__") when there is none; a null name is "__main__". Finding one
+// allocates nothing.
 vk_obj vk_host_module(velkor* h, const char* name);
 // Module `module`'s global `name` (a null module is "__main__"), or the
 // argument error of routine that looked for it.
@@ -102,10 +125,14 @@ vk_obj vk_host_global(velkor* h, const char* routine, const char* module, const 
 // routine, what can never be called.
 vk_obj vk_host_call_value(velkor* h, const char* routine, vk_obj f, int argc,
                           velkor_value* const* argv);
-// Compiles text (phase compile); the image string.
+// Compiles text (phase compile) with the compiler the executable carries,
+// under the budget; the image string.
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname);
 // Compiles text as the driver compiles a module for import: a compile
 // error names fname.
 vk_obj vk_compile_file(vk_vm* vm, vk_obj text, vk_obj fname);
+// The driver's compile_module in a MODULES table: the compile that names
+// the file it was given in its errors.
+vk_obj vk_compile_module_of(vk_vm* vm, vk_obj modules);
 // Routes import through the host's import_source (the sandbox).
 void vk_install_sandbox_import(velkor* h);

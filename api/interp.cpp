@@ -21,8 +21,9 @@ int64_t budget_of(uint64_t steps) {
   return steps > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(steps);
 }
 
-// ARGV holds copies of the host's words.
-void set_argv(vk_vm* vm, int argc, const char* const* argv) {
+// ARGV holds copies of the host's words; so does the list returned, which
+// no script can reach.
+vk_obj set_argv(vk_vm* vm, int argc, const char* const* argv) {
   vk_obj l = vk_list_new(vm);
   vk_pin keep(vm, l);
   for (int i = 0; i < argc; i++) {
@@ -30,6 +31,7 @@ void set_argv(vk_vm* vm, int argc, const char* const* argv) {
                   vk_str_copy(vm, argv[i], static_cast<int64_t>(std::strlen(argv[i]))));
   }
   vk_set(vm, vm->builtins, vk_str_lit("ARGV"), l);
+  return vk_list_from(vm, l.list()->len, l.list()->items);
 }
 
 }  // namespace
@@ -50,8 +52,9 @@ velkor* velkor_new(const velkor_options* options) {
   const velkor_status st = vk_protect(h, [&] {
     vm->host_values = vk_list_new(vm);
     vk_register_builtins(vm);
-    set_argv(vm, o.argc, o.argv);
+    h->argv = vk_handle(h, set_argv(vm, o.argc, o.argv));
     vk_load_compiler(vm);
+    h->own_compile = vk_handle(h, vk_compile_module_of(vm, vm->modules));
     if (vm->sandboxed) vk_install_sandbox_import(h);
   });
   if (st != VELKOR_OK) {

@@ -9,6 +9,7 @@
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/read.h"
 #include "runtime/string.h"
 #include "vm/module.h"
 
@@ -27,7 +28,7 @@ vk_obj copy_name(vk_vm* vm, const char* name, const char* fallback) {
 vk_obj run_code(velkor* h, vk_obj g, vk_obj code) {
   vk_pin keep(h->vm, code);
   vk_set(h->vm, g, vk_str_lit("__code__"), code);
-  vk_host_budget(h);
+  vk_host_run_scripts(h);
   return vk_exec_code(h->vm, code, g);
 }
 
@@ -45,20 +46,16 @@ struct file_closer {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// The bytes of the file at path, or a file error.
+// The bytes of the file at path, or a file error; read within the memory
+// cap.
 vk_obj read_file(velkor* h, const char* path) {
   std::unique_ptr<FILE, file_closer> f(std::fopen(path, "rb"));
-  std::string bytes;
-  bool read = f != nullptr;
-  if (read) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) bytes.append(chunk, n);
-    read = !std::ferror(f.get());
-  }
-  if (!read) {
+  bool failed = true;
+  vk_obj bytes = f ? vk_read_all(h->vm, f.get(), &failed) : vk_none;
+  if (failed) {
     vk_host_fail(h, vk_phase::file, std::string("(velkor_run_file) IOError: cannot read ") + path);
   }
-  return copy_text(h->vm, bytes.data(), bytes.size());
+  return bytes;
 }
 
 }  // namespace
@@ -131,10 +128,7 @@ velkor_value* velkor_get_global(velkor* vm, const char* module, const char* name
 velkor_status velkor_set_global(velkor* vm, const char* module, const char* name,
                                 const velkor_value* value) {
   return vk_protect(vm, [&] {
-    vk_vm* v = vm->vm;
-    vk_obj g = vk_host_module(vm, module);
-    vk_pin keep(v, g);
-    _vk_dict_store(v, g.dict(), copy_name(v, name, ""), vk_value_of(value));
+    vk_host_store(vm, vk_host_module(vm, module), name ? name : "", vk_value_of(value));
   });
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/read.h"
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/limits.h"
@@ -191,45 +192,15 @@ vk_obj vk_file_close(vk_vm* vm) {
   return vk_none;
 }
 
-namespace {
-
-// A pipe, a FIFO or a device has no size to go by: it is read to its end.
-// Past the longest string there is no need to read on, the copy refuses it.
-vk_obj read_to_end(vk_vm* vm, FILE* f) {
-  std::string bytes;
-  char chunk[4096];
-  for (size_t n; bytes.size() <= INT32_MAX && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
-    bytes.append(chunk, n);
-    vk_charge_bytes(vm, static_cast<int64_t>(n));
-  }
-  if (std::ferror(f)) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  return vk_str_copy(vm, bytes.data(), static_cast<int64_t>(bytes.size()));
-}
-
-}  // namespace
-
 vk_obj vk_load(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
-  struct stat st;
-  if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_load) IOError: ?");
   file_handle f(std::fopen(path, "rb"));
   if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  if (!S_ISREG(st.st_mode)) return read_to_end(vm, f.get());
-  vk_str_draft s(vm, st.st_size);
-  const int64_t size = st.st_size;
-  int64_t got = 0;
-  while (got < size) {
-    const int64_t want = size - got < VK_WORK_PIECE ? size - got : VK_WORK_PIECE;
-    const size_t n = std::fread(s.text() + got, 1, static_cast<size_t>(want), f.get());
-    got += static_cast<int64_t>(n);
-    vk_charge_bytes(vm, static_cast<int64_t>(n));
-    if (static_cast<int64_t>(n) < want) break;
-  }
-  if (std::ferror(f.get())) vk_raise_msg(vm, "(vk_load) IOError: ?");
-  // A file that shrank since its status was read gives what it still has,
-  // never trailing zero bytes it does not hold.
-  return vk_str_slice(vm, s.adopt(), 0, static_cast<int32_t>(got));
+  bool failed = false;
+  vk_obj s = vk_read_all(vm, f.get(), &failed);
+  if (failed) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  return s;
 }
 
 vk_obj vk_save(vk_vm* vm) {

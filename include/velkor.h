@@ -40,14 +40,18 @@
  * not a script that runs out of memory.
  *
  * Limits, per interpreter, set in the options and changeable between calls:
- *   - memory_limit: a cap on the bytes the interpreter's heap holds. An
- *     allocation past it raises a MemoryError the script can catch; left
- *     uncaught it ends the call with VELKOR_ERROR_MEMORY.
+ *   - memory_limit: a cap on the bytes the interpreter's heap holds (the
+ *     translated code it keeps and the files velkor_run_file reads count
+ *     too). An allocation past it raises a MemoryError the script can
+ *     catch; left uncaught it ends the call with VELKOR_ERROR_MEMORY. Past
+ *     a cap lowered below what it holds, the interpreter can still release
+ *     handles and set existing globals to None.
  *   - step_limit: a budget of work per host call, counted in steps: each
  *     pass round a loop (each jump back) and each call of script code is
  *     one step. Past the budget the call ends with VELKOR_ERROR_BUDGET.
- *     Compiling the text an entry point is given takes no steps; compiling
- *     that a script asks for does.
+ *     Compiling the text an entry point is given counts too: the compiler
+ *     is script code (some sixty steps for a short statement, up to about
+ *     a hundred a line for a long program).
  *   - velkor_interrupt: stops the running call (or else the next one) with
  *     VELKOR_ERROR_INTERRUPTED.
  * A stop by budget or interrupt is not an error scripts can catch: it ends
@@ -59,6 +63,10 @@
  * error, and import asks options.import_source for each module's source
  * (no callback: every import of a module not yet loaded is refused). A
  * sandboxed script can read no file and start no process.
+ *
+ * The compiler. The entry points that take text compile it with the
+ * compiler the executable carries, whatever scripts stored into BUILTINS
+ * or MODULES (a script's own compile and import use what it stored).
  */
 #ifndef VELKOR_H
 #define VELKOR_H

@@ -8,6 +8,7 @@
 // allocation-heavy program; blocks freed in one sweep are handed out again
 // in the order they are freed, which keeps new objects close together.
 // Chunks go back to the platform when the state is torn down.
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 
 #include <cstdio>
@@ -181,6 +182,22 @@ void vk_mem_free(vk_vm* vm, void* p, size_t n) {
   }
   std::free(p);
 }
+
+bool vk_mem_hold(vk_vm* vm, size_t n) {
+  if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) return false;
+  vm->heap_bytes += static_cast<int64_t>(n);
+  return true;
+}
+
+void vk_mem_unhold(vk_vm* vm, size_t n) { vm->heap_bytes -= static_cast<int64_t>(n); }
+
+void* vk_mem_map(size_t n) {
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) refuse(nullptr);
+  return p;
+}
+
+void vk_mem_unmap(void* p, size_t n) { munmap(p, n); }
 
 void vk_mem_release_pools(vk_vm* vm) {
   for (vk_chunk* c = vm->pool_chunks; c;) {

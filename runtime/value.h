@@ -243,6 +243,19 @@ vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v);
 void* vk_mem_alloc(vk_vm* vm, size_t n);
 void* vk_mem_realloc(vk_vm* vm, void* p, size_t old_n, size_t n);
 void vk_mem_free(vk_vm* vm, void* p, size_t n);
+// Blocks of a state's fixed size (its register file and frame records):
+// zero pages straight from the platform's mapping, given only as they are
+// first touched, whatever the process freed before. Outside the heap count;
+// a failure stops the process as vk_mem_alloc does for blocks outside any
+// state.
+void* vk_mem_map(size_t n);
+void vk_mem_unmap(void* p, size_t n);
+// Bytes a state keeps outside its heap blocks that its memory cap covers
+// all the same (translated code): counted, as the heap's bytes are, when
+// they fit under the cap (true), else not (false). Unlike heap blocks they
+// add nothing to what paces the collector.
+bool vk_mem_hold(vk_vm* vm, size_t n);
+void vk_mem_unhold(vk_vm* vm, size_t n);
 // Whether v is the error of a refused allocation.
 bool vk_mem_refusal(const vk_obj& v);
 // Returns the state's pooled memory to the platform (at shutdown, once

@@ -165,7 +165,7 @@ int vk_step(vk_vm* vm) {
   // One entry per opcode, in number order; every byte that is no opcode
   // leads to the invalid-instruction handler.
   static const void* const dispatch_table[] = {
-#define VK_OPCODE(name, number, form, size, flow) &&L_##name,
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises) &&L_##name,
 #include "vm/opcodes.h"
 #undef VK_OPCODE
   };

@@ -14,21 +14,15 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/string.h"
-#include "velkor.h"
 #include "vm/frame.h"
 #include "vm/limits.h"
 #include "vm/start.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 #include "vm/wait.h"
+#include "vm/world.h"
 
 namespace {
-
-#define VK_DIGITS(n) #n
-#define VK_NUMBER_TEXT(n) VK_DIGITS(n)
-// sys.version: the compiler modules look for the word velkor in it.
-constexpr const char* VK_SYS_VERSION =
-    "velkor " VK_NUMBER_TEXT(VELKOR_VERSION_MAJOR) "." VK_NUMBER_TEXT(VELKOR_VERSION_MINOR) "+SVN";
 
 // With VK_GC_CHECKS, shutdown must leave nothing behind.
 void shutdown_check([[maybe_unused]] int64_t left, [[maybe_unused]] const char* what) {
@@ -52,13 +46,12 @@ void vk_more_param_lists(vk_vm* vm) {
 vk_vm* vk_vm_new() {
   // The state itself and its register file are fixed costs, outside the
   // heap the collector paces itself by. Both start zero-filled: every
-  // register holds None.
+  // register holds None. The register file and the frames are mapped, so
+  // their pages cost nothing until calls nest that deep.
   auto* vm = static_cast<vk_vm*>(vk_mem_alloc(nullptr, sizeof(vk_vm)));
-  vm->regs = static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * VK_REGISTERS));
-  vm->frames = static_cast<vk_callframe*>(
-      vk_mem_alloc(nullptr, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
-  vm->param_lists =
-      static_cast<vk_obj*>(vk_mem_alloc(nullptr, sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
+  vm->regs = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * VK_REGISTERS));
+  vm->frames = static_cast<vk_callframe*>(vk_mem_map(sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
+  vm->param_lists = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
@@ -79,12 +72,8 @@ vk_vm* vk_vm_new() {
   vm->pins = vk_list_new(vm);
   vk_make_method_values(vm);
 
-  vk_set(vm, vm->builtins, vk_str_lit("MODULES"), vm->modules);
-  vk_set(vm, vm->modules, vk_str_lit("BUILTINS"), vm->builtins);
-  vk_set(vm, vm->builtins, vk_str_lit("BUILTINS"), vm->builtins);
-  vk_obj sys = vk_dict_new(vm);
-  vk_set(vm, sys, vk_str_lit("version"), vk_str_lit(VK_SYS_VERSION));
-  vk_set(vm, vm->modules, vk_str_lit("sys"), sys);
+  vk_link_world(vm, vk_world{vm->builtins, vm->modules});
+  vm->native_modules = vk_standard_modules;
   vk_gc_full(vm);
   return vm;
 }
@@ -107,8 +96,8 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");
   vk_mem_release_pools(vm);
-  vk_mem_free(nullptr, vm->param_lists, sizeof(vk_obj) * (VK_MAX_DEPTH + 1));
-  vk_mem_free(nullptr, vm->frames, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1));
-  vk_mem_free(nullptr, vm->regs, sizeof(vk_obj) * VK_REGISTERS);
+  vk_mem_unmap(vm->param_lists, sizeof(vk_obj) * (VK_MAX_DEPTH + 1));
+  vk_mem_unmap(vm->frames, sizeof(vk_callframe) * (VK_MAX_DEPTH + 1));
+  vk_mem_unmap(vm->regs, sizeof(vk_obj) * VK_REGISTERS);
   vk_mem_free(nullptr, vm, sizeof(vk_vm));
 }

@@ -29,8 +29,9 @@ void check_globals(vk_vm* vm, vk_obj globals) {
 }
 
 // Makes the module dictionary of code and runs its body: translated as
-// proto, or literally when proto is null.
-vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto) {
+// proto, or literally when proto is null; with `now`, at once even inside a
+// run loop.
+vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto, bool now) {
   vk_obj g = vk_dict_new(vm);
   vk_set(vm, g, vk_str_lit("__name__"), name);
   vk_set(vm, g, vk_str_lit("__code__"), code);
@@ -40,7 +41,7 @@ vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto) {
   // Inside a run loop the new frame is on top and that loop runs it as soon
   // as the caller returns to it, before the caller's next instruction: at
   // the caller's own call depth.
-  if (vm->run_depth == 0) {
+  if (vm->run_depth == 0 || now) {
     vk_run(vm, vm->depth);
   } else if (vm->depth > 1) {
     vm->frames[vm->depth].call_depth = vm->frames[vm->depth - 1].call_depth;
@@ -78,14 +79,15 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     code = vk_load(vm);
   }
   check_image(vm, code);
-  return run_module(vm, name, code, vk_proto_to_run(vm, code));
+  return run_module(vm, name, code, vk_proto_to_run(vm, code), false);
 }
 
 vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image, int32_t len) {
   // The body of a compiler module runs once, to define its functions and
-  // tables: literally, it costs less than its translation would.
+  // tables: literally, it costs less than its translation would. It runs
+  // now, also when a host call made from a script loads a compiler.
   return run_module(vm, vk_str_lit(name), vk_str_span(reinterpret_cast<const char*>(image), len),
-                    nullptr);
+                    nullptr, true);
 }
 
 vk_obj vk_import_image(vk_vm* vm, const char* fname, const char* name, const uint8_t* image,

@@ -7,7 +7,7 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code);
 vk_obj vk_import_image(vk_vm* vm, const char* fname, const char* name, const uint8_t* image,
                        int32_t len);
 // vk_import_image without the image check, for images checked when the
-// executable was built (the compiler images).
+// executable was built (the compiler images); the body runs at once.
 vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image, int32_t len);
 // Whether the string code holds a sound module image (vk_image_valid). A
 // string that covers its whole block is checked once: its block keeps the

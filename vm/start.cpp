@@ -30,7 +30,6 @@ void vk_register_builtins(vk_vm* vm) {
   vk_set(vm, o, vk_str_lit("__call__"), vk_fnc_native(vm, vk_object_call));
   vk_set(vm, o, vk_str_lit("__new__"), vk_fnc_native(vm, vk_object_new));
   vk_set(vm, vm->builtins, vk_str_lit("object"), o);
-  vm->native_modules = vk_standard_modules;
 }
 
 void vk_set_argv(vk_vm* vm, int argc, char** argv) {

@@ -45,8 +45,9 @@ constexpr const char* top_names[] = {
 };
 
 // Register effects of an image instruction, for the checks the fused forms
-// rest on. `kills` is a write on the way to the next instruction that no
-// raise can skip (IGET and ITER write only sometimes, so they kill nothing).
+// rest on, from the opcode table's columns. `kills` is a write on the way
+// to the next instruction that no raise can skip (IGET and ITER write only
+// sometimes, so they kill nothing).
 struct effects {
   int32_t reads[3];
   int32_t nreads = 0;
@@ -64,96 +65,32 @@ struct effects {
   }
 };
 
+// What operand i of w, of register effect E, adds to e.
+template <vk_reg_effect E>
+inline void take(effects& e, const uint8_t* w, int i) {
+  const int32_t r = w[1 + i];
+  if constexpr (E == VK_REG_R || E == VK_REG_U) e.read(r);
+  if constexpr (E == VK_REG_W) e.kills = r;
+  if constexpr (E == VK_REG_S) e.may_write = r;
+  if constexpr (E == VK_REG_L || E == VK_REG_P) {
+    e.range_first = r;
+    e.range_n = vk_range_count(E, w);
+  }
+}
+
+// One case per row of the opcode table, each straight-line code.
 effects effects_of(const uint8_t* w) {
   effects e;
-  const uint8_t a = w[1], b = w[2], c = w[3];
   switch (w[0]) {
-    case VK_OP_ADD:
-    case VK_OP_SUB:
-    case VK_OP_MUL:
-    case VK_OP_DIV:
-    case VK_OP_POW:
-    case VK_OP_BITAND:
-    case VK_OP_BITOR:
-    case VK_OP_CMP:
-    case VK_OP_GET:
-    case VK_OP_EQ:
-    case VK_OP_LE:
-    case VK_OP_LT:
-    case VK_OP_NE:
-    case VK_OP_HAS:
-    case VK_OP_MOD:
-    case VK_OP_LSH:
-    case VK_OP_RSH:
-    case VK_OP_BITXOR:
-    case VK_OP_CALL:
-      e.read(b);
-      e.read(c);
-      e.kills = a;
-      break;
-    case VK_OP_IGET:
-      e.read(a);
-      e.read(b);
-      e.read(c);
-      break;
-    case VK_OP_SET:
-      e.read(a);
-      e.read(b);
-      e.read(c);
-      break;
-    case VK_OP_NUMBER:
-    case VK_OP_STRING:
-    case VK_OP_NONE:
-      e.kills = a;
-      e.raises = false;
-      break;
-    case VK_OP_DEF: e.kills = a; break;
-    case VK_OP_GGET:
-    case VK_OP_MOVE:
-    case VK_OP_LEN:
-    case VK_OP_BITNOT:
-      e.read(b);
-      e.kills = a;
-      e.raises = w[0] != VK_OP_MOVE;
-      break;
-    case VK_OP_NOT:
-      e.read(b);
-      e.kills = a;
-      e.raises = false;
-      break;
-    case VK_OP_GSET:
-    case VK_OP_DEL:
-      e.read(a);
-      e.read(b);
-      break;
-    case VK_OP_RETURN:
-    case VK_OP_RAISE:
-    case VK_OP_DEBUG: e.read(a); break;
-    case VK_OP_IF:
-    case VK_OP_IFN:
-    case VK_OP_FILE:
-    case VK_OP_NAME:
-      e.read(a);
-      e.raises = false;
-      break;
-    case VK_OP_DICT:
-    case VK_OP_LIST:
-    case VK_OP_PARAMS:
-      e.range_first = b;
-      e.range_n = w[0] == VK_OP_DICT ? c / 2 * 2 : c;
-      e.kills = a;
-      break;
-    case VK_OP_ITER:
-      e.read(b);
-      e.read(c);
-      e.may_write = a;
-      break;
-    case VK_OP_EOF:
-    case VK_OP_PASS:
-    case VK_OP_JUMP:
-    case VK_OP_POS:
-    case VK_OP_SETJMP:
-    case VK_OP_REGS: e.raises = false; break;
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raising) \
+  case number:                                                       \
+    take<VK_REG_##ra>(e, w, 0);                                      \
+    take<VK_REG_##rb>(e, w, 1);                                      \
+    take<VK_REG_##rc>(e, w, 2);                                      \
+    e.raises = VK_##raising == VK_RAISES;                            \
+    break;
+#include "vm/opcodes.h"
+#undef VK_OPCODE
     default: break;
   }
   return e;
@@ -965,7 +902,8 @@ void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32
     // ITER goes to its target with an item, else on to the JUMP that leaves.
     int32_t out = past[head + 1];
     if (ins[out].op == VK_T_JUMP) out = past[out + ins[out].t];
-    if (out >= n() || index[out] < 0) return;
+    // The way out takes no step, so it must go forward (vm/exec.cpp).
+    if (out >= n() || index[out] <= c) return;
     i = test;
     i.op = VK_T_ITERB;
     i.t = static_cast<int16_t>(index[past[head + 2]] - c);
@@ -1022,7 +960,11 @@ vk_proto* builder::finish() {
   for (int32_t c = 0; c < static_cast<int32_t>(slots.size()); c++) {
     const int32_t s = slots[c];
     vk_ins i = ins[s];
-    int32_t to = -1;  // the slot the instruction's target names
+    // The slot the instruction's target names. Only jumps and branches take
+    // a step when they go back (vm/exec.cpp); the other transfers go
+    // forward: the skips to s + 2 and the range count to its ITER at s + 3
+    // land on slots after s, never covered by another instruction.
+    int32_t to = -1;
     if (i.op == VK_T_IF || i.op == VK_T_IFN || i.op == VK_T_ITER) to = s + 2;
     if (i.op == VK_T_JUMP || i.op == VK_T_JF || i.op == VK_T_JT ||
         (i.op >= VK_T_JEQ && i.op <= VK_T_JLET_KR) || (i.op == VK_T_SETJMP && i.x) ||
@@ -1085,6 +1027,31 @@ vk_proto* builder::finish() {
   return p;
 }
 
+// The bytes the arrays of a translated form hold, and the form itself.
+size_t proto_bytes(const vk_proto* p) {
+  const auto count = [](int32_t n) { return static_cast<size_t>(n) + 1; };
+  return sizeof(vk_proto) + count(p->n) * (sizeof(vk_ins) + sizeof(int32_t)) +
+         2 * count(p->npos) * sizeof(int32_t) + count(p->nparams) +
+         count(p->nloads) * (1 + sizeof(vk_obj)) + count(p->nstrings) * sizeof(vk_obj) +
+         count(p->nkeys) * sizeof(vk_key_cache) + count(p->nbodies) * sizeof(vk_body) +
+         count(p->ndivisors) * sizeof(vk_divisor);
+}
+
+void delete_proto(vk_proto* p) {
+  delete[] p->ins;
+  delete[] p->slot_of;
+  delete[] p->pos_slot;
+  delete[] p->pos_offset;
+  delete[] p->param_reg;
+  delete[] p->load_reg;
+  delete[] p->load_value;
+  delete[] p->strings;
+  delete[] p->keys;
+  delete[] p->divisors;
+  delete[] p->bodies;
+  delete p;
+}
+
 vk_proto* translate(vk_vm* vm, vk_obj code) {
   builder b;
   b.vm = vm;
@@ -1098,22 +1065,19 @@ vk_proto* translate(vk_vm* vm, vk_obj code) {
   b.fuse();
   b.fuse_calls();
   b.retarget_moves();
-  return b.finish();
+  vk_proto* p = b.finish();
+  // The memory cap counts translated code too: code whose translated form
+  // does not fit runs literally.
+  if (!vk_mem_hold(vm, proto_bytes(p))) {
+    delete_proto(p);
+    return nullptr;
+  }
+  return p;
 }
 
-void free_proto(vk_proto* p) {
-  delete[] p->ins;
-  delete[] p->slot_of;
-  delete[] p->pos_slot;
-  delete[] p->pos_offset;
-  delete[] p->param_reg;
-  delete[] p->load_reg;
-  delete[] p->load_value;
-  delete[] p->strings;
-  delete[] p->keys;
-  delete[] p->divisors;
-  delete[] p->bodies;
-  delete p;
+void free_proto(vk_vm* vm, vk_proto* p) {
+  vk_mem_unhold(vm, proto_bytes(p));
+  delete_proto(p);
 }
 
 // Whether code jumps back anywhere outside the bodies it defines.
@@ -1187,7 +1151,7 @@ void vk_forget_code(vk_vm* vm, _vk_string* block) {
     cache.ran_once.erase(key);
     auto found = cache.by_code.find(key);
     if (found == cache.by_code.end()) continue;
-    if (found->second) free_proto(found->second);
+    if (found->second) free_proto(vm, found->second);
     cache.by_code.erase(found);
   }
   cache.by_block.erase(it);
@@ -1196,7 +1160,7 @@ void vk_forget_code(vk_vm* vm, _vk_string* block) {
 void vk_forget_all_code(vk_vm* vm) {
   if (!vm->code_cache) return;
   for (auto& entry : vm->code_cache->by_code) {
-    if (entry.second) free_proto(entry.second);
+    if (entry.second) free_proto(vm, entry.second);
   }
   delete vm->code_cache;
   vm->code_cache = nullptr;

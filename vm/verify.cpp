@@ -2,7 +2,10 @@
 //
 // A code region is the whole image or one function body. Each region is
 // walked at its own level, where a DEF is one instruction covering its body;
-// the bodies are checked as regions of their own afterwards. Jump and
+// the bodies are checked as regions of their own afterwards. A region
+// starts with the REGS that sizes its frame, and every register its
+// instructions name lies below that count: a frame pushed above it starts
+// there, so no instruction reaches another frame's registers. Jump and
 // handler targets must be instruction starts of the same region. Offsets
 // are 16-bit, so the starts a target check can need lie within 32768 words
 // of the walk: they are kept in a fixed ring of bits instead of a map of the
@@ -41,11 +44,13 @@ class start_ring {
   uint64_t bits_[RING_BITS / 64] = {};
 };
 
-// Words [begin, end) of an image.
+// Words [begin, end) of an image. A function body's REGS counts at least
+// R[0], where its call puts the argument list.
 struct region {
   const uint8_t* image;
   int32_t begin;
   int32_t end;
+  int32_t least_regs;
 
   const uint8_t* word(int32_t p) const { return image + 4 * static_cast<int64_t>(p); }
 };
@@ -67,10 +72,14 @@ bool target_of(const region& r, int32_t p, int32_t* t) {
   return true;
 }
 
-// What can be checked of the instruction at p from the region's bounds.
-bool instruction_ok(const region& r, int32_t p) {
+// What can be checked of the instruction at p from the region's bounds and
+// its register count.
+bool instruction_ok(const region& r, int32_t p, int32_t nregs) {
   const uint8_t* w = r.word(p);
   if (w[0] >= VK_OPCODE_COUNT) return false;
+  if (vk_top_register(w) >= nregs) return false;
+  // Only the first instruction sizes the frame.
+  if (w[0] == VK_OP_REGS && p != r.begin) return false;
   const int32_t room = r.end - p;
   const int32_t size = vk_extent(w);
   const vk_flow flow = vk_opcode_flow(w[0]);
@@ -90,11 +99,14 @@ bool forward_ok(const region& r, int32_t p, const start_ring& starts) {
 }
 
 bool region_ok(const region& r, start_ring& starts) {
+  const uint8_t* first = r.word(r.begin);
+  if (first[0] != VK_OP_REGS || first[1] < r.least_regs) return false;
+  const int32_t nregs = first[1];
   int32_t head = r.begin;   // the instruction being checked
   int32_t ahead = r.begin;  // forward targets are checked here, REACH_FORWARD behind the head
   int32_t tail = r.begin;   // starts no target can reach back to any more are cleared here
   while (head < r.end) {
-    if (!instruction_ok(r, head)) return false;
+    if (!instruction_ok(r, head, nregs)) return false;
     starts.set(head);
     int32_t t;
     if (target_of(r, head, &t) && t <= head && !starts.test(t)) return false;
@@ -118,7 +130,7 @@ bool vk_image_valid(const uint8_t* image, int64_t len) {
   if (len <= 0 || len % 4 != 0 || len > INT32_MAX) return false;
   const auto words = static_cast<int32_t>(len / 4);
   start_ring starts;
-  const region whole{image, 0, words};
+  const region whole{image, 0, words, 0};
   if (!region_ok(whole, starts)) return false;
   // Every region checked so far is tiled by its instructions, so stepping
   // into each body in turn visits every instruction start of every region in
@@ -129,7 +141,7 @@ bool vk_image_valid(const uint8_t* image, int64_t len) {
       p += vk_word_size(w);
       continue;
     }
-    if (!region_ok(region{image, p + 1, p + vk_word_sbc(w)}, starts)) return false;
+    if (!region_ok(region{image, p + 1, p + vk_word_sbc(w), 1}, starts)) return false;
     p++;
   }
   return true;

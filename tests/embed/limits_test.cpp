@@ -311,7 +311,8 @@ TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
   // The same operations on ordinary sizes cost nothing beyond the loop's
-  // own steps.
+  // own steps and the compile of its text (a few hundred steps).
+  velkor_set_step_limit(vm, 1500);
   EXPECT_EQ(run("for i in range(500):\n"
                 "    t = ('a' * 100 + 'b') in ('a' * 200)\n"
                 "    t = ','.join(['ab', 'cd', 'ef']).split(',')\n"

@@ -166,6 +166,25 @@ TEST_F(VerifyTest, MalformedImagesAreRefusedBeforeTheyRun) {
       {"bad opcode two bodies deep",
        body(offset_word(VK_OP_DEF, 0, 5) + offset_word(VK_OP_DEF, 0, 3) + word(VK_OPCODE_COUNT) + kEof + kEof +
             kEof)},
+      {"no REGS first", word(VK_OP_NONE) + kEof},
+      {"a second REGS", body(word(VK_OP_REGS, 1) + kEof)},
+      {"a later REGS asking for more", body(word(VK_OP_REGS, 9) + word(VK_OP_NONE, 5) + kEof)},
+      {"R[a] at the count", body(word(VK_OP_NONE, 1) + kEof)},
+      {"R[b] past the count", body(word(VK_OP_MOVE, 0, 200) + kEof)},
+      {"R[c] past the count", body(word(VK_OP_ADD, 0, 0, 1) + kEof)},
+      {"DEF into a register past the count", body(offset_word(VK_OP_DEF, 1, 3) +
+                                                  word(VK_OP_REGS, 1) + kEof + kEof)},
+      {"a register of REGS 0", word(VK_OP_REGS, 0) + word(VK_OP_RETURN, 0)},
+      {"LIST range past the count", word(VK_OP_REGS, 2) + word(VK_OP_LIST, 0, 1, 2) + kEof},
+      {"PARAMS range past register 255",
+       word(VK_OP_REGS, 255) + word(VK_OP_PARAMS, 0, 250, 10) + kEof},
+      {"DICT pairs past the count", word(VK_OP_REGS, 3) + word(VK_OP_DICT, 0, 2, 2) + kEof},
+      {"a function body of REGS 0",
+       body(offset_word(VK_OP_DEF, 0, 3) + word(VK_OP_REGS, 0) + kEof + kEof)},
+      {"a function body without REGS", body(offset_word(VK_OP_DEF, 0, 2) + kEof + kEof)},
+      {"a body's register within its parent's count only",
+       word(VK_OP_REGS, 4) + offset_word(VK_OP_DEF, 0, 4) + word(VK_OP_REGS, 1) +
+           word(VK_OP_NONE, 2) + kEof + kEof},
       {"jump two bodies deep out of its body",
        body(offset_word(VK_OP_DEF, 0, 5) + offset_word(VK_OP_DEF, 0, 3) +
             offset_word(VK_OP_JUMP, 0, -1) + kEof + kEof + kEof)},
@@ -202,6 +221,21 @@ TEST_F(VerifyTest, WellFormedImagesRunUnchanged) {
        "returned x"},
       {"ends with RAISE", ImageAsm().op(VK_OP_REGS, 1).string(0, "boom").op(VK_OP_RAISE, 0),
        "raised boom"},
+      {"REGS 0 naming no register", ImageAsm().op(VK_OP_REGS, 0).op(VK_OP_PASS).op(VK_OP_EOF),
+       "returned None"},
+      {"registers up to the count, empty ranges anywhere, POS of more words",
+       ImageAsm()
+           .op(VK_OP_REGS, 3)
+           .pos(1, "a line of text that is longer than three words")
+           .number(1, 5)
+           .op(VK_OP_MOVE, 2, 1)
+           .op(VK_OP_DICT, 0, 200, 1)
+           .op(VK_OP_LIST, 0, 255, 0)
+           .op(VK_OP_DICT, 0, 1, 3)
+           .op(VK_OP_LIST, 0, 1, 2)
+           .op(VK_OP_LEN, 0, 0)
+           .op(VK_OP_RETURN, 0),
+       "returned 2"},
       {"ends with a backward JUMP",
        ImageAsm()
            .op(VK_OP_REGS, 1)
@@ -332,21 +366,27 @@ TEST_F(VerifyTest, TargetsAtTheEndsOfTheReach) {
   expect_refused(back_alias, "back into a payload 65536 words after a start");
 }
 
-// body(k) is DEF of body(k - 1), then EOF; body(0) is one word.
+// body(0) is REGS 1 and the innermost word; body(k) is REGS 1, DEF of
+// body(k - 1), then EOF. body(k) is 3k + 2 words long.
 std::string nested_defs(int depth, const std::string& innermost) {
   std::string image;
-  for (int k = depth; k >= 1; k--) image += offset_word(VK_OP_DEF, 0, 2 * k);
-  image += innermost;
+  for (int k = depth; k >= 1; k--) {
+    image += word(VK_OP_REGS, 1) + offset_word(VK_OP_DEF, 0, 3 * (k - 1) + 3);
+  }
+  image += word(VK_OP_REGS, 1) + innermost;
   for (int k = 0; k < depth; k++) image += kEof;
   return image;
 }
 
 TEST_F(VerifyTest, DeeplyNestedBodiesAreAllChecked) {
-  // The deepest nesting DEF offsets allow.
-  const int depth = 16383;
+  // The deepest nesting DEF offsets allow: the outermost DEF reaches
+  // 3 * (depth - 1) + 3 words.
+  const int depth = 10922;
   EXPECT_EQ(exec(nested_defs(depth, kEof)), "returned None");
   expect_refused(nested_defs(depth, word(VK_OP_NONE)), "innermost body falls off its end");
   expect_refused(nested_defs(depth, word(VK_OPCODE_COUNT)), "no opcode in the innermost body");
+  expect_refused(nested_defs(depth, word(VK_OP_NONE, 1) + kEof),
+                 "a register past the innermost REGS");
 }
 
 TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
@@ -366,7 +406,8 @@ TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
 // Every position a run can reach from the start of the image or of a
 // function body, following every branch and every armed handler, with the
 // words the instruction there reads: all of them must lie inside the code
-// the position belongs to.
+// the position belongs to, and every register it names below the REGS that
+// code starts with.
 bool reads_stay_inside(const std::string& image) {
   const auto* code = reinterpret_cast<const uint8_t*>(image.data());
   if (image.empty() || image.size() % 4) return false;
@@ -379,8 +420,11 @@ bool reads_stay_inside(const std::string& image) {
     auto [begin, end, p] = item;
     if (p < begin || p >= end) return false;
     if (!seen.insert(item).second) continue;
+    if (code[4 * begin] != VK_OP_REGS) return false;
+    const int32_t nregs = code[4 * begin + 1];
     const uint8_t* w = code + 4 * p;
     if (w[0] >= VK_OPCODE_COUNT) continue;  // raises without reading further
+    if (vk_top_register(w) >= nregs) return false;
     int32_t n = vk_word_sbc(w);
     if (p + vk_word_size(w) > end) return false;
     switch (w[0]) {
@@ -414,7 +458,10 @@ bool reads_stay_inside(const std::string& image) {
 // be missing, then a few bytes changed at random.
 std::string random_image(std::mt19937& rng, bool forward_only) {
   auto below = [&](uint32_t n) { return static_cast<int>(rng() % n); };
-  std::string image = word(VK_OP_REGS, below(256));
+  // Registers mostly below the count, now and then anywhere.
+  const int regs = 1 + below(255);
+  auto reg = [&] { return below(16) ? below(static_cast<uint32_t>(regs)) : below(256); };
+  std::string image = word(VK_OP_REGS, regs);
   const int count = 1 + below(24);
   for (int i = 0; i < count; i++) {
     int op = below(52);
@@ -424,15 +471,14 @@ std::string random_image(std::mt19937& rng, bool forward_only) {
       case VK_OP_JUMP:
       case VK_OP_SETJMP:
       case VK_OP_DEF:
-        image += offset_word(op, below(256), forward_only ? 1 + below(8) : below(17) - 8);
+        image += offset_word(op, reg(), forward_only ? 1 + below(8) : below(17) - 8);
         break;
       case VK_OP_NUMBER:
-        image += word(op, below(256)) + std::string(below(4) ? 8 : 4, '\x40');
+        image += word(op, reg()) + std::string(below(4) ? 8 : 4, '\x40');
         break;
       case VK_OP_STRING: {
         int len = below(10);
-        image +=
-            word(op, below(256), 0, below(8) ? len : len + 5) + std::string(len / 4 * 4 + 4, 'a');
+        image += word(op, reg(), 0, below(8) ? len : len + 5) + std::string(len / 4 * 4 + 4, 'a');
         break;
       }
       case VK_OP_POS: {
@@ -440,7 +486,8 @@ std::string random_image(std::mt19937& rng, bool forward_only) {
         image += word(op, below(4) ? words : words + 1, 0, 1) + std::string(4 * words, 'b');
         break;
       }
-      default: image += word(op, below(256), below(256), below(256));
+      case VK_OP_REGS: image += word(op, below(256)); break;
+      default: image += word(op, reg(), reg(), below(4) ? reg() : below(8));
     }
   }
   const int endings[] = {VK_OP_EOF, VK_OP_RETURN, VK_OP_RAISE, VK_OP_NONE};
