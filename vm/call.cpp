@@ -13,8 +13,9 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
-#include "vm/interp.h"
+#include "vm/frame.h"
 #include "vm/limits.h"
+#include "vm/run.h"
 #include "vm/state.h"
 #include "vm/translate.h"
 
@@ -89,8 +90,9 @@ void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest)
   if (flags & VK_FNC_BOUND) need_list(vm, args);
   _vk_fnc* fn = callee.fnc();
   if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  if (!fn->proto) fn->proto = vk_proto_to_run(vm, fn->code);
-  vk_frame_for(vm, fn->globals, fn->code, dest, fn->proto);
+  vk_proto* p = fn->proto;
+  if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
+  vk_push_frame(vm, fn->globals, fn->code, dest, p);
   vm->frames[vm->depth].regs[0] = args;
   // After R[0] is set: the body sees self through the same list.
   if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
@@ -127,7 +129,7 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
   // stops at frame 1 at the latest.
   for (int32_t i = vm->depth; i > vm->host_floor && vm->stop == VK_STOP_NONE; i--) {
     vk_callframe& f = vm->frames[i];
-    if (!(f.proto ? f.thandler != nullptr : f.handler != nullptr)) continue;
+    if (!f.thandler) continue;
     // Resuming a handler is work that can repeat: a handler that raises
     // again loops without a backward jump.
     if (vk_spend(vm) && vk_stop_due(vm)) {
@@ -136,14 +138,9 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     }
     // A handler catches once: it is disarmed as it is taken.
     vm->depth = i;
-    if (f.proto) {
-      f.pc = f.thandler;
-      f.thandler = nullptr;
-      f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    } else {
-      f.ip = f.handler;
-      f.handler = nullptr;
-    }
+    f.pc = f.thandler;
+    f.thandler = nullptr;
+    f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     return;
   }
   if (vm->host_calls > 0) {
@@ -155,26 +152,7 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
   std::exit(255);
 }
 
-vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
-  if (f.proto) return vk_proto_line(vm, f.proto, f.pc);
-  // The last line marker before the frame's position, walking the frame's
-  // own instructions (a function body inside it counts as one instruction).
-  const vk_obj& code = f.code();
-  const auto* start = reinterpret_cast<const uint8_t*>(code.text());
-  const uint8_t* end = start + (code.len() & ~3);
-  const uint8_t* at = f.ip < end ? f.ip : end;
-  const uint8_t* pos = nullptr;
-  for (const uint8_t* p = start; p < at;) {
-    if (p[0] >= VK_OPCODE_COUNT) break;
-    if (p[0] == VK_OP_POS) pos = p;
-    const int32_t words =
-        vk_opcode_flow(p[0]) == VK_FLOW_BODY ? vk_word_sbc(p) : vk_word_size(p);
-    if (words <= 0 || words > (end - p) / 4) break;
-    p += 4 * words;
-  }
-  if (!pos) return {vk_str_lit(""), 0};
-  return {vk_pos_line(vm, code, pos - start), vk_word_ubc(pos)};
-}
+vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) { return vk_proto_line(vm, f.proto, f.pc); }
 
 vk_obj vk_pos_line(vk_vm* vm, const vk_obj& code, int64_t off) {
   const char* text = code.text();

@@ -1,7 +1,8 @@
-// The dispatch loop of translated code. Calls from translated code to
-// bytecode functions push the callee's frame and go on in the same loop;
-// returns resume the caller there. Only native routines (and the hooks and
-// callbacks they run) use the native stack.
+// The dispatch loop, over the translated forms of the code blocks
+// (vm/translate.h). Calls from bytecode to bytecode functions push the
+// callee's frame and go on in the same loop; returns resume the caller
+// there. Only native routines (and the hooks and callbacks they run) use
+// the native stack.
 #include <cmath>
 #include <cstring>
 
@@ -17,7 +18,6 @@
 #include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
-#include "vm/interp.h"
 #include "vm/limits.h"
 #include "vm/state.h"
 #include "vm/translate.h"
@@ -359,6 +359,45 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
                 VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
 }
 
+inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
+  return callee.is(VK_FNC) && !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
+         callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH;
+}
+
+// CALLR at I, in frame f: when the call is one of range, with the arguments
+// the PARAMS before it made, that counts VK_WARM_ROUNDS items or more, and
+// the optimized form runs its loop as a count, the frame goes on in the
+// optimized form with what its CALLP would leave: the ITER to go on at.
+// Null otherwise (the call is made).
+[[gnu::noinline]] const vk_ins* range_switch(vk_vm* vm, vk_callframe* f, const vk_ins* I) {
+  vk_obj* R = f->regs;
+  const vk_obj list = vm->param_lists[vm->depth];
+  const vk_obj& args_reg = R[I->c];
+  if (!is_range(vm, R[I->b]) || !args_reg.is(VK_LIST) || args_reg.list() != list.list()) {
+    return nullptr;
+  }
+  int64_t first, by, count;
+  const _vk_list* args = list.list();
+  if (args->len < 1 || args->len > 3 || !range_count(args->items, args->len, &first, &by, &count) ||
+      count < VK_WARM_ROUNDS) {
+    return nullptr;
+  }
+  vk_proto* p = f->proto;
+  vk_proto* q = vk_proto_warm(vm, p);
+  const int32_t params = vk_proto_slot(p, I) - 1;
+  const vk_ins* call = vk_proto_at(q, params);
+  if (q == p || vk_proto_slot(q, call) != params || call->op != VK_T_CALLP ||
+      !(call->u.call.kind & VK_SITE_RANGE)) {
+    return nullptr;
+  }
+  vk_proto_move(f, q);
+  list.list()->len = 0;
+  vm->params = list;
+  vk_store(R[call->a], range_state(first, by, count));
+  vk_store_num(R[call->x], 0);
+  return call + call->t;
+}
+
 }  // namespace
 
 #ifdef VK_SWITCH_DISPATCH
@@ -603,12 +642,12 @@ void vk_exec(vk_vm* vm, int32_t base) {
 reload:
   if (vm->depth < base) return;
   f = &vm->frames[vm->depth];
-  if (!f->proto) return;
   R = f->regs;
   I = f->pc;
   if (f->bits & VK_FRAME_SUSPENDED) {
-    // Back from a call that ran elsewhere (a literal callee, a module body
-    // started by a native routine): on after the calling instruction.
+    // Back from a call that ran elsewhere (a callee the native stack ran, a
+    // module body started by a native routine): on after the calling
+    // instruction.
     f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     vm->call_depth = f->call_depth;
     ++I;
@@ -780,6 +819,16 @@ dispatch:
     CASE(JUMP) { GOTO(I->t); }
 
     CASE(LOOP) { BACK(I->t); }
+
+    CASE(WARM) {
+      if (--f->proto->heat < 0) {
+        SAVEPC();
+        if (vk_spend(vm)) vk_limits_due(vm);
+        I = vk_proto_switch(vm, f, I + I->t);
+        DISPATCH();
+      }
+      BACK(I->t);
+    }
 
     CASE(GET) {
       const vk_obj& self = RB;
@@ -1074,6 +1123,7 @@ dispatch:
 
     CASE(CALL) {
       SAVEPC();
+    call_list:
       callee = RB;
       args = RC;
       argv = nullptr;
@@ -1082,6 +1132,15 @@ dispatch:
       dest = &RA;
       writes_params = false;
       goto call;
+    }
+
+    CASE(CALLR) {
+      SAVEPC();
+      if (const vk_ins* to = range_switch(vm, f, I)) {
+        I = to;
+        DISPATCH();
+      }
+      goto call_list;
     }
 
     CASE(CALLP) {
@@ -1096,9 +1155,7 @@ dispatch:
       has_self = false;
       dest = &RA;
       writes_params = true;
-      if ((I->u.call.kind & VK_SITE_RANGE) && callee.is(VK_FNC) &&
-          !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
-          callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH) {
+      if ((I->u.call.kind & VK_SITE_RANGE) && is_range(vm, callee)) {
         int64_t first, by, count;
         if (range_count(argv, argc, &first, &by, &count)) {
           // What the call leaves: its argument list taken empty, and the
@@ -1137,11 +1194,6 @@ dispatch:
       dest = &RA;
       writes_params = true;
       goto call;
-    }
-
-    CASE(INVALID) {
-      SAVEPC();
-      vk_raise_msg(vm, "(vk_step) RuntimeError: invalid instruction");
     }
 
 #ifdef VK_SWITCH_DISPATCH
@@ -1188,28 +1240,7 @@ call:
     }
     if (!fn->code.is(VK_STRING)) goto call_generic;
     vk_proto* p = fn->proto;
-    if (!p) {
-      p = vk_proto_to_run(vm, fn->code);
-      fn->proto = p;
-    }
-    if (!p) {
-      // A callee that runs literally: its frame as vk_call makes it; the
-      // run loop runs it, and this frame goes on once it has ended.
-      vk_obj list;
-      if (argv) {
-        list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-        if (writes_params) vk_store(RC, list);
-      } else {
-        vm->params = args;
-        if (has_self) need_list(vm, args);
-        list = args;
-      }
-      vk_frame(vm, fn->globals, fn->code, dest);
-      vm->frames[vm->depth].regs[0] = list;
-      if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
-      f->bits |= VK_FRAME_SUSPENDED;
-      return;
-    }
+    if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
     push_fn = fn;
     push_proto = p;
     made = vk_none;
@@ -1229,7 +1260,7 @@ push : {
   vk_callframe* nf;
   if (argv && p->fast_entry >= 0 && total >= p->nparams) {
     vm->params = list;
-    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p);
     vk_obj* NR = nf->regs;
     vk_store(NR[0], list);
     const uint8_t* load_reg = p->load_reg;
@@ -1273,7 +1304,7 @@ push : {
       if (has_self) need_list(vm, args);
       list = args;
     }
-    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
+    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p);
     vk_store(nf->regs[0], list);
     if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
     I = p->ins + p->entry;
@@ -1313,17 +1344,12 @@ call_generic : {
     _vk_fnc* fn = init.is(VK_FNC) ? init.fnc() : nullptr;
     if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING)) {
       vk_proto* p = fn->proto;
-      if (!p) {
-        p = vk_proto_to_run(vm, fn->code);
-        fn->proto = p;
-      }
-      if (p) {
-        has_self = true;
-        push_fn = fn;
-        push_proto = p;
-        made = self;
-        goto push;
-      }
+      if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
+      has_self = true;
+      push_fn = fn;
+      push_proto = p;
+      made = self;
+      goto push;
     }
     // Anything else: object's "__new__" would call the bound "__init__".
     // The pin ends with its block: a computed goto leaving its scope would

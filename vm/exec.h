@@ -1,10 +1,9 @@
-// The dispatch loop of translated code.
+// The dispatch loop, which runs every frame in its translated form.
 #pragma once
 
 #include <cstdint>
 
 struct vk_vm;
 
-// Runs translated frames until the frame at index base has ended or a
-// literal frame is on top.
+// Runs the frames from the top one until the frame at index base has ended.
 void vk_exec(vk_vm* vm, int32_t base);

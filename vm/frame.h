@@ -12,14 +12,13 @@
 // (vm/lifecycle.cpp).
 void vk_more_param_lists(vk_vm* vm);
 
-// Pushes a frame for code with globals above the top one, translated when
-// proto is not null (then starting at its first slot) and with nregs
-// registers until REGS says otherwise; dest receives the result (or null).
+// Pushes a frame for code with globals above the top one, running its
+// translated form proto from its entry; dest receives the result (or null).
 // "(vk_frame) RuntimeError: stack overflow" when frames or registers run out,
 // and a stop when a limit is due: checked before anything is stored, so a
 // refused push leaves the slots above the top window as they were.
 inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_obj& code,
-                                   vk_obj* dest, vk_proto* proto, int32_t nregs) {
+                                   vk_obj* dest, vk_proto* proto) {
   vk_obj* start = vm->regs;
   if (vm->depth > 0) {
     const vk_callframe& below = vm->frames[vm->depth];
@@ -40,16 +39,11 @@ inline vk_callframe* vk_push_frame(vk_vm* vm, const vk_obj& globals, const vk_ob
   vk_store(start[1], code);
   vk_callframe& f = vm->frames[++vm->depth];
   f.proto = proto;
-  if (proto) {
-    f.pc = proto->ins;
-    f.thandler = nullptr;
-  } else {
-    f.ip = reinterpret_cast<const uint8_t*>(code.text());
-    f.handler = nullptr;
-  }
+  f.pc = proto->ins + proto->entry;
+  f.thandler = nullptr;
   f.regs = start + 2;
   f.dest = dest;
-  f.nregs = nregs;
+  f.nregs = proto->nregs;
   f.call_depth = vm->call_depth;
   f.bits = 0;
   return &f;

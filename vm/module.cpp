@@ -1,7 +1,6 @@
 // Modules: making a module from an image or a ".vkc" file and running it,
 // the builtins `exec` and `import`, calls into named modules, and the
 // compile and eval hooks a native host uses.
-#include "vm/interp.h"
 #include "vm/module.h"
 
 #include "builtins/builtins.h"
@@ -12,8 +11,8 @@
 #include "runtime/ops.h"
 #include "runtime/string.h"
 #include "vm/call.h"
+#include "vm/run.h"
 #include "vm/state.h"
-#include "vm/translate.h"
 #include "vm/verify.h"
 
 namespace {
@@ -28,15 +27,14 @@ void check_globals(vk_vm* vm, vk_obj globals) {
   if (globals.tag() != VK_DICT) vk_raise_msg(vm, "(vk_exec) TypeError: globals must be a dictionary");
 }
 
-// Makes the module dictionary of code and runs its body: translated as
-// proto, or literally when proto is null; with `now`, at once even inside a
-// run loop.
-vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, vk_proto* proto, bool now) {
+// Makes the module dictionary of code and runs its body; with `now`, at
+// once even inside a run loop.
+vk_obj run_module(vk_vm* vm, vk_obj name, vk_obj code, bool now) {
   vk_obj g = vk_dict_new(vm);
   vk_set(vm, g, vk_str_lit("__name__"), name);
   vk_set(vm, g, vk_str_lit("__code__"), code);
   vk_set(vm, g, vk_str_lit("__dict__"), g);
-  vk_frame_for(vm, g, code, nullptr, proto);
+  vk_frame(vm, g, code, nullptr);
   vk_set(vm, vm->modules, name, g);
   // Inside a run loop the new frame is on top and that loop runs it as soon
   // as the caller returns to it, before the caller's next instruction: at
@@ -79,15 +77,13 @@ vk_obj vk_import_module(vk_vm* vm, vk_obj fname, vk_obj name, vk_obj code) {
     code = vk_load(vm);
   }
   check_image(vm, code);
-  return run_module(vm, name, code, vk_proto_to_run(vm, code), false);
+  return run_module(vm, name, code, false);
 }
 
 vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image, int32_t len) {
-  // The body of a compiler module runs once, to define its functions and
-  // tables: literally, it costs less than its translation would. It runs
-  // now, also when a host call made from a script loads a compiler.
+  // It runs now, also when a host call made from a script loads a compiler.
   return run_module(vm, vk_str_lit(name), vk_str_span(reinterpret_cast<const char*>(image), len),
-                    nullptr, true);
+                    true);
 }
 
 vk_obj vk_import_image(vk_vm* vm, const char* fname, const char* name, const uint8_t* image,

@@ -40,8 +40,8 @@ constexpr size_t VK_POOL_MAX = 512;
 
 // Frame bits.
 enum : uint8_t {
-  // A translated frame waiting for the result of the call at pc: it goes on
-  // after that instruction, not at it.
+  // A frame waiting for the result of the call at pc: it goes on after
+  // that instruction, not at it.
   VK_FRAME_SUSPENDED = 1,
   VK_FRAME_FILE = 2,  // `file` holds what FILE stored (else "?")
   VK_FRAME_NAME = 4,  // `name` holds what NAME stored (else "?")
@@ -49,22 +49,19 @@ enum : uint8_t {
   // Entered past a prologue whose FILE and NAME set the translated code's
   // file and name.
   VK_FRAME_PROLOGUE = 16,
-  // Pushed by a call from the translated frame just below, in the same run
-  // of the dispatch loop: its return goes straight back there.
+  // Pushed by a call from the frame just below, in the same run of the
+  // dispatch loop: its return goes straight back there.
   VK_FRAME_FLAT = 32,
 };
 
 // One running module body or function. Its globals and code are the two
 // hidden register-file slots below R[0].
 struct vk_callframe {
-  // Translated frames (proto not null): the instruction being executed (or,
+  // The translated form the frame runs, the instruction being executed (or,
   // when suspended, the call waiting for its result) and the armed handler.
   vk_proto* proto;
   const vk_ins* pc;
   const vk_ins* thandler;
-  // Literal frames: the same as positions in the code string.
-  const uint8_t* ip;
-  const uint8_t* handler;
   vk_obj* regs;  // R[0] of this frame's window
   vk_obj* dest;  // receives the result, or null
   vk_obj file;

@@ -5,6 +5,7 @@
 #include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
+#include "vm/bytecode.h"
 #include "vm/call.h"
 #include "vm/lifecycle.h"
 
@@ -55,6 +56,11 @@ std::string VmTest::bytes(vk_obj s) {
 }
 
 std::string VmTest::text(vk_obj v) { return bytes(vk_text(vm, v)); }
+
+vk_obj VmTest::ending_code() {
+  static const char image[] = {VK_OP_REGS, 0, 0, 0, VK_OP_EOF, 0, 0, 0};
+  return vk_str_span(image, sizeof image);
+}
 
 std::string VmTest::raised(const std::function<void()>& f) {
   // A raise only throws when a run loop could catch it; pretend one is

@@ -34,6 +34,9 @@ class VmTest : public ::testing::Test {
   static std::string bytes(vk_obj s);
   // The text form of any value.
   std::string text(vk_obj v);
+  // The image of a module of no registers that only ends, for frames a
+  // test pushes by hand (and gives the registers it needs).
+  static vk_obj ending_code();
   // Runs f as if inside a run loop and returns the text of the value it
   // raised; fails the test when f returns normally.
   std::string raised(const std::function<void()>& f);

@@ -332,7 +332,7 @@ TEST_F(CallTest, NativeCodeNeverContinuesAfterARaise) {
 
 TEST_F(CallTest, ErrorInAGetHookResumesAtTheHandlerOfTheReadingFrame) {
   ImageAsm f;
-  f.op(VK_OP_REGS, 2);
+  f.op(VK_OP_REGS, 3);
   raiser_fn(f, "hook");
   f.op(VK_OP_EOF);
   run(f, globals_);

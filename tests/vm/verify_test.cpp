@@ -26,6 +26,7 @@
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
 #include "vm/module.h"
+#include "vm/plain.h"
 #include "vm/start.h"
 #include "vm/state.h"
 
@@ -536,6 +537,35 @@ TEST_F(VerifyTest, ExecOfRandomBytesIsRefusedOrRunsInside) {
   EXPECT_GT(refused, 1000);
   EXPECT_GT(ran, 200);
   EXPECT_EQ(vm->depth, 0);
+}
+
+// Whether the translator takes every code region of image: the image and,
+// at every DEF it lays out, the body (a body's REGS counts at least R[0],
+// which its call fills).
+bool translator_takes(const vk_obj& code, bool body) {
+  vk_layout l;
+  if (!vk_lay_out(code, &l) || (body && l.nregs == 0)) return false;
+  const auto* text = reinterpret_cast<const uint8_t*>(code.text());
+  for (int32_t word : l.word_of) {
+    const uint8_t* w = text + 4 * static_cast<int64_t>(word);
+    if (w[0] == VK_OP_DEF && !translator_takes(vk_body_of(code, w), true)) return false;
+  }
+  return true;
+}
+
+TEST_F(VerifyTest, TheTranslatorTakesExactlyWhatTheCheckerAccepts) {
+  // Code runs translated or not at all, so the translator may refuse no
+  // image the checker accepts; and what reaches it unchecked (images a host
+  // or a test pushes as frames) it refuses as the checker would.
+  std::mt19937 rng(31);
+  int accepted = 0;
+  for (int i = 0; i < 20000; i++) {
+    const std::string image = random_image(rng, i % 2 == 0);
+    const vk_obj code = vk_str_span(image.data(), static_cast<int32_t>(image.size()));
+    accepted += valid(image);
+    ASSERT_EQ(translator_takes(code, false), valid(image)) << "image " << i;
+  }
+  EXPECT_GT(accepted, 2000);
 }
 
 TEST(VerifyImages, TheCompilerImagesPass) {
