@@ -19,11 +19,9 @@ struct vk_exception {
 
 // Calls callee (function, or a plain/object dictionary with "__new__" or
 // "__call__") with the argument list args (a list, or None for bytecode
-// functions that take nothing).
+// functions that take nothing), as a native activation: a bytecode callee
+// runs in a run loop of its own (vm/frame.h has the protocol).
 vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
-// Pushes the frame of callee, a bytecode function, for the argument list
-// args, its result going to dest; the run loop in progress runs it.
-void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest);
 // Raises value; never returns.
 [[noreturn]] void vk_raise(vk_vm* vm, vk_obj value);
 // Raises the unowned string over a static message.

@@ -52,6 +52,9 @@ vk_vm* vk_vm_new() {
   vm->regs = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * VK_REGISTERS));
   vm->frames = static_cast<vk_callframe*>(vk_mem_map(sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
   vm->param_lists = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
+  // Frame 0 never runs: the first frame's window starts where its
+  // registers would end.
+  vm->frames[0].regs = vm->regs;
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;

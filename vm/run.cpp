@@ -1,9 +1,6 @@
 // Frames pushed from native code, and the run loop.
 #include "vm/run.h"
 
-#include <cstring>
-
-#include "runtime/gc.h"
 #include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
@@ -12,19 +9,11 @@
 
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
   if (!code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  vk_push_frame(vm, globals, code, dest, vk_proto_to_run(vm, code));
+  vk_proto* p = vk_proto_to_run(vm, code);
+  vk_push_frame(vm, globals, code, dest, p, p->entry);
 }
 
-void vk_frame_pop(vk_vm* vm, vk_obj value) {
-  vk_callframe& f = vm->frames[vm->depth];
-  if (f.dest) {
-    *f.dest = value;
-    vk_gc_mark(vm, value);
-  }
-  // None is all bits zero.
-  std::memset(static_cast<void*>(f.regs - 2), 0, sizeof(vk_obj) * static_cast<size_t>(f.nregs + 2));
-  vm->depth--;
-}
+void vk_frame_pop(vk_vm* vm, vk_obj value) { vk_pop_frame(vm, &vm->frames[vm->depth], value); }
 
 void vk_run(vk_vm* vm, int32_t base) {
   vm->run_depth++;
