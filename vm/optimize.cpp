@@ -52,7 +52,7 @@ inline void take(effects& e, const uint8_t* w, int i) {
 effects effects_of(const uint8_t* w) {
   effects e;
   switch (w[0]) {
-#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raising) \
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raising, top) \
   case number:                                                         \
     take<VK_REG_##ra>(e, w, 0);                                        \
     take<VK_REG_##rb>(e, w, 1);                                        \
@@ -88,39 +88,16 @@ bool is_compare(uint8_t op) {
 
 // The translated opcode of an arithmetic or comparison image opcode in one
 // operand mode (0 registers, 1 constant right, 2 constant left), and of its
-// branching form for comparisons.
-uint8_t arith_op(uint8_t op, int mode) {
-  static constexpr uint8_t forms[][3] = {
-      {VK_T_ADD, VK_T_ADD_RK, VK_T_ADD_KR}, {VK_T_SUB, VK_T_SUB_RK, VK_T_SUB_KR},
-      {VK_T_MUL, VK_T_MUL_RK, VK_T_MUL_KR}, {VK_T_DIV, VK_T_DIV_RK, VK_T_DIV_KR},
-      {VK_T_MOD, VK_T_MOD_RK, VK_T_MOD_KR},
-  };
-  int row = 4;
-  switch (op) {
-    case VK_OP_ADD: row = 0; break;
-    case VK_OP_SUB: row = 1; break;
-    case VK_OP_MUL: row = 2; break;
-    case VK_OP_DIV: row = 3; break;
-    default: break;
-  }
-  return forms[row][mode];
-}
-// Branch: 0 none, 1 going to the target when false (IF), 2 when true (IFN).
+// branching form for comparisons (branch 0 none, 1 going to the target when
+// false, for IF, 2 when true, for IFN): vm/tops.h lists every plain
+// operation's modes after it, and each branching set of comparisons in the
+// order of the plain ones.
+uint8_t arith_op(uint8_t op, int mode) { return static_cast<uint8_t>(vk_opcodes[op].top + mode); }
+constexpr int32_t BRANCH_FORMS = VK_T_JEQ - VK_T_EQ;
+static_assert(VK_T_JEQT - VK_T_JEQ == BRANCH_FORMS && VK_T_JLE_KR - VK_T_JEQ == BRANCH_FORMS - 1);
+static_assert(VK_T_MOD_KR - VK_T_MOD == 2 && VK_T_LE_KR - VK_T_LE == 2);
 uint8_t compare_op(uint8_t op, int mode, int branch) {
-  static constexpr uint8_t bases[][3] = {
-      {VK_T_EQ, VK_T_JEQ, VK_T_JEQT},
-      {VK_T_NE, VK_T_JNE, VK_T_JNET},
-      {VK_T_LT, VK_T_JLT, VK_T_JLTT},
-      {VK_T_LE, VK_T_JLE, VK_T_JLET},
-  };
-  int row = 0;
-  switch (op) {
-    case VK_OP_EQ: row = 0; break;
-    case VK_OP_NE: row = 1; break;
-    case VK_OP_LT: row = 2; break;
-    default: row = 3; break;
-  }
-  return static_cast<uint8_t>(bases[row][branch] + mode);
+  return static_cast<uint8_t>(vk_opcodes[op].top + mode + branch * BRANCH_FORMS);
 }
 
 // 1 for IF, 2 for IFN: the branch a test followed by a JUMP makes.
@@ -464,8 +441,7 @@ bool retargetable(const vk_ins& i) {
     case VK_T_CALLP:
     case VK_T_CALLM: return !(i.u.call.kind & VK_SITE_RANGE);
     default:
-      return (i.op >= VK_T_ADD && i.op <= VK_T_MOD_KR) || i.op == VK_T_MOD_RKI ||
-             (i.op >= VK_T_EQ && i.op <= VK_T_LE_KR);
+      return (i.op >= VK_T_ADD && i.op <= VK_T_MOD_RKI) || (i.op >= VK_T_EQ && i.op <= VK_T_LE_KR);
   }
 }
 
@@ -740,11 +716,6 @@ T* array_of(const std::vector<T>& v, int32_t* n) {
   return a;
 }
 
-// The branching comparisons come in two sets of the same order: going to T
-// when false, and (VK_T_JEQT on) when true.
-constexpr int32_t TRUE_FORMS = VK_T_JEQT - VK_T_JEQ;
-static_assert(VK_T_JLET_KR - VK_T_JEQT == TRUE_FORMS - 1);
-
 // Where the translated test at slot s goes when its condition is true and
 // when it is false, as slots; false when it is not such a test.
 bool builder::test_ways(int32_t s, const std::vector<int32_t>& past, int32_t* yes,
@@ -804,8 +775,8 @@ void builder::loop_back(vk_ins& i, int32_t s, int32_t c, const std::vector<int32
   if (test.op == VK_T_JF || test.op == VK_T_JT) {
     i.op = when_true ? VK_T_JT : VK_T_JF;
   } else {
-    const int32_t base = test.op >= VK_T_JEQT ? test.op - TRUE_FORMS : test.op;
-    i.op = static_cast<uint8_t>(when_true ? base + TRUE_FORMS : base);
+    const int32_t base = test.op >= VK_T_JEQT ? test.op - BRANCH_FORMS : test.op;
+    i.op = static_cast<uint8_t>(when_true ? base + BRANCH_FORMS : base);
   }
   i.t = static_cast<int16_t>(index[go] - c);
 }

@@ -5,14 +5,9 @@
 #include <algorithm>
 
 #include "vm/bytecode.h"
+#include "vm/verify.h"
 
 namespace {
-
-// The instructions after which execution never goes on to the next word.
-bool ends_flow(uint8_t op) {
-  const vk_flow flow = vk_opcode_flow(op);
-  return flow == VK_FLOW_END || flow == VK_FLOW_JUMP;
-}
 
 // Where the JUMP or handler-arming SETJMP at word p lands, as a word; false
 // for any other instruction and for a SETJMP that disarms.
@@ -45,20 +40,13 @@ bool vk_lay_out(const vk_obj& code, vk_layout* l) {
   l->word_of.reserve(static_cast<size_t>(words));
   for (int32_t p = 0; p < words;) {
     const uint8_t* w = text + 4 * static_cast<int64_t>(p);
-    const uint8_t op = w[0];
-    if (op >= VK_OPCODE_COUNT || vk_top_register(w) >= l->nregs) return false;
-    if (op == VK_OP_REGS && p != 0) return false;
-    const int32_t size = vk_extent(w);
-    const int32_t room = words - p;
-    const vk_flow flow = vk_opcode_flow(op);
-    if (size < 1 || size > room || (size == room && !ends_flow(op))) return false;
-    if (flow == VK_FLOW_BODY && size < 2) return false;
-    if (flow == VK_FLOW_SKIP && (room <= 2 || vk_extent(w + 4) != 1)) return false;
-    l->nstrings += op == VK_OP_STRING;
-    l->nbodies += op == VK_OP_DEF;
-    l->npos += op == VK_OP_POS;
+    if (!vk_instruction_ok(w, words - p, l->nregs, p == 0)) return false;
+    const vk_opcode_info& info = vk_opcodes[w[0]];
+    l->nstrings += info.size == VK_SIZE_WSTR;
+    l->nbodies += info.flow == VK_FLOW_BODY;
+    l->npos += info.size == VK_SIZE_WPOS;
     l->word_of.push_back(p);
-    p += size;
+    p += vk_extent(w);
   }
   for (int32_t p : l->word_of) {
     int64_t t;
@@ -74,63 +62,12 @@ int32_t vk_slot_at(const vk_layout& l, int64_t w) {
 
 vk_ins vk_plain_ins(const uint8_t* w) {
   vk_ins i{};
+  i.op = vk_opcodes[w[0]].top;
   i.a = w[1];
   i.b = w[2];
   i.c = w[3];
-  switch (w[0]) {
-    case VK_OP_EOF: i.op = VK_T_EOF; break;
-    case VK_OP_ADD: i.op = VK_T_ADD; break;
-    case VK_OP_SUB: i.op = VK_T_SUB; break;
-    case VK_OP_MUL: i.op = VK_T_MUL; break;
-    case VK_OP_DIV: i.op = VK_T_DIV; break;
-    case VK_OP_POW: i.op = VK_T_POW; break;
-    case VK_OP_BITAND: i.op = VK_T_BITAND; break;
-    case VK_OP_BITOR: i.op = VK_T_BITOR; break;
-    case VK_OP_CMP: i.op = VK_T_CMP; break;
-    case VK_OP_GET: i.op = VK_T_GET; break;
-    case VK_OP_SET: i.op = VK_T_SET; break;
-    case VK_OP_NUMBER:
-      i.op = VK_T_LOADK;
-      i.u.k = vk_word_number(w);
-      break;
-    case VK_OP_STRING: i.op = VK_T_LOADS; break;
-    case VK_OP_GGET: i.op = VK_T_GGET; break;
-    case VK_OP_GSET: i.op = VK_T_GSET; break;
-    case VK_OP_MOVE: i.op = VK_T_MOVE; break;
-    case VK_OP_DEF: i.op = VK_T_DEF; break;
-    case VK_OP_PASS: i.op = VK_T_NOP; break;
-    case VK_OP_JUMP: i.op = VK_T_JUMP; break;
-    case VK_OP_CALL: i.op = VK_T_CALL; break;
-    case VK_OP_RETURN: i.op = VK_T_RETURN; break;
-    case VK_OP_IF: i.op = VK_T_IF; break;
-    case VK_OP_DEBUG: i.op = VK_T_DEBUG; break;
-    case VK_OP_EQ: i.op = VK_T_EQ; break;
-    case VK_OP_LE: i.op = VK_T_LE; break;
-    case VK_OP_LT: i.op = VK_T_LT; break;
-    case VK_OP_DICT: i.op = VK_T_DICT; break;
-    case VK_OP_LIST: i.op = VK_T_LIST; break;
-    case VK_OP_NONE: i.op = VK_T_LOADN; break;
-    case VK_OP_LEN: i.op = VK_T_LEN; break;
-    case VK_OP_POS: i.op = VK_T_NOP; break;
-    case VK_OP_PARAMS: i.op = VK_T_PARAMS; break;
-    case VK_OP_IGET: i.op = VK_T_IGET; break;
-    case VK_OP_FILE: i.op = VK_T_FILE; break;
-    case VK_OP_NAME: i.op = VK_T_NAME; break;
-    case VK_OP_NE: i.op = VK_T_NE; break;
-    case VK_OP_HAS: i.op = VK_T_HAS; break;
-    case VK_OP_RAISE: i.op = VK_T_RAISE; break;
-    case VK_OP_SETJMP: i.op = VK_T_SETJMP; break;
-    case VK_OP_MOD: i.op = VK_T_MOD; break;
-    case VK_OP_LSH: i.op = VK_T_LSH; break;
-    case VK_OP_RSH: i.op = VK_T_RSH; break;
-    case VK_OP_ITER: i.op = VK_T_ITER; break;
-    case VK_OP_DEL: i.op = VK_T_DEL; break;
-    case VK_OP_REGS: i.op = VK_T_REGS; break;
-    case VK_OP_BITXOR: i.op = VK_T_BITXOR; break;
-    case VK_OP_IFN: i.op = VK_T_IFN; break;
-    case VK_OP_NOT: i.op = VK_T_NOT; break;
-    case VK_OP_BITNOT: i.op = VK_T_BITNOT; break;
-  }
+  // The one payload an operation takes as its constant: NUMBER's.
+  if (vk_opcodes[w[0]].size == VK_SIZE_W3) i.u.k = vk_word_number(w);
   return i;
 }
 
@@ -184,26 +121,22 @@ vk_proto* vk_plain(const vk_obj& code, const vk_layout& l) {
       // SETJMP arms a handler at T (which may be the SETJMP itself).
       if (i.op == VK_T_SETJMP) i.x = 1;
     }
-    switch (w[0]) {
-      case VK_OP_STRING:
-        p->strings[strings] = vk_string_of(code, w);
-        i.u.s = &p->strings[strings++];
-        break;
-      case VK_OP_DEF:
-        p->bodies[bodies] = vk_body{vk_body_of(code, w), nullptr};
-        i.u.body = &p->bodies[bodies++];
-        break;
-      case VK_OP_POS:
-        p->pos_slot[pos] = s;
-        p->pos_offset[pos++] = 4 * word;
-        break;
-      case VK_OP_CALL:
-        if (drives_a_loop(text, l, s)) i.op = VK_T_CALLR;
-        break;
-      default:
-        // A skip passes one instruction.
-        if (vk_opcode_flow(w[0]) == VK_FLOW_SKIP) i.t = 2;
-        break;
+    // The payload a STRING carries, the body a DEF defines, the line a POS
+    // marks; a skip passes one instruction.
+    const vk_opcode_info& info = vk_opcodes[w[0]];
+    if (info.size == VK_SIZE_WSTR) {
+      p->strings[strings] = vk_string_of(code, w);
+      i.u.s = &p->strings[strings++];
+    } else if (info.size == VK_SIZE_WPOS) {
+      p->pos_slot[pos] = s;
+      p->pos_offset[pos++] = 4 * word;
+    } else if (info.flow == VK_FLOW_BODY) {
+      p->bodies[bodies] = vk_body{vk_body_of(code, w), nullptr};
+      i.u.body = &p->bodies[bodies++];
+    } else if (info.flow == VK_FLOW_SKIP) {
+      i.t = 2;
+    } else if (w[0] == VK_OP_CALL && drives_a_loop(text, l, s)) {
+      i.op = VK_T_CALLR;
     }
   }
   return p;

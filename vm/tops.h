@@ -42,8 +42,8 @@ VK_TOP(DIV_RK)
 VK_TOP(DIV_KR)
 VK_TOP(MOD)
 VK_TOP(MOD_RK)
-VK_TOP(MOD_RKI)  // R[a] = R[b] % K, K a whole number from 1 to 2^31 - 1
 VK_TOP(MOD_KR)
+VK_TOP(MOD_RKI)  // R[a] = R[b] % K, K a whole number from 1 to 2^31 - 1
 VK_TOP(POW)
 VK_TOP(BITAND)
 VK_TOP(BITOR)

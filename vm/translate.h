@@ -23,20 +23,9 @@
 #include <string>
 
 #include "runtime/value.h"
+#include "vm/bytecode.h"
 #include "vm/call.h"
 #include "vm/state.h"
-
-enum vk_top : uint8_t {
-#define VK_TOP(name) VK_T_##name,
-#include "vm/tops.h"
-#undef VK_TOP
-};
-
-constexpr int VK_TOP_COUNT = 0
-#define VK_TOP(name) +1
-#include "vm/tops.h"
-#undef VK_TOP
-    ;
 
 // Bits of vk_obj::hi that only translated code sets (see above).
 constexpr uint64_t VK_PENDING = 0x200;
