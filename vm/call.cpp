@@ -39,11 +39,6 @@ void append_text(vk_vm* vm, std::string& out, vk_obj v) {
   out.append(t.text(), static_cast<size_t>(t.len()));
 }
 
-void write_report(vk_vm* vm) {
-  const std::string report = vk_report(vm);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-}
-
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
@@ -281,11 +276,6 @@ void vk_raise(vk_vm* vm, vk_obj value) {
   // Raising None re-raises the previous error.
   if (value.tag() != VK_NONE) vm->exc = value;
   vk_gc_mark(vm, value);
-  if (vm->run_depth == 0 && vm->host_calls == 0) {
-    // Nothing can catch: report the error alone and stop.
-    write_report(vm);
-    std::exit(255);
-  }
   throw vk_exception{};
 }
 
@@ -311,13 +301,8 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     return;
   }
-  if (vm->host_calls > 0) {
-    e.unhandled = true;
-    e.report = vk_report(vm);
-    return;
-  }
-  write_report(vm);
-  std::exit(255);
+  e.unhandled = true;
+  e.report = vk_report(vm);
 }
 
 vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) { return vk_proto_line(vm, f.proto, f.pc); }

@@ -7,9 +7,9 @@
 
 // What vk_raise throws. The raised value is in vm->exc; `unwound` is set
 // once vk_unwind has chosen the handler frame, while the exception travels
-// on to the run loop that owns that frame. In a protected host call an
-// error that no frame above the host's can handle is `unhandled`: it
-// travels on to the host call with its report made while the frames that
+// on to the run loop that owns that frame. An error that no frame (above a
+// protected host call's) handles is `unhandled`: it travels on out of every
+// run loop to the host call, with its report made while the frames that
 // raised it were still there.
 struct vk_exception {
   bool unwound = false;
@@ -27,8 +27,7 @@ vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
 // Raises the unowned string over a static message.
 [[noreturn]] void vk_raise_msg(vk_vm* vm, const char* message);
 // Chooses the newest frame with a handler above the host floor and resumes
-// it there; with none, marks e unhandled inside a protected host call, else
-// prints the report and ends the process with status 255. Sets e.unwound.
+// it there; with none, marks e unhandled with its report. Sets e.unwound.
 void vk_unwind(vk_vm* vm, vk_exception& e);
 // What the command line prints for the error in vm->exc: the traceback of
 // the running frames, or inside no run loop the error alone.

@@ -108,21 +108,6 @@ vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals) {
   return result;
 }
 
-vk_obj vk_compile_text(vk_vm* vm, vk_obj text, vk_obj fname) {
-  return vk_call_in_module(vm, "BUILTINS", "compile", vk_params_of(vm, 2, text, fname));
-}
-
-vk_obj vk_eval_text(vk_vm* vm, vk_obj text, vk_obj globals) {
-  // The compiler runs many collections; the caller may hold globals only in
-  // a local.
-  vk_pin keep(vm, globals);
-  return vk_exec_code(vm, vk_compile_text(vm, text, vk_str_lit("<eval>")), globals);
-}
-
-vk_obj vk_run_main_image(vk_vm* vm, const char* fname, const uint8_t* image, int32_t len) {
-  return vk_import_image(vm, fname, "__main__", image, len);
-}
-
 vk_obj vk_exec_builtin(vk_vm* vm) {
   vk_obj code = vk_next_param(vm);
   vk_obj globals = vk_next_param(vm);

@@ -16,9 +16,6 @@ vk_obj vk_import_checked_image(vk_vm* vm, const char* name, const uint8_t* image
 bool vk_image_sound(vk_obj code);
 vk_obj vk_call_in_module(vk_vm* vm, const char* mod, const char* fn, vk_obj args);
 vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals);
-vk_obj vk_compile_text(vk_vm* vm, vk_obj text, vk_obj fname);
-vk_obj vk_eval_text(vk_vm* vm, vk_obj text, vk_obj globals);
-vk_obj vk_run_main_image(vk_vm* vm, const char* fname, const uint8_t* image, int32_t len);
 
 // Builtins `exec` and `import`.
 vk_obj vk_exec_builtin(vk_vm* vm);

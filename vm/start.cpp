@@ -11,14 +11,6 @@
 #include "vm/module.h"
 #include "vm/state.h"
 
-vk_vm* vk_start(int argc, char** argv) {
-  vk_vm* vm = vk_vm_new();
-  vk_register_builtins(vm);
-  vk_set_argv(vm, argc, argv);
-  vk_load_compiler(vm);
-  return vm;
-}
-
 void vk_register_builtins(vk_vm* vm) {
   // A repeated name overwrites the earlier row (VK_BUILTINS).
   for (int32_t i = 0; i < vk_builtin_count; i++) {
@@ -30,12 +22,6 @@ void vk_register_builtins(vk_vm* vm) {
   vk_set(vm, o, vk_str_lit("__call__"), vk_fnc_native(vm, vk_object_call));
   vk_set(vm, o, vk_str_lit("__new__"), vk_fnc_native(vm, vk_object_new));
   vk_set(vm, vm->builtins, vk_str_lit("object"), o);
-}
-
-void vk_set_argv(vk_vm* vm, int argc, char** argv) {
-  vk_obj l = vk_list_new(vm);
-  for (int i = 1; i < argc; i++) vk_set(vm, l, vk_none, vk_str_lit(argv[i]));
-  vk_set(vm, vm->builtins, vk_str_lit("ARGV"), l);
 }
 
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count) {

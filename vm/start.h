@@ -15,11 +15,7 @@ struct vk_image {
 extern const vk_image vk_compiler_images[];
 extern const int32_t vk_compiler_image_count;
 
-// A ready interpreter state: vk_vm_new, vk_register_builtins, vk_set_argv
-// and vk_load_compiler, in this order.
-vk_vm* vk_start(int argc, char** argv);
 void vk_register_builtins(vk_vm* vm);
-void vk_set_argv(vk_vm* vm, int argc, char** argv);
 // Loads each image into MODULES, its body running at once.
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count);
 void vk_load_compiler(vk_vm* vm);

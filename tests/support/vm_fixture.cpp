@@ -79,3 +79,17 @@ std::string VmTest::raised(const std::function<void()>& f) {
   ADD_FAILURE() << "expected a raise";
   return "<nothing raised>";
 }
+
+std::string VmTest::report_of(const std::function<void()>& f) {
+  std::string report = "<nothing raised>";
+  try {
+    f();
+    ADD_FAILURE() << "expected an error nothing handles";
+  } catch (vk_exception& e) {
+    report = e.unhandled ? e.report : vk_report(vm);
+  }
+  vm->depth = 0;
+  vm->run_depth = 0;
+  vm->call_depth = 0;
+  return report;
+}

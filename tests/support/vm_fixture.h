@@ -40,6 +40,11 @@ class VmTest : public ::testing::Test {
   // Runs f as if inside a run loop and returns the text of the value it
   // raised; fails the test when f returns normally.
   std::string raised(const std::function<void()>& f);
+  // Runs f, which must end in an error nothing handles, and returns what a
+  // host is told of it (vk_report's traceback and error); the frames the
+  // error left are dropped, as a host call drops them. Fails the test when
+  // f returns normally.
+  std::string report_of(const std::function<void()>& f);
 
   vk_vm* vm = nullptr;
 

@@ -44,13 +44,6 @@ vk_obj fake_import_fname(vk_vm* vm) {
   return vk_num(7);
 }
 
-vk_obj fake_compile(vk_vm* vm) {
-  vk_obj text = vk_next_param(vm);
-  vk_obj fname = vk_next_param(vm);
-  driver_calls += "compile(" + text_of(vm, text) + ", " + text_of(vm, fname) + ") ";
-  std::string image = return_five();
-  return vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size()));
-}
 
 class ModuleTest : public VmTest {
  protected:
@@ -255,24 +248,6 @@ TEST_F(ModuleTest, ImportRefusesANameThatIsNotAString) {
 TEST_F(ModuleTest, CallInModuleReportsMissingNames) {
   EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "(_vk_dict_get) KeyError: nomod");
   EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "(_vk_dict_get) KeyError: nofn");
-}
-
-TEST_F(ModuleTest, CompileAndEvalGoThroughTheDriversCompile) {
-  EXPECT_RAISES(vk_compile_text(vm, str("t"), str("f.py")), "(_vk_dict_get) KeyError: compile");
-  builtin("compile", fake_compile);
-  EXPECT_EQ(bytes(vk_compile_text(vm, str("t"), str("f.py"))), return_five());
-  vk_obj d = vk_dict_new(vm);
-  EXPECT_EQ(vk_eval_text(vm, str("five"), d).num(), 5);
-  EXPECT_EQ(driver_calls, "compile(t, f.py) compile(five, <eval>) ");
-}
-
-TEST_F(ModuleTest, MainImageBecomesTheMainModule) {
-  image = define_x();
-  vk_obj g = vk_run_main_image(vm, "prog.vkc", reinterpret_cast<const uint8_t*>(image.data()),
-                               static_cast<int32_t>(image.size()));
-  EXPECT_TRUE(same(get(vm->modules, "__main__"), g));
-  EXPECT_EQ(bytes(get(g, "__name__")), "__main__");
-  EXPECT_EQ(get(g, "x").num(), 42);
 }
 
 }  // namespace

@@ -580,10 +580,8 @@ TEST(VerifyImages, TheCompilerImagesPass) {
 // information: the compiler's own sources and the examples.
 TEST_F(VerifyTest, CompiledProgramsPass) {
   if (vk_compiler_image_count == 0) GTEST_SKIP() << "built without the compiler images";
-  char prog[] = "velkor", script[] = "t.py";
-  char* argv[] = {prog, script, nullptr};
   vk_register_builtins(vm);
-  vk_set_argv(vm, 2, argv);
+  vk_set(vm, vm->builtins, vk_str_lit("ARGV"), vk_list_new(vm));
   vk_load_compiler(vm);
   std::vector<std::filesystem::path> sources;
   for (const char* m : {"tokenize", "parse", "encode", "py2bc"})
@@ -599,7 +597,8 @@ TEST_F(VerifyTest, CompiledProgramsPass) {
       std::stringstream text;
       text << in.rdbuf();
       const std::string fname = path.filename().string();
-      vk_obj image = vk_compile_text(vm, str(text.str()), vk_str_lit(fname.c_str()));
+      vk_obj image = vk_call_in_module(vm, "BUILTINS", "compile",
+                                       vk_params_of(vm, 2, str(text.str()), str(fname)));
       ASSERT_EQ(image.tag(), VK_STRING) << path;
       EXPECT_TRUE(
           vk_image_valid(reinterpret_cast<const uint8_t*>(image.text()), image.len()))
