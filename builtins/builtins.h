@@ -12,15 +12,15 @@
 // would refuse it.
 constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
 
-// The builtin names in registration order, each with its routine. Order
-// matters where a name repeats: the later row wins, so "exists" stays bound
-// to the file-status test. `import` and `exec` are defined with the modules
-// (vm/module.cpp), `module_image` with the module cache (vm/module_cache.cpp).
+// The builtin names in registration order, each with its routine; each name
+// once, in the order BUILTINS gives them. `import` and `exec` are defined
+// with the modules (vm/module.cpp), `module_image` with the module cache
+// (vm/module_cache.cpp).
 #define VK_BUILTINS(X)                    \
   X("run_command", vk_run_command)        \
   X("run", vk_run_builtin)                \
   X("open", vk_open)                      \
-  X("exists", vk_exists_readable)         \
+  X("exists", vk_exists)                  \
   X("sleep", vk_sleep)                    \
   X("input", vk_input)                    \
   X("print", vk_print)                    \
@@ -43,7 +43,6 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("abs", vk_abs)                        \
   X("int", vk_int)                        \
   X("exec", vk_exec_builtin)              \
-  X("exists", vk_exists)                  \
   X("mtime", vk_mtime)                    \
   X("number", vk_float)                   \
   X("round", vk_round)                    \

@@ -214,13 +214,6 @@ vk_obj vk_save(vk_vm* vm) {
   return vk_none;
 }
 
-vk_obj vk_exists_readable(vk_vm* vm) {
-  char path[VK_PATH_BUFFER];
-  take_path(vm, vk_next_param(vm), path);
-  file_handle f(std::fopen(path, "r"));
-  return vk_num(f ? 1 : 0);
-}
-
 vk_obj vk_exists(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);

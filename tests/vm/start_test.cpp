@@ -72,6 +72,15 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   EXPECT_TRUE(same(get(vm->modules, "BUILTINS"), vm->builtins));
   EXPECT_EQ(bytes(get(get(vm->modules, "sys"), "version")), "velkor 1.2+SVN");
   EXPECT_EQ(vk_len(vm, vm->modules).num(), 2);
+
+  // Scripts see the names in this order (the fixture's roots come first).
+  std::string names;
+  vk_obj counter = vk_num(0), key;
+  while (vk_iter(vm, vm->builtins, &counter, &key)) names += bytes(key) + " ";
+  EXPECT_EQ(names,
+            "MODULES BUILTINS test roots run_command run open exists sleep input print range min "
+            "max bind copy import len assert str float system istype chr save load fpack abs int "
+            "exec mtime number round ord merge getraw setmeta getmeta bool module_image object ");
 }
 
 TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
