@@ -55,7 +55,7 @@ velkor* velkor_new(const velkor_options* options) {
     h->argv = vk_handle(h, set_argv(vm, o.argc, o.argv));
     vk_load_compiler(vm);
     h->own_compile = vk_handle(h, vk_compile_module_of(vm, vm->modules));
-    if (vm->sandboxed) vk_install_sandbox_import(h);
+    if (vm->sandboxed) vk_sandbox_sources(h);
   });
   if (st != VELKOR_OK) {
     velkor_free(h);

@@ -13,9 +13,7 @@
 constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
 
 // The builtin names in registration order, each with its routine; each name
-// once, in the order BUILTINS gives them. `import` and `exec` are defined
-// with the modules (vm/module.cpp), `module_image` with the module cache
-// (vm/module_cache.cpp).
+// once, in the order BUILTINS gives them.
 #define VK_BUILTINS(X)                    \
   X("run_command", vk_run_command)        \
   X("run", vk_run_builtin)                \
@@ -51,8 +49,7 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("getraw", vk_getraw)                  \
   X("setmeta", vk_setmeta)                \
   X("getmeta", vk_getmeta)                \
-  X("bool", vk_bool)                      \
-  X("module_image", vk_module_image)
+  X("bool", vk_bool)
 
 #define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
 VK_BUILTINS(VK_BUILTIN_PROTOTYPE)

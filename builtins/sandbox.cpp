@@ -8,8 +8,7 @@
 
 bool vk_reaches_host(const char* name) {
   static const char* const names[] = {
-      "open",        "load", "save",  "exists", "mtime",        "system",
-      "run_command", "run",  "input", "sleep",  "module_image",
+      "open", "load", "save", "exists", "mtime", "system", "run_command", "run", "input", "sleep",
   };
   for (const char* n : names) {
     if (std::strcmp(n, name) == 0) return true;

@@ -26,18 +26,12 @@ void vk_register_builtins(vk_vm* vm) {
 
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count) {
   for (int32_t i = 0; i < count; i++) {
-    vk_import_image(vm, nullptr, images[i].name, images[i].bytes, images[i].len);
+    vk_import_checked_image(vm, images[i].name, images[i].bytes, images[i].len);
   }
 }
 
 void vk_load_compiler(vk_vm* vm) {
   // The build checked these images (tools/checkimages.cpp).
-  for (int32_t i = 0; i < vk_compiler_image_count; i++) {
-    const vk_image& image = vk_compiler_images[i];
-    vk_import_checked_image(vm, image.name, image.bytes, image.len);
-  }
+  vk_load_images(vm, vk_compiler_images, vk_compiler_image_count);
   vk_call_in_module(vm, "py2bc", "_init", vk_none);
-  // The driver's import still serves every name a file answers; the native
-  // modules come after it.
-  vk_set(vm, vm->builtins, vk_str_lit("import"), vk_fnc_native(vm, vk_import_or_native));
 }

@@ -16,6 +16,7 @@ extern const vk_image vk_compiler_images[];
 extern const int32_t vk_compiler_image_count;
 
 void vk_register_builtins(vk_vm* vm);
-// Loads each image into MODULES, its body running at once.
+// Loads each image into MODULES, its body running at once; the images are
+// not checked (the compiler's were, by the build).
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count);
 void vk_load_compiler(vk_vm* vm);

@@ -165,6 +165,10 @@ struct vk_vm {
   int32_t host_floor;
   vk_obj host_values;  // what the host's value handles keep alive
   bool sandboxed;      // builtins that reach the host are left out
+  // In a sandbox, where `import` takes the source of a module MODULES lacks:
+  // the host's text of it, or None when there is none (api/).
+  vk_obj (*module_source)(vk_vm* vm, const vk_obj& name);
+  void* host;  // the host of the state, for module_source
   // The errno of this state's first failed write or flush of standard
   // output, 0 while all went through (vm/std_streams.h).
   int32_t stdout_error;

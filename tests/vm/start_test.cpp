@@ -80,7 +80,7 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   EXPECT_EQ(names,
             "MODULES BUILTINS test roots run_command run open exists sleep input print range min "
             "max bind copy import len assert str float system istype chr save load fpack abs int "
-            "exec mtime number round ord merge getraw setmeta getmeta bool module_image object ");
+            "exec mtime number round ord merge getraw setmeta getmeta bool object ");
 }
 
 TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
@@ -129,8 +129,9 @@ TEST(Start, TheCompilerIsLoaded) {
     EXPECT_EQ(vk_has(vm, vm->modules, vk_str_lit(m)).num(), 1) << m;
   }
   EXPECT_EQ(vk_has(vm, vm->builtins, vk_str_lit("compile")).num(), 1);
+  // The compiler's start binds no import of its own.
   const vk_obj import = vk_get(vm, vm->builtins, vk_str_lit("import"));
-  EXPECT_TRUE(import.tag() == VK_FNC && import.fnc()->native != vk_import_builtin);
+  EXPECT_TRUE(import.tag() == VK_FNC && import.fnc()->native == vk_import_builtin);
   velkor_free(h);
 }
 

@@ -25,6 +25,7 @@
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
+#include "vm/call.h"
 #include "vm/module.h"
 #include "vm/plain.h"
 #include "vm/start.h"
@@ -390,16 +391,20 @@ TEST_F(VerifyTest, DeeplyNestedBodiesAreAllChecked) {
                  "a register past the innermost REGS");
 }
 
+// A module file that is not a sound image is refused before its module is
+// made: a second import refuses it again.
 TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
   char tmpl[] = "/tmp/vk-verify-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string path = std::string(tmpl) + "/bad.vkc";
-  std::ofstream(path, std::ios::binary) << body(word(VK_OP_NUMBER) + kEof);
-  vk_obj name = vk_str_lit("bad");
-  EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
-  EXPECT_EQ(vk_has(vm, vm->modules, name).num(), 0);
-  std::ofstream(path, std::ios::binary | std::ios::trunc);
-  EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
+  const std::string name = std::string(tmpl) + "/bad";
+  const vk_obj import = keep(vk_fnc_native(vm, vk_import_builtin));
+  std::ofstream(name + ".vkc", std::ios::binary) << body(word(VK_OP_NUMBER) + kEof);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_RAISES(vk_call(vm, import, vk_params_of(vm, 1, str(name))), kMessage);
+    EXPECT_EQ(vk_has(vm, vm->modules, str(name)).num(), 0);
+  }
+  std::ofstream(name + ".vkc", std::ios::binary | std::ios::trunc);
+  EXPECT_RAISES(vk_call(vm, import, vk_params_of(vm, 1, str(name))), kMessage);
   EXPECT_EQ(vm->depth, 0);
   std::filesystem::remove_all(tmpl);
 }
