@@ -298,7 +298,6 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     vm->depth = i;
     f.pc = f.thandler;
     f.thandler = nullptr;
-    f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
     return;
   }
   e.unhandled = true;

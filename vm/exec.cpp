@@ -317,22 +317,16 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
   GOTO(off)
 // Goes on after a call of the instruction at I, whose pc f holds, as the
 // protocol (vm/frame.h) made it: in the callee's frame, which the loop runs
-// on top and whose return resumes f after the call; after the call; or, when
-// a native routine started a module body, in the frame it left on top
-// (f goes on after the call once it has ended).
-#define CALLED(made, frame)          \
-  switch (made) {                    \
-    case VK_SLOW_CALL: break;        \
-    case VK_FRAME_PUSHED:            \
-      f->bits |= VK_FRAME_SUSPENDED; \
-      f = (frame);                   \
-      R = f->regs;                   \
-      I = f->pc;                     \
-      DISPATCH();                    \
-    case VK_NATIVE_RAN: NEXT();      \
-    case VK_NATIVE_PUSHED:           \
-      f->bits |= VK_FRAME_SUSPENDED; \
-      goto reload;                   \
+// on top and whose return resumes f after the call; or after the call.
+#define CALLED(made, frame)     \
+  switch (made) {               \
+    case VK_SLOW_CALL: break;   \
+    case VK_FRAME_PUSHED:       \
+      f = (frame);              \
+      R = f->regs;              \
+      I = f->pc;                \
+      DISPATCH();               \
+    case VK_NATIVE_RAN: NEXT(); \
   }
 // R[c] of a call site, which receives the argument list as the image's
 // PARAMS left it, unless nothing reads it there.
@@ -501,7 +495,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
     on_end;                                                                            \
   }
 
-void vk_exec(vk_vm* vm, int32_t base) {
+void vk_exec(vk_vm* vm) {
 #ifndef VK_SWITCH_DISPATCH
   // The table is copied into the loop's own stack frame as it starts: a
   // dispatch then reads it at a fixed place from the stack pointer, where a
@@ -524,19 +518,9 @@ void vk_exec(vk_vm* vm, int32_t base) {
   // The call being made, when its fast case (vm/frame.h) does not apply.
   vk_call_args call;
 
-reload:
-  if (vm->depth < base) return;
   f = &vm->frames[vm->depth];
   R = f->regs;
   I = f->pc;
-  if (f->bits & VK_FRAME_SUSPENDED) {
-    // Back from a call that ran elsewhere (a callee the native stack ran, a
-    // module body started by a native routine): on after the calling
-    // instruction.
-    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    vm->call_depth = f->call_depth;
-    ++I;
-  }
 
 #ifdef VK_SWITCH_DISPATCH
 dispatch:
@@ -1088,9 +1072,8 @@ dispatch:
 
 call : {
   // The call of the instruction at I, whose pc f holds (vm/frame.h).
-  const int32_t depth = vm->depth;
   vk_callframe* nf = vk_precall<true>(vm, call);
-  CALLED(nf ? VK_FRAME_PUSHED : vm->depth == depth ? VK_NATIVE_RAN : VK_NATIVE_PUSHED, nf);
+  CALLED(nf ? VK_FRAME_PUSHED : VK_NATIVE_RAN, nf);
 }
 
 frame_return : {
@@ -1099,12 +1082,11 @@ frame_return : {
   if (f->bits & VK_FRAME_FLAT) {
     // Back in the frame below, which called from this loop.
     f--;
-    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    vm->call_depth = f->call_depth;
     R = f->regs;
     I = f->pc + 1;
     DISPATCH();
   }
-  goto reload;
+  // The frame this loop started with has ended.
+  return;
 }
 }

@@ -183,9 +183,6 @@ enum vk_fast_call : uint8_t {
   VK_SLOW_CALL,     // nothing: vk_precall makes the call
   VK_FRAME_PUSHED,  // the callee's frame is on top, to run from its pc
   VK_NATIVE_RAN,    // a native routine ran, its result in place
-  // A native routine ran and left frames on top (it started a module
-  // body), which run before the caller goes on.
-  VK_NATIVE_PUSHED,
 };
 
 // The fast cases of vk_precall, inline for the loop: a call whose argc
@@ -237,10 +234,9 @@ enum vk_fast_call : uint8_t {
   vk_native_room(vm);
   const vk_obj list = vk_fill_args(vm, argv, argc, self);
   if (params_reg) vk_store(*params_reg, list);
-  const int32_t depth = vm->depth;
   vm->call_depth++;
   const vk_obj result = fn->native(vm);
   vm->call_depth--;
   vk_store(*dest, result);
-  return vm->depth == depth ? VK_NATIVE_RAN : VK_NATIVE_PUSHED;
+  return VK_NATIVE_RAN;
 }

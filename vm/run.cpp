@@ -19,7 +19,7 @@ void vk_run(vk_vm* vm, int32_t base) {
   vm->run_depth++;
   for (;;) {
     try {
-      vk_exec(vm, base);
+      vk_exec(vm);
       break;
     } catch (vk_exception& e) {
       // The innermost loop chooses the handler frame; outer loops only pass

@@ -40,9 +40,6 @@ constexpr size_t VK_POOL_MAX = 512;
 
 // Frame bits.
 enum : uint8_t {
-  // A frame waiting for the result of the call at pc: it goes on after
-  // that instruction, not at it.
-  VK_FRAME_SUSPENDED = 1,
   VK_FRAME_FILE = 2,  // `file` holds what FILE stored (else "?")
   VK_FRAME_NAME = 4,  // `name` holds what NAME stored (else "?")
   VK_FRAME_MADE = 8,  // `made` holds the instance of a class call
@@ -57,8 +54,9 @@ enum : uint8_t {
 // One running module body or function. Its globals and code are the two
 // hidden register-file slots below R[0].
 struct vk_callframe {
-  // The translated form the frame runs, the instruction being executed (or,
-  // when suspended, the call waiting for its result) and the armed handler.
+  // The translated form the frame runs, the instruction being executed (a
+  // call waiting for its result, in a frame below the top) and the armed
+  // handler.
   vk_proto* proto;
   const vk_ins* pc;
   const vk_ins* thandler;
