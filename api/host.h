@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
 #include "velkor.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 // What an error raised during a part of an entry point's work means to
 // the host, unless it is a stop or a refused allocation.

@@ -4,11 +4,13 @@
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "vm/library.h"
 #include "vm/lifecycle.h"
-#include "vm/limits.h"
 #include "vm/start.h"
+#include "vm/wait.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
-#include "vm/limits.h"
 #include "vm/module.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/limits.h"
+#include "vm/call.h"
 #include "vm/module.h"
 #include "vm/world.h"
 

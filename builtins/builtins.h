@@ -6,6 +6,7 @@
 
 #include "runtime/function.h"
 #include "runtime/value.h"
+#include "vm/library.h"
 
 // The bytes a path takes on its way to the host, its terminating zero
 // included: the system's limit, so a path is refused only where the system
@@ -66,15 +67,10 @@ vk_obj vk_str_split(vk_vm* vm);
 vk_obj vk_str_index(vk_vm* vm);
 vk_obj vk_str_strip(vk_vm* vm);
 vk_obj vk_str_replace(vk_vm* vm);
-// Their names, in the order a read of a string tries them.
-constexpr int32_t VK_STRING_METHODS = 5;
-extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];
+// Their names are runtime/string.h's vk_string_methods.
 
 // Classes and meta-dictionaries.
 vk_obj vk_object(vk_vm* vm);
-// A new object whose meta is klass: what object's "__new__" makes.
-vk_obj vk_instance(vk_vm* vm, vk_obj klass);
-vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_object_call(vk_vm* vm);
 
 // File object methods.

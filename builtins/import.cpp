@@ -10,10 +10,10 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
 #include "vm/module.h"
-#include "vm/state.h"
 #include "vm/verify.h"
 
 namespace {

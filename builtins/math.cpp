@@ -8,9 +8,9 @@
 #include "builtins/modules.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/module.h"
-#include "vm/state.h"
 
 namespace {
 

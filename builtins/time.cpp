@@ -6,7 +6,7 @@
 
 #include "builtins/modules.h"
 #include "runtime/function.h"
-#include "vm/call.h"
+#include "runtime/raise.h"
 #include "vm/wait.h"
 
 namespace {

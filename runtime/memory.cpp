@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

@@ -1,22 +1,22 @@
-// Calls, raising, unwinding and the traceback.
+// Calls, unwinding and the traceback.
 #include "vm/call.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "builtins/builtins.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
 #include "vm/frame.h"
-#include "vm/limits.h"
+#include "vm/library.h"
 #include "vm/run.h"
-#include "vm/state.h"
 #include "vm/translate.h"
 
 namespace {
@@ -271,15 +271,6 @@ vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args) {
   vk_gc_mark(vm, result);
   return result;
 }
-
-void vk_raise(vk_vm* vm, vk_obj value) {
-  // Raising None re-raises the previous error.
-  if (value.tag() != VK_NONE) vm->exc = value;
-  vk_gc_mark(vm, value);
-  throw vk_exception{};
-}
-
-void vk_raise_msg(vk_vm* vm, const char* message) { vk_raise(vm, vk_str_lit(message)); }
 
 void vk_unwind(vk_vm* vm, vk_exception& e) {
   e.unwound = true;

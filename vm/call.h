@@ -1,31 +1,12 @@
-// Calls, raising, unwinding and tracebacks.
+// Calls, unwinding and tracebacks.
 #pragma once
 
 #include <string>
 
+#include "runtime/function.h"
+#include "runtime/raise.h"
 #include "runtime/value.h"
 
-// What vk_raise throws. The raised value is in vm->exc; `unwound` is set
-// once vk_unwind has chosen the handler frame, while the exception travels
-// on to the run loop that owns that frame. An error that no frame (above a
-// protected host call's) handles is `unhandled`: it travels on out of every
-// run loop to the host call, with its report made while the frames that
-// raised it were still there.
-struct vk_exception {
-  bool unwound = false;
-  bool unhandled = false;
-  std::string report;
-};
-
-// Calls callee (function, or a plain/object dictionary with "__new__" or
-// "__call__") with the argument list args (a list, or None for bytecode
-// functions that take nothing), as a native activation: a bytecode callee
-// runs in a run loop of its own (vm/frame.h has the protocol).
-vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
-// Raises value; never returns.
-[[noreturn]] void vk_raise(vk_vm* vm, vk_obj value);
-// Raises the unowned string over a static message.
-[[noreturn]] void vk_raise_msg(vk_vm* vm, const char* message);
 // Chooses the newest frame with a handler above the host floor and resumes
 // it there; with none, marks e unhandled with its report. Sets e.unwound.
 void vk_unwind(vk_vm* vm, vk_exception& e);

@@ -6,20 +6,20 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
-#include "vm/limits.h"
-#include "vm/state.h"
+#include "vm/library.h"
 #include "vm/translate.h"
 
 namespace {
@@ -300,7 +300,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
-// A jump back counts a step (vm/limits.h); a branch that may go either way
+// A jump back counts a step (runtime/limits.h); a branch that may go either way
 // counts one when it goes back.
 #define BACK(off)             \
   {                           \

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 #include "vm/translate.h"
 
 // Makes the argument lists of the next VK_PARAM_LIST_BATCH call depths
@@ -23,7 +23,7 @@ inline vk_obj* vk_next_window(const vk_callframe* top) { return top->regs + top-
 
 // Whether a frame starting at start fits: its registers within the file,
 // the argument list of its depth made, and fuel for the step a call is
-// (vm/limits.h), which is taken here.
+// (runtime/limits.h), which is taken here.
 inline bool vk_frame_fits(vk_vm* vm, const vk_obj* start) {
   return !vk_spend(vm) && start + 2 + VK_WINDOW_RESERVE < vm->regs + VK_REGISTERS &&
          vm->depth + 1 < vm->params_made;

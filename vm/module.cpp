@@ -4,11 +4,12 @@
 
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
 #include "vm/run.h"
-#include "vm/state.h"
 #include "vm/verify.h"
 
 vk_obj vk_module_new(vk_vm* vm, vk_obj name, vk_obj code) {

@@ -824,7 +824,7 @@ vk_proto* builder::finish() {
     if (to >= 0) i.t = static_cast<int16_t>(at_or_after(to) - c);
     if (i.op == VK_T_CALLM) i.u.call.getm = static_cast<int16_t>(index[s + i.u.call.getm] - c);
     if (i.op == VK_T_JUMP) loop_back(i, s, c, past, index);
-    // A jump back is where a loop counts its steps (vm/limits.h); so do
+    // A jump back is where a loop counts its steps (runtime/limits.h); so do
     // the branches that go back (see BRANCH in vm/exec.cpp).
     if (i.op == VK_T_JUMP && i.t <= 0) i.op = VK_T_LOOP;
     out.push_back(i);

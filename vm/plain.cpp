@@ -115,7 +115,7 @@ vk_proto* vk_plain(const vk_obj& code, const vk_layout& l) {
     int64_t to;
     if (lands_at(w, word, &to)) {
       i.t = static_cast<int16_t>(vk_slot_at(l, to) - s);
-      // A jump back is where a loop counts its steps (vm/limits.h) and,
+      // A jump back is where a loop counts its steps (runtime/limits.h) and,
       // in this form, its rounds.
       if (i.op == VK_T_JUMP && i.t <= 0) i.op = VK_T_WARM;
       // SETJMP arms a handler at T (which may be the SETJMP itself).

@@ -1,10 +1,10 @@
 // Frames pushed from native code, and the run loop.
 #include "vm/run.h"
 
+#include "runtime/state.h"
 #include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
-#include "vm/state.h"
 #include "vm/translate.h"
 
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {

@@ -1,6 +1,6 @@
-// Start-up: the builtin names and `object`, ARGV, and the module images
-// loaded in order (the compiler's at start-up, hand-assembled ones in
-// tests).
+// Start-up: the module images loaded in order (the compiler's at start-up,
+// hand-assembled ones in tests). The builtins are the library's
+// (vm/library.h).
 #pragma once
 
 #include "runtime/value.h"
@@ -15,7 +15,6 @@ struct vk_image {
 extern const vk_image vk_compiler_images[];
 extern const int32_t vk_compiler_image_count;
 
-void vk_register_builtins(vk_vm* vm);
 // Loads each image into MODULES, its body running at once; the images are
 // not checked (the compiler's were, by the build).
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count);

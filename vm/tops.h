@@ -99,7 +99,7 @@ VK_TOP(JF)    // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
 VK_TOP(JT)    // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
 VK_TOP(NOT)   // R[a] = not truth(R[b])
 VK_TOP(JUMP)  // go to T (forward)
-VK_TOP(LOOP)  // count a step (vm/limits.h), go to T (a backward JUMP)
+VK_TOP(LOOP)  // count a step (runtime/limits.h), go to T (a backward JUMP)
 // LOOP of the plain form, which counts the rounds of its loops too: once
 // they are spent the frame goes on in the optimized form, at T.
 VK_TOP(WARM)

@@ -22,10 +22,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/state.h"
 #include "runtime/value.h"
 #include "vm/bytecode.h"
 #include "vm/call.h"
-#include "vm/state.h"
 
 // Bits of vk_obj::hi that only translated code sets (see above).
 constexpr uint64_t VK_PENDING = 0x200;
@@ -189,12 +189,6 @@ void vk_proto_move(vk_callframe* f, vk_proto* q);
 // jump back to `to`: f goes on in the optimized form, at the instruction
 // returned.
 const vk_ins* vk_proto_switch(vk_vm* vm, vk_callframe* f, const vk_ins* to);
-// Drops the translated code made from a string block being freed.
-void vk_forget_code(vk_vm* vm, _vk_string* block);
-// Marks the values the caches of translated code hold by value: a key
-// found equal once is recognised by its bits afterwards, so it must not be
-// freed and its storage reused while a cache holds it (collector roots).
-void vk_mark_code_caches(vk_vm* vm);
 // Drops every translated code (at shutdown).
 void vk_forget_all_code(vk_vm* vm);
 // The line of a translated frame (see vk_frame_line).

@@ -14,8 +14,8 @@
 
 #include <climits>
 
+#include "runtime/raise.h"
 #include "vm/bytecode.h"
-#include "vm/call.h"
 
 namespace {
 

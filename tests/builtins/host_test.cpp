@@ -18,10 +18,10 @@
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/child.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/module_fixture.h"
-#include "vm/call.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
 #include "vm/run.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 #include "vm/lifecycle.h"
 #include "vm/run.h"
 

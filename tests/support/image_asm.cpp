@@ -5,9 +5,9 @@
 
 #include "runtime/dict.h"
 #include "runtime/gc.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/run.h"
-#include "vm/state.h"
 #include "vm/translate.h"
 
 void ImageAsm::word(int opcode, int a, int b, int c) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/state.h"
 
 class VmTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // vk_call on every kind of callee, raising, handlers and unwinding across
 // frames and native activations.
-#include "vm/call.h"
+#include "runtime/function.h"
+#include "runtime/raise.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +10,8 @@
 #include "builtins/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "support/child.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "asm_test.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "support/child.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "asm_test.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "vm/call.h"
 #include "vm/run.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 #include "vm/module.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -14,14 +14,15 @@
 #include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/child.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
+#include "vm/library.h"
 #include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include "asm_test.h"
 #include "runtime/dict.h"
-#include "vm/call.h"
-#include "vm/state.h"
+#include "runtime/function.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 
 namespace {
 

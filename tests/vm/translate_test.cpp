@@ -21,9 +21,9 @@
 #include "runtime/dict.h"
 #include "runtime/gc.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "vm/plain.h"
 #include "vm/run.h"
-#include "vm/state.h"
 
 namespace {
 

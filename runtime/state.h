@@ -149,7 +149,7 @@ struct vk_vm {
   std::span<const vk_native_module* const> native_modules;
   vk_random_state* random;  // the generator of module random, once used
 
-  // Limits a host sets (vm/limits.h). Work is counted in steps at backward
+  // Limits a host sets (runtime/limits.h). Work is counted in steps at backward
   // jumps and calls; `fuel` is the steps left before the limits are looked
   // at again, `budget_left` what the host call's budget holds beyond them.
   int64_t fuel;
