@@ -128,6 +128,7 @@ bound = None    # the names it binds anywhere, found when a nested function
 cvars = None    # the variables of the comprehensions being translated:
                 # name -> register
 clive = None    # the registers of those variables, the hidden ones too
+holds = None    # temporaries held by held(): register -> holds not yet undone
 
 
 def encode(fname, s, tree):
@@ -165,7 +166,7 @@ def encode(fname, s, tree):
 def release():
     # the state of a compilation is large: drop it when the compile ends
     global source, lines, out, fixups, labels, numbers, scopes, tstack, klass
-    global kinds, n2r, local, gdecl, gread, handlers, fnode, bound, cvars, clive
+    global kinds, n2r, local, gdecl, gread, handlers, fnode, bound, cvars, clive, holds
     source = None
     lines = None
     out = None
@@ -185,15 +186,16 @@ def release():
     bound = None
     cvars = None
     clive = None
+    holds = None
 
 
 def begin(g, name, node):
     # a new scope: the module body (g = 1), or the function of def or
     # lambda node named name
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers, nscopes, fun_name, fnode, bound, cvars, clive
+    global handlers, nscopes, fun_name, fnode, bound, cvars, clive, holds
     scopes.append([scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-                   handlers, fun_name, fnode, bound, cvars, clive])
+                   handlers, fun_name, fnode, bound, cvars, clive, holds])
     scope = nscopes
     nscopes = nscopes + 1
     top = g
@@ -214,18 +216,19 @@ def begin(g, name, node):
     bound = None
     cvars = {}
     clive = {}
+    holds = {}
 
 
 def end():
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers, fun_name, fnode, bound, cvars, clive
+    global handlers, fun_name, fnode, bound, cvars, clive, holds
     out[regs_at] = CHR[REGS] + CHR[mreg] + CHR[0] + CHR[0]
     code(EOF)
     # every temporary is released by the end of its scope
     if TEMP in kinds:
         print("Warning:\nencode.py contains a register leak\n")
     (scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-     handlers, fun_name, fnode, bound, cvars, clive) = scopes.pop()
+     handlers, fun_name, fnode, bound, cvars, clive, holds) = scopes.pop()
 
 
 def refuse(ctx, t):
@@ -1287,16 +1290,23 @@ def twice(x, y):
 
 
 def held(r):
-    # r, held if it is a temporary, so that reg nodes may name it
+    # r, held while reg nodes name it: a temporary until the unhold that
+    # matches this call, a register already held as it was
     if is_tmp(r):
         un_tmp(r)
+        holds[r] = 1
+    elif r in holds:
+        holds[r] = holds[r] + 1
     return r
 
 
 def unhold(r):
-    # frees r if held() held it
-    if kinds[r] == HELD:
-        free_reg(r)
+    # undoes held(r): frees the temporary when its last hold is undone
+    if r in holds:
+        holds[r] = holds[r] - 1
+        if holds[r] == 0:
+            del holds[r]
+            free_reg(r)
 
 
 def do_assign(t, r=None):
@@ -1418,7 +1428,10 @@ def do_star(t, r=None):
 def do_comp(t, r=None):
     # [x for ...] and {k: v for ...}: the result is held while the loops
     # add to it, then handed to the caller as an ordinary temporary that its
-    # consumer releases
+    # consumer releases. Past its first iterable, a comprehension in a class
+    # body does not see the class's names, as in Python.
+    global klass
+    outer = klass
     c = get_tmp()
     un_tmp(c)
     items = t[4]
@@ -1447,17 +1460,18 @@ def do_comp(t, r=None):
         for v in names:
             own.append(comp_reg(v))
         s = held(do(x[4][1]))
+        klass = None
         n = _do_number("0")
         un_tmp(n)
         hid = []
-        for i in range(len(names)):
-            v = names[i]
+        for j in range(len(names)):
+            v = names[j]
             if v in cvars:
                 hid.append([v, cvars[v]])
             else:
                 hid.append([v, None])
-            cvars[v] = own[i]
-            clive[own[i]] = 1
+            cvars[v] = own[j]
+            clive[own[j]] = 1
         loop = [new_label(), new_label(), s, n, hid]
         loops.append(loop)
         place(loop[0])
@@ -1483,6 +1497,7 @@ def do_comp(t, r=None):
                 del cvars[h[0]]
             else:
                 cvars[h[0]] = h[1]
+    klass = outer
     re_tmp(c)
     return c
 
