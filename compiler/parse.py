@@ -358,13 +358,9 @@ def simple():
         s = SIMPLE[key_of(t)](t)
     else:
         s = expression_statement()
-    end_statement(s)
-    return s
-
-
-def end_statement(s):
     if key not in TERMINATORS:
         bad_end(s)
+    return s
 
 
 def bad_end(s):
@@ -377,12 +373,21 @@ def bad_end(s):
 
 
 def expression_statement():
-    first = tuple_expr()
+    # the tuples are taken here rather than by tuple_expr, and a name target
+    # is not checked: the calls would cost more than most statements
+    first = expression(0)
+    if key == ",":
+        first = tuple_rest(first, 0)
     if key == "=":
         eq = tok
-        target(first)
+        if first[0] != "name":
+            target(first)
         advance()
-        v = value()
+        if key == "yield":
+            error(YIELD, tok)
+        v = expression(0)
+        if key == ",":
+            v = tuple_rest(v, 0)
         if key == "=":
             return chained(eq, [first, v])
         return ["symbol", "=", eq[2], eq[3], [first, v]]

@@ -65,8 +65,7 @@ def characters():
 sort_symbols()
 CHARACTERS = characters()
 
-# What the main loop does with a character; a character missing here is
-# one no rule takes.
+# What the main loop does with a character.
 NEWLINE = 1
 SYMBOL = 2
 DIGIT = 3
@@ -78,9 +77,16 @@ BLANK = 8
 OPEN = 9
 CLOSE = 10
 DOT = 11
-CLASS = {"\n": NEWLINE, '"': QUOTE, "'": QUOTE, "#": COMMENT, "\\": BACKSLASH,
-         " ": BLANK, "\t": BLANK, chr(12): BLANK, ".": DOT, "!": SYMBOL}
-mark("+-*/%@&|^~<>,:;=", CLASS, SYMBOL)
+BAD = 0         # a character no rule takes
+CLASS = {}
+mark(CHARACTERS, CLASS, BAD)
+mark("\n", CLASS, NEWLINE)
+mark("\"'", CLASS, QUOTE)
+mark("#", CLASS, COMMENT)
+mark("\\", CLASS, BACKSLASH)
+mark(" \t\f", CLASS, BLANK)
+mark(".", CLASS, DOT)
+mark("!+-*/%@&|^~<>,:;=", CLASS, SYMBOL)
 mark("([{", CLASS, OPEN)
 mark(")]}", CLASS, CLOSE)
 mark(DIGITS, CLASS, DIGIT)
@@ -98,7 +104,7 @@ RADIX = {"x": [16, HEX, "hexadecimal", 4], "X": [16, HEX, "hexadecimal", 4],
 
 # Strings: the escapes of one character, and the prefixes a quote may
 # follow (those velkor refuses name what they make).
-ESCAPES = {"n": "\n", "t": "\t", "r": chr(13), "a": chr(7), "b": chr(8), "f": chr(12),
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "a": "\a", "b": "\b", "f": "\f",
            "v": chr(11), "\\": "\\", "'": "'", '"': '"'}
 OCTAL = "01234567"
 BYTES = "bytes literals (b'...')"
@@ -167,8 +173,11 @@ def tokenize(src):
     fx = 1          # every token made takes it, every error names it
     nl = 1          # the next character starts a line
     opened = []     # the opening brackets not yet closed
+    braces = 0      # how many
     levels = [0]    # widths of the open indentation levels, a tab to the
     alts = [0]      # next multiple of 8, and with a tab as one column
+    col = 0         # the innermost level's two widths
+    alt = 0
     i = 0
     while i < n:
         fy = y
@@ -178,31 +187,31 @@ def tokenize(src):
             a = i
             while s[i:i + 4] == "    ":
                 i = i + 4
-            col = i - a
-            alt = col
+            w = i - a
+            v = w
             while 1:
                 c = s[i]
                 if c == " ":
-                    col = col + 1
-                    alt = alt + 1
+                    w = w + 1
+                    v = v + 1
                 elif c == "\t":
-                    col = col - col % 8 + 8
-                    alt = alt + 1
-                elif c == chr(12):
-                    col = 0
-                    alt = 0
+                    w = w - w % 8 + 8
+                    v = v + 1
+                elif c == "\f":
+                    w = 0
+                    v = 0
                 else:
                     break
                 i = i + 1
             # blank and comment-only lines, lines inside brackets and
             # trailing blanks at the end leave the indentation as it is
-            if c != "\n" and c != "#" and len(opened) == 0:
-                indent(src, res, levels, alts, col, alt, fy, i - yi + 1)
+            if (w != col or v != alt) and c != "\n" and c != "#" and braces == 0:
+                indent(src, res, levels, alts, w, v, fy, i - yi + 1)
+                col = levels[len(levels) - 1]
+                alt = alts[len(alts) - 1]
             continue
         c = s[i]
-        k = 0
-        if c in CLASS:
-            k = CLASS[c]
+        k = CLASS[c]
         if k == LETTER:
             a = i
             i = i + 1
@@ -223,7 +232,7 @@ def tokenize(src):
                 res.append(["name", v, fy, fx, None])
         elif k == BLANK:
             i = i + 1
-            while s[i] == " " or s[i] == "\t" or s[i] == chr(12):
+            while s[i] == " " or s[i] == "\t" or s[i] == "\f":
                 i = i + 1
             fx = i - yi
         elif k == SYMBOL:
@@ -242,18 +251,20 @@ def tokenize(src):
             t = ["symbol", c, fy, fx, None]
             res.append(t)
             opened.append(t)
+            braces = braces + 1
             i = i + 1
         elif k == CLOSE:
-            if len(opened) == 0:
+            if braces == 0:
                 u_error("unmatched '" + c + "'", src, [fy, fx])
             t = opened.pop()
+            braces = braces - 1
             if t[1] != CLOSER[c]:
                 u_error("closing parenthesis '" + c + "' does not match opening parenthesis '" +
                         t[1] + "'", src, [fy, fx])
             res.append(["symbol", c, fy, fx, None])
             i = i + 1
         elif k == NEWLINE:
-            if len(opened) == 0:
+            if braces == 0:
                 res.append(["nl", "nl", fy, fx, None])
             i = i + 1
             nl = 1
@@ -292,8 +303,8 @@ def tokenize(src):
             u_error("unexpected end of file after a line continuation", src, [fy, fx])
         else:
             u_error(bad_character(c), src, [fy, fx])
-    if len(opened) > 0:
-        t = opened[len(opened) - 1]
+    if braces > 0:
+        t = opened[braces - 1]
         u_error("'" + t[1] + "' was never closed", src, [t[2], t[3]])
     indent(src, res, levels, alts, 0, 0, fy, fx)
     return res
