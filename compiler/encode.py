@@ -740,8 +740,8 @@ def do(t, r=None):
 
 def stmts(b):
     # the statements of a body, after the POS its node gives: compound
-    # statements translate their bodies in their own frame, which keeps
-    # each nested block to two frames
+    # statements translate their bodies through body(), which keeps each
+    # nested block to three frames
     if b[0] == "statements":
         if b[2] != lineno:
             setpos(b)
@@ -1048,8 +1048,6 @@ def do_chain(t, r=None):
                     free_tmp(b)
                 free_tmp(c)
             elif k == CALLED:
-                # the loop of a call is here, not in a helper, to keep nested
-                # calls to two frames
                 do_arguments(cur, b, r)
             else:
                 # the value is that of the operand that decided it

@@ -13,7 +13,8 @@ if "velkor" not in sys.version:
     from boot import *
 
 # How deep expressions and blocks may nest. Each level takes two frames of
-# the parser and two of the code generator, and both must stay inside the
+# the parser and at most three of the code generator (a nested call four,
+# but its registers run out first), and both must stay inside the
 # interpreter's frame limit together with the frames of whoever compiles.
 NESTING = 1000
 
