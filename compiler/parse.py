@@ -62,6 +62,7 @@ GENERATOR = "generator expressions are not supported yet: use a list comprehensi
 MATMUL = "the @ operator is not supported"
 YIELD = "generators (yield) are not supported yet"
 ANNOTATIONS = "annotations are not supported yet"
+WALRUS = "assignment expressions (:=) are not supported yet"
 
 
 def parse(s, tokens):
@@ -99,8 +100,8 @@ def release():
 def line_limit(tokens):
     # A statement that starts past the last line a line marker can name
     # makes the code generator refuse the source, unless it is in a class
-    # body, where statements other than def and = emit nothing: such a
-    # source is refused now, before it is parsed.
+    # body, whose statements the code generator checks where they stand:
+    # such a source is refused now, before it is parsed.
     level = 0
     body = -1   # indentation level of the class body being passed over
     start = 1   # the next token starts a statement
@@ -182,7 +183,7 @@ def unexpected(want):
     if key == "=":
         error("'=' is not a comparison: use '=='", tok)
     if key == ":=":
-        error("assignment expressions (:=) are not supported yet", tok)
+        error(WALRUS, tok)
     error("expected " + want, tok)
 
 
@@ -606,7 +607,6 @@ REFUSED = {"nonlocal": "nonlocal is not supported yet (a nested function sees no
            "yield": YIELD,
            "with": "the with statement is not supported yet",
            "async": "async functions and loops are not supported",
-           "await": "await is not supported",
            "else": "'else' must follow an if, for, while or try block",
            "elif": "'elif' must follow an if block",
            "except": "'except' must follow a try block",
@@ -616,8 +616,6 @@ REFUSED = {"nonlocal": "nonlocal is not supported yet (a nested function sees no
 def colon(head):
     # the ":" that ends the header of compound statement head
     if key != ":":
-        if key == "=" or key == ":=" or key in OPERAND:
-            unexpected("")
         unexpected("':' after the '" + head[1] + "' line")
     advance()
 
@@ -1140,7 +1138,7 @@ BIND = {
     "{": entry(0, dict_nud, None, 0),
     "lambda": entry(0, lambda_nud, None, 0),
     "assert": entry(0, name_nud, None, 0),
-    ":=": refused(IFEXP, None, refuse_led, "assignment expressions (:=) are not supported yet"),
+    ":=": refused(IFEXP, None, refuse_led, WALRUS),
     "yield": refused(0, refuse_nud, None, YIELD),
     "await": refused(0, refuse_nud, None, "await is not supported")}
 # filled by calls, so that the module body has no loop (see tokenize)
