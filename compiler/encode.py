@@ -325,7 +325,10 @@ def setpos(t):
     text = lines[line - 1]
     n = len(text)
     if n > 1019:
-        refuse("line too long", t)
+        # a line marker holds at most 255 words: a longer line is shown
+        # shortened in tracebacks
+        text = text[:1016] + "..."
+        n = 1019
     lineno = line
     code(POS, (n >> 2) + 1, line >> 8, line & 255)
     payload(text + PADS[n & 3], (n >> 2) + 1)

@@ -16,7 +16,7 @@ def repeat(text, n):
     return "".join(out)
 
 case("line of 1019 bytes", "x = '" + "a" * 1013 + "'\nprint(len(x))\n")
-case("line of 1020 bytes in a function", "def f():\n    return '" + "a" * 1007 + "'\n")
+case("line of 5000 bytes in a function", "def f():\n    return '" + "a" * 4987 + "'\nprint(len(f()))\n")
 case("65535 lines", "\n" * 65534 + "print('last line')\n")
 case("65536 lines", "\n" * 65535 + "x = 1\n")
 # past the last line only what emits no line marker may stand: blank lines,
