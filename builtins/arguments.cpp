@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* TOO_MANY = "(%s) TypeError: %s() takes at most %d argument%s (%d given)%s";
 constexpr const char* KEYWORDS_HINT = "; keyword arguments are not taken yet";
+constexpr const char* KEYWORDS_FOR =
+    "(%s) TypeError: %s() got a dictionary for %s; keyword arguments are not taken yet";
 constexpr const char* NOT_INTEGER =
     "(%s) TypeError: '%s' object cannot be interpreted as an integer%s";
 
@@ -56,4 +58,8 @@ double vk_whole_value(vk_vm* vm, const char* who, vk_obj v) {
 
 double vk_next_whole(vk_vm* vm, const char* who) {
   return vk_whole_value(vm, who, vk_next_param(vm));
+}
+
+void vk_not_keywords(vk_vm* vm, const char* who, vk_obj v, const char* what) {
+  if (v.is(VK_DICT)) vk_raise(vm, vk_format(vm, KEYWORDS_FOR, who, short_name(who), what));
 }

@@ -22,3 +22,7 @@ void vk_args_at_most(vk_vm* vm, const char* who, int32_t n);
 double vk_whole_value(vk_vm* vm, const char* who, vk_obj v);
 // The next argument as vk_whole_value takes it.
 double vk_next_whole(vk_vm* vm, const char* who);
+// Raises "(who) TypeError: f() got a dictionary for what; keyword
+// arguments are not taken yet" when v is a dictionary, which is how a
+// keyword argument reaches an optional positional slot.
+void vk_not_keywords(vk_vm* vm, const char* who, vk_obj v, const char* what);
