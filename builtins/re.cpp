@@ -101,14 +101,23 @@ vk_obj make_pattern(vk_vm* vm, const char* who, vk_obj pattern_class, vk_obj tex
   return self;
 }
 
-const vk_re_program* program_of(vk_vm* vm, const vk_obj& self) {
+// A pattern's program and the data value that holds it, which a scan
+// keeps reachable while it runs: a repl function may drop the pattern.
+struct compiled {
+  vk_obj data;
+  const vk_re_program* p;
+};
+
+compiled compiled_of(vk_vm* vm, const vk_obj& self) {
   vk_obj data;
   if (!self.is(VK_DICT) || !vk_try_get(vm, &data, self, KEY_PROGRAM) || !data.is(VK_DATA) ||
       data.kind() != RE_PROGRAM_SUBTYPE) {
-    return nullptr;
+    return {vk_none, nullptr};
   }
-  return static_cast<const vk_re_program*>(data.data()->ptr);
+  return {data, static_cast<const vk_re_program*>(data.data()->ptr)};
 }
+
+const vk_re_program* program_of(vk_vm* vm, const vk_obj& self) { return compiled_of(vm, self).p; }
 
 // The pattern argument of a module function: a compiled pattern (flags
 // must then be 0) or a string compiled with the flags.
@@ -150,14 +159,18 @@ subject subject_of(vk_vm* vm, const char* who, vk_obj text, vk_obj pos, vk_obj e
 
 // A match object; its spans are the slots: start and end of each group,
 // -1 where a group took no part.
-vk_obj make_match(vk_vm* vm, vk_obj pattern, const vk_re_program& p, const subject& s,
+vk_obj make_match(vk_vm* vm, vk_obj pattern, const compiled& c, const subject& s,
                   const std::vector<int64_t>& slots) {
+  const vk_re_program& p = *c.p;
   vk_obj match_class;
   if (!vk_try_get(vm, &match_class, pattern.dict()->meta, KEY_MATCH_CLASS)) match_class = vk_none;
   vk_obj m = vk_dict_new(vm).with_lo(VK_DICT_OBJECT);
   vk_pin keep(vm, m);
   m.dict()->meta = match_class;
   vk_gc_mark(vm, match_class);
+  // The match keeps the program it came from, whatever becomes of the
+  // pattern.
+  vk_set(vm, m, KEY_PROGRAM, c.data);
   vk_obj spans = vk_list_new(vm);
   vk_set(vm, m, KEY_SPANS, spans);
   for (int32_t i = 0; i < 2 * (p.groups + 1); i++) {
@@ -205,11 +218,11 @@ vk_obj group_text(const subject& s, const std::vector<int64_t>& slots, int32_t g
 
 // The three searches, as methods of a pattern.
 vk_obj find_one(vk_vm* vm, const char* who, vk_obj pattern, const subject& s, vk_re_anchor anchor) {
-  const vk_re_program& p = *program_of(vm, pattern);
+  const compiled c = compiled_of(vm, pattern);
   std::vector<int64_t> slots;
   if (s.pos > s.end) return vk_none;
-  if (!vk_re_run(vm, who, p, s.text.text(), s.end, s.pos, anchor, false, slots)) return vk_none;
-  return make_match(vm, pattern, p, s, slots);
+  if (!vk_re_run(vm, who, *c.p, s.text.text(), s.end, s.pos, anchor, false, slots)) return vk_none;
+  return make_match(vm, pattern, c, s, slots);
 }
 
 vk_obj find_all(vk_vm* vm, const char* who, vk_obj pattern, const subject& s) {
@@ -225,11 +238,11 @@ vk_obj find_all(vk_vm* vm, const char* who, vk_obj pattern, const subject& s) {
 
 // finditer gives a list of the match objects: velkor has no iterators yet.
 vk_obj find_iter(vk_vm* vm, const char* who, vk_obj pattern, const subject& s) {
-  const vk_re_program& p = *program_of(vm, pattern);
+  const compiled c = compiled_of(vm, pattern);
   vk_obj out = vk_list_new(vm);
   vk_pin keep(vm, out);
-  scan(vm, who, p, s, 0, [&](const std::vector<int64_t>& slots) {
-    _vk_list_push(vm, out.list(), make_match(vm, pattern, p, s, slots));
+  scan(vm, who, *c.p, s, 0, [&](const std::vector<int64_t>& slots) {
+    _vk_list_push(vm, out.list(), make_match(vm, pattern, c, s, slots));
   });
   return out;
 }
@@ -349,7 +362,11 @@ std::vector<template_piece> parse_template(vk_vm* vm, const char* who, const vk_
 
 vk_obj substitute(vk_vm* vm, const char* who, vk_obj pattern, vk_obj repl, const subject& s,
                   int64_t count) {
-  const vk_re_program& p = *program_of(vm, pattern);
+  const compiled c = compiled_of(vm, pattern);
+  const vk_re_program& p = *c.p;
+  vk_pin keep_pattern(vm, pattern);
+  vk_pin keep_program(vm, c.data);
+  vk_pin keep_text(vm, s.text);
   const bool call = repl.is(VK_FNC) || repl.is(VK_DICT);
   std::vector<template_piece> pieces;
   if (!call) pieces = parse_template(vm, who, p, string_arg(vm, who, repl));
@@ -362,7 +379,7 @@ vk_obj substitute(vk_vm* vm, const char* who, vk_obj pattern, vk_obj repl, const
     scan(vm, who, p, s, count, [&](const std::vector<int64_t>& slots) {
       out.append(text + last, static_cast<size_t>(slots[0] - last));
       if (call) {
-        vk_obj m = make_match(vm, pattern, p, s, slots);
+        vk_obj m = make_match(vm, pattern, c, s, slots);
         vk_pin keep_m(vm, m);
         vk_obj args = vk_list_from(vm, 1, &m);
         vk_pin keep_args(vm, args);
@@ -541,10 +558,9 @@ struct match_view {
 match_view match_self(vk_vm* vm, const char* who) {
   match_view m{vk_next_param(vm), {}, {}, nullptr};
   vk_obj spans;
-  vk_obj pattern;
   vk_obj text;
   if (!m.self.is(VK_DICT) || !vk_try_get(vm, &spans, m.self, KEY_SPANS) || !spans.is(VK_LIST) ||
-      !vk_try_get(vm, &pattern, m.self, vk_str_lit("re")) || !(m.p = program_of(vm, pattern)) ||
+      !(m.p = program_of(vm, m.self)) ||
       !vk_try_get(vm, &text, m.self, vk_str_lit("string")) || !text.is(VK_STRING) ||
       spans.list()->len != 2 * (m.p->groups + 1)) {
     vk_raise(vm, vk_format(vm, NOT_MATCH_SELF, who, vk_python_type(m.self)));
