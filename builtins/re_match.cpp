@@ -190,6 +190,17 @@ class machine {
     }
   }
 
+  // Whether the program's first test refuses the character at pos, so no
+  // attempt there can match: a search skips such places cheaply.
+  bool refused_at(int64_t pos) const {
+    const vk_re_insn& first = p_.code[1];
+    if (first.op != VK_RE_CHAR && first.op != VK_RE_SET) return false;
+    if (pos >= end_) return true;
+    const character c = at(pos);
+    if (first.op == VK_RE_CHAR) return c.code != first.a && !(first.b != 0 && same_folded(first.a, c.code));
+    return !in_set(p_.sets[static_cast<size_t>(first.a)], c.code, pos);
+  }
+
   const std::vector<int64_t>& slots() const { return slots_; }
   character at(int64_t pos) const {
     const auto b = static_cast<unsigned char>(s_[pos]);
@@ -363,14 +374,16 @@ bool vk_re_run(vk_vm* vm, const char* who, const vk_re_program& p, const char* s
   // byte is.
   const vk_re_insn& first = p.code[1];
   const bool literal = first.op == VK_RE_CHAR && first.b == 0 && first.a < 0x80;
+  vk_work_meter work(vm);
   for (int64_t at = start; at <= end;) {
+    work.bytes(1);
     if (literal) {
       const void* hit = at < end ? std::memchr(s + at, first.a, static_cast<size_t>(end - at)) : nullptr;
       vk_charge_bytes(vm, (hit ? static_cast<const char*>(hit) - s : end) - at);
       if (!hit) return false;
       at = static_cast<const char*>(hit) - s;
     }
-    if (m.attempt(at, false, not_empty && at == start)) {
+    if (!m.refused_at(at) && m.attempt(at, false, not_empty && at == start)) {
       slots = m.slots();
       return true;
     }
