@@ -7,11 +7,15 @@
 #include <bit>
 #include <cmath>
 #include <ctime>
+#include <numbers>
+#include <unordered_set>
 #include <vector>
 
+#include "builtins/arguments.h"
 #include "builtins/modules.h"
 #include "runtime/access.h"
 #include "runtime/function.h"
+#include "runtime/gc.h"
 #include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/raise.h"
@@ -23,9 +27,30 @@ constexpr int32_t VK_MT_WORDS = 624;
 struct vk_random_state {
   uint32_t mt[VK_MT_WORDS];
   int32_t next;  // index of the next word to temper; VK_MT_WORDS: regenerate first
+  // gauss draws its numbers in pairs and keeps the second for the next
+  // call, until the next seed.
+  bool has_gauss;
+  double gauss_next;
 };
 
 namespace {
+
+constexpr const char* NOT_SEQUENCE =
+    "(random.sample) TypeError: Population must be a sequence.  For dicts or sets, use sorted(d).";
+constexpr const char* SAMPLE_SIZE =
+    "(random.sample) ValueError: Sample larger than population or is negative";
+constexpr const char* CHOICES_COUNT =
+    "(random.choices) TypeError: The number of choices must be a keyword argument: k=%s";
+constexpr const char* WEIGHTS_COUNT =
+    "(random.choices) ValueError: The number of weights does not match the population";
+constexpr const char* WEIGHTS_NOT_POSITIVE =
+    "(random.choices) ValueError: Total of weights must be greater than zero";
+constexpr const char* WEIGHTS_NOT_FINITE =
+    "(random.choices) ValueError: Total of weights must be finite";
+constexpr const char* CHOICES_EMPTY = "(random.choices) IndexError: list index out of range";
+constexpr const char* DIVISION_BY_ZERO = "(random.%s) ZeroDivisionError: float division by zero";
+constexpr const char* GAMMA_PARAMETERS =
+    "(random.%s) ValueError: gammavariate: alpha and beta must be > 0.0";
 
 constexpr int32_t MT_SHIFT = 397;
 constexpr uint32_t MT_MATRIX = 0x9908b0dfU;
@@ -43,6 +68,7 @@ void init_genrand(vk_random_state& g, uint32_t s) {
     g.mt[i] = 1812433253U * (g.mt[i - 1] ^ (g.mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
   }
   g.next = VK_MT_WORDS;
+  g.has_gauss = false;
 }
 
 void init_by_array(vk_random_state& g, const std::vector<uint32_t>& key) {
@@ -312,6 +338,272 @@ vk_obj random_shuffle(vk_vm* vm) {
   return vk_none;
 }
 
+double number_arg(vk_vm* vm) { return vk_next_typed(vm, VK_NUMBER).num(); }
+
+// An optional number argument, Python's default when absent.
+double number_or(vk_vm* vm, double def) {
+  return vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(def))).num();
+}
+
+// x / y as Python divides floats: by zero is an error.
+double divide(vk_vm* vm, const char* who, double x, double y) {
+  if (y == 0) vk_raise(vm, vk_format(vm, DIVISION_BY_ZERO, who));
+  return x / y;
+}
+
+// sample(population, k): k distinct positions of a list or string, in
+// the order drawn. Like Python's, a small population is drawn from a pool
+// that shrinks, a large one by redrawing positions already taken; which
+// one is Python's rule of sizes, so the draws are the same.
+vk_obj random_sample(vk_vm* vm) {
+  vk_args_at_most(vm, "random.sample", 2);
+  const vk_obj population = vk_next_param(vm);
+  if (!population.is(VK_LIST) && !population.is(VK_STRING)) vk_raise_msg(vm, NOT_SEQUENCE);
+  const double k_arg = vk_next_whole(vm, "random.sample");
+  const int32_t n = vk_to_i32(vk_len(vm, population).num());
+  if (k_arg < 0 || k_arg > n) vk_raise_msg(vm, SAMPLE_SIZE);
+  const auto k = static_cast<int32_t>(k_arg);
+  double setsize = 21;
+  if (k > 5) setsize += std::pow(4.0, std::ceil(std::log(k * 3.0) / std::log(4.0)));
+  vk_random_state& g = generator(vm);
+  vk_obj result = vk_list_new(vm);
+  vk_pin keep(vm, result);
+  _vk_list_grow(vm, result.list(), k);
+  vk_work_meter work(vm);
+  if (n <= setsize) {
+    std::vector<int32_t> pool(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++) pool[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < k; i++) {
+      const auto j = static_cast<size_t>(random_below(g, static_cast<uint64_t>(n - i)));
+      _vk_list_push(vm, result.list(), vk_get(vm, population, vk_num(pool[j])));
+      pool[j] = pool[static_cast<size_t>(n - i - 1)];
+      work.items(1);
+    }
+  } else {
+    std::unordered_set<uint64_t> selected;
+    for (int32_t i = 0; i < k; i++) {
+      uint64_t j = random_below(g, static_cast<uint64_t>(n));
+      while (selected.count(j) != 0) j = random_below(g, static_cast<uint64_t>(n));
+      selected.insert(j);
+      _vk_list_push(vm, result.list(), vk_get(vm, population, vk_num(static_cast<double>(j))));
+      work.items(1);
+    }
+  }
+  work.charge();
+  return result;
+}
+
+// The first position in cum[0, hi) whose total passes x (bisect_right).
+int32_t bisect_right(const std::vector<double>& cum, double x, int32_t hi) {
+  int32_t lo = 0;
+  while (lo < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    if (x < cum[static_cast<size_t>(mid)]) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// choices(population) or choices(population, weights): one item, in a
+// list. The count k and cum_weights are keyword-only in Python, and not
+// taken yet.
+vk_obj random_choices(vk_vm* vm) {
+  vk_args_at_most(vm, "random.choices", 2);
+  const vk_obj population = vk_next_param(vm);
+  const vk_obj weights = vk_next_or(vm, vk_none);
+  vk_not_keywords(vm, "random.choices", weights, "weights");
+  if (weights.is(VK_NUMBER)) {
+    vk_raise(vm, vk_format(vm, CHOICES_COUNT, vk_text(vm, weights).text()));
+  }
+  const int32_t n = vk_to_i32(vk_len(vm, population).num());
+  vk_random_state& g = generator(vm);
+  int32_t at;
+  if (weights.is(VK_NONE)) {
+    at = static_cast<int32_t>(std::floor(random_unit(g) * n));
+  } else {
+    const _vk_list* w = vk_type(vm, VK_LIST, weights).list();
+    std::vector<double> cum;
+    double total = 0;
+    vk_work_meter work(vm);
+    for (int32_t i = 0; i < w->len; i++) {
+      total += vk_type(vm, VK_NUMBER, w->items[i]).num();
+      cum.push_back(total);
+      work.items(1);
+    }
+    work.charge();
+    if (w->len != n) vk_raise_msg(vm, WEIGHTS_COUNT);
+    if (n == 0) vk_raise_msg(vm, CHOICES_EMPTY);
+    if (total <= 0) vk_raise_msg(vm, WEIGHTS_NOT_POSITIVE);
+    if (!std::isfinite(total)) vk_raise_msg(vm, WEIGHTS_NOT_FINITE);
+    at = bisect_right(cum, random_unit(g) * total, n - 1);
+  }
+  if (at >= n) vk_raise_msg(vm, CHOICES_EMPTY);
+  vk_obj item = vk_get(vm, population, vk_num(at));
+  return vk_list_from(vm, 1, &item);
+}
+
+// The distributions, each drawing as Python's does, step for step.
+
+vk_obj random_triangular(vk_vm* vm) {
+  vk_args_at_most(vm, "random.triangular", 3);
+  double low = number_or(vm, 0);
+  double high = number_or(vm, 1);
+  const vk_obj mode = vk_next_or(vm, vk_none);
+  vk_not_keywords(vm, "random.triangular", mode, "mode");
+  double u = random_unit(generator(vm));
+  double c = 0.5;
+  if (!mode.is(VK_NONE)) {
+    if (high == low) return vk_num(low);
+    c = (vk_type(vm, VK_NUMBER, mode).num() - low) / (high - low);
+  }
+  if (u > c) {
+    u = 1.0 - u;
+    c = 1.0 - c;
+    std::swap(low, high);
+  }
+  return vk_num(low + (high - low) * std::sqrt(u * c));
+}
+
+double normal(vk_random_state& g) {
+  // 4 * exp(-0.5) / sqrt(2.0)
+  const double magic = 4 * std::exp(-0.5) / std::sqrt(2.0);
+  for (;;) {
+    const double u1 = random_unit(g);
+    const double u2 = 1.0 - random_unit(g);
+    const double z = magic * (u1 - 0.5) / u2;
+    if (z * z / 4.0 <= -std::log(u2)) return z;
+  }
+}
+
+vk_obj random_normalvariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.normalvariate", 2);
+  const double mu = number_or(vm, 0);
+  const double sigma = number_or(vm, 1);
+  return vk_num(mu + normal(generator(vm)) * sigma);
+}
+
+vk_obj random_lognormvariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.lognormvariate", 2);
+  const double mu = number_arg(vm);
+  const double sigma = number_arg(vm);
+  return vk_num(std::exp(mu + normal(generator(vm)) * sigma));
+}
+
+vk_obj random_gauss(vk_vm* vm) {
+  vk_args_at_most(vm, "random.gauss", 2);
+  const double mu = number_or(vm, 0);
+  const double sigma = number_or(vm, 1);
+  vk_random_state& g = generator(vm);
+  double z = g.gauss_next;
+  if (!g.has_gauss) {
+    const double x2pi = random_unit(g) * 2 * std::numbers::pi;
+    const double g2rad = std::sqrt(-2.0 * std::log(1.0 - random_unit(g)));
+    z = std::cos(x2pi) * g2rad;
+    g.gauss_next = std::sin(x2pi) * g2rad;
+  }
+  g.has_gauss = !g.has_gauss;
+  return vk_num(mu + z * sigma);
+}
+
+vk_obj random_expovariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.expovariate", 1);
+  const double lambd = number_arg(vm);
+  return vk_num(divide(vm, "expovariate", -std::log(1.0 - random_unit(generator(vm))), lambd));
+}
+
+vk_obj random_vonmisesvariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.vonmisesvariate", 2);
+  const double mu = number_arg(vm);
+  const double kappa = number_arg(vm);
+  constexpr double two_pi = 2 * std::numbers::pi;
+  vk_random_state& g = generator(vm);
+  if (kappa <= 1e-6) return vk_num(two_pi * random_unit(g));
+  const double s = 0.5 / kappa;
+  const double r = s + std::sqrt(1.0 + s * s);
+  double z;
+  for (;;) {
+    z = std::cos(std::numbers::pi * random_unit(g));
+    const double d = z / (r + z);
+    const double u2 = random_unit(g);
+    if (u2 < 1.0 - d * d || u2 <= (1.0 - d) * std::exp(d)) break;
+  }
+  const double q = 1.0 / r;
+  const double f = (q + z) / (1.0 + q * z);
+  const double theta = random_unit(g) > 0.5 ? mu + std::acos(f) : mu - std::acos(f);
+  // Python's float modulo: the sign of the divisor.
+  const double m = std::fmod(theta, two_pi);
+  return vk_num(m != 0 && m < 0 ? m + two_pi : m + 0.0);
+}
+
+double gamma_draw(vk_vm* vm, const char* who, double alpha, double beta) {
+  if (alpha <= 0.0 || beta <= 0.0) vk_raise(vm, vk_format(vm, GAMMA_PARAMETERS, who));
+  vk_random_state& g = generator(vm);
+  if (alpha > 1.0) {
+    // R.C.H. Cheng, "The generation of Gamma variables with non-integral
+    // shape parameters", Applied Statistics (1977), 26, No. 1, p71-74.
+    const double ainv = std::sqrt(2.0 * alpha - 1.0);
+    const double bbb = alpha - std::log(4.0);
+    const double ccc = alpha + ainv;
+    const double sg_magic = 1.0 + std::log(4.5);
+    for (;;) {
+      vk_charge(vm, 1);
+      const double u1 = random_unit(g);
+      if (!(1e-7 < u1 && u1 < 0.9999999)) continue;
+      const double u2 = 1.0 - random_unit(g);
+      const double v = std::log(u1 / (1.0 - u1)) / ainv;
+      const double x = alpha * std::exp(v);
+      const double z = u1 * u1 * u2;
+      const double r = bbb + ccc * v - x;
+      if (r + sg_magic - 4.5 * z >= 0.0 || r >= std::log(z)) return x * beta;
+    }
+  }
+  if (alpha == 1.0) return -std::log(1.0 - random_unit(g)) * beta;
+  // Algorithm GS of Statistical Computing, Kennedy & Gentle.
+  for (;;) {
+    vk_charge(vm, 1);
+    const double u = random_unit(g);
+    const double b = (std::numbers::e + alpha) / std::numbers::e;
+    const double p = b * u;
+    const double x = p <= 1.0 ? std::pow(p, 1.0 / alpha) : -std::log((b - p) / alpha);
+    const double u1 = random_unit(g);
+    if (p > 1.0 ? u1 <= std::pow(x, alpha - 1.0) : u1 <= std::exp(-x)) return x * beta;
+  }
+}
+
+vk_obj random_gammavariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.gammavariate", 2);
+  const double alpha = number_arg(vm);
+  const double beta = number_arg(vm);
+  return vk_num(gamma_draw(vm, "gammavariate", alpha, beta));
+}
+
+vk_obj random_betavariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.betavariate", 2);
+  const double alpha = number_arg(vm);
+  const double beta = number_arg(vm);
+  const double y = gamma_draw(vm, "betavariate", alpha, 1.0);
+  if (y == 0) return vk_num(0);
+  return vk_num(y / (y + gamma_draw(vm, "betavariate", beta, 1.0)));
+}
+
+vk_obj random_paretovariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.paretovariate", 1);
+  const double alpha = number_arg(vm);
+  const double u = 1.0 - random_unit(generator(vm));
+  return vk_num(std::pow(u, divide(vm, "paretovariate", -1.0, alpha)));
+}
+
+vk_obj random_weibullvariate(vk_vm* vm) {
+  vk_args_at_most(vm, "random.weibullvariate", 2);
+  const double alpha = number_arg(vm);
+  const double beta = number_arg(vm);
+  const double u = 1.0 - random_unit(generator(vm));
+  return vk_num(alpha * std::pow(-std::log(u), divide(vm, "weibullvariate", 1.0, beta)));
+}
+
 const vk_named_routine random_functions[] = {
     {"seed", random_seed},
     {"random", random_random},
@@ -321,6 +613,18 @@ const vk_named_routine random_functions[] = {
     {"uniform", random_uniform},
     {"choice", random_choice},
     {"shuffle", random_shuffle},
+    {"sample", random_sample},
+    {"choices", random_choices},
+    {"triangular", random_triangular},
+    {"normalvariate", random_normalvariate},
+    {"lognormvariate", random_lognormvariate},
+    {"gauss", random_gauss},
+    {"expovariate", random_expovariate},
+    {"vonmisesvariate", random_vonmisesvariate},
+    {"gammavariate", random_gammavariate},
+    {"betavariate", random_betavariate},
+    {"paretovariate", random_paretovariate},
+    {"weibullvariate", random_weibullvariate},
 };
 
 }  // namespace

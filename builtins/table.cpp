@@ -15,8 +15,10 @@ const int32_t vk_builtin_count = static_cast<int32_t>(std::size(vk_builtin_table
 
 namespace {
 
-const vk_native_module* const standard_modules[] = {&vk_math_module, &vk_time_module,
-                                                    &vk_random_module};
+const vk_native_module* const standard_modules[] = {
+    &vk_math_module,   &vk_time_module, &vk_random_module, &vk_string_module,
+    &vk_os_module,     &vk_json_module, &vk_re_module,
+};
 
 }  // namespace
 

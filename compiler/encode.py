@@ -18,6 +18,14 @@
 # freed with free_reg when its last use is emitted. Allocation takes the
 # lowest free run of registers, so the same low registers serve statement
 # after statement, and REGS is the high-water mark.
+#
+# Names. Every name the module body binds is a global, as Python's. In a
+# function a name is local once the function binds it (and refused when it
+# was read as a global before that), global when declared so; a name a
+# nested function reads from an enclosing function would need a closure
+# and is refused. A comprehension's variables are registers of their own,
+# seen only inside it; a class body's assignments are entries of the class,
+# which the rest of the body reads back.
 import tokenize
 import sys
 
@@ -77,7 +85,7 @@ BITNOT = 48
 FREE, TEMP, HELD, NAMED = 0, 1, 2, 3
 PIECE = 32  # items a display or call too large for one run takes at a time
 PADS = ["\0\0\0\0", "\0\0\0", "\0\0", "\0"]
-CHR = [chr(i) for i in range(256)]
+CHR = tokenize.CHARACTERS
 
 # The compilation in progress, in module globals: encoding is not
 # re-entrant.
@@ -93,10 +101,12 @@ labels = None   # label -> the word it stands at
 nlabels = 0
 numbers = None  # payloads of number constants, by literal text
 failed = 0      # an error was reported: enclosing translators pass it on
-reason = "encode"   # what the innermost translator reports on failure
+reason = None   # what the innermost translator reports on failure
 scopes = None   # the saved state of the enclosing scopes
 nscopes = 0
 tstack = None   # loops being translated, innermost last (any scope)
+klass = None    # the class body being translated: [register, scope, names
+                # it has assigned so far]
 
 # The scope in progress (the module body or one function):
 scope = 0       # its number
@@ -111,11 +121,19 @@ local = None    # the names that are local variables
 gdecl = None    # the names declared global
 gread = None    # the names read as globals
 handlers = None  # except labels of the try bodies being translated
+fun_name = None  # the function's name, for messages
+fnode = None    # its def or lambda node
+bound = None    # the names it binds anywhere, found when a nested function
+                # asks
+cvars = None    # the variables of the comprehensions being translated:
+                # name -> register
+clive = None    # the registers of those variables, the hidden ones too
+holds = None    # temporaries held by held(): register -> holds not yet undone
 
 
 def encode(fname, s, tree):
     global source, file_name, lines, nopos, out, extra, fixups, labels, nlabels
-    global numbers, failed, reason, scopes, nscopes, tstack
+    global numbers, failed, reason, scopes, nscopes, tstack, klass
     source = tokenize.clean(s)
     file_name = fname
     lines = source.split("\n")
@@ -127,12 +145,13 @@ def encode(fname, s, tree):
     nlabels = 0
     numbers = {}
     failed = 0
-    reason = "encode"
+    reason = None
     scopes = []
     nscopes = 0
     tstack = []
+    klass = None
     try:
-        begin(1)
+        begin(1, None, None)
         do(["module", "module", 1, 1, [tree]])
         end()
         place_jumps()
@@ -146,8 +165,8 @@ def encode(fname, s, tree):
 
 def release():
     # the state of a compilation is large: drop it when the compile ends
-    global source, lines, out, fixups, labels, numbers, scopes, tstack
-    global kinds, n2r, local, gdecl, gread, handlers
+    global source, lines, out, fixups, labels, numbers, scopes, tstack, klass
+    global kinds, n2r, local, gdecl, gread, handlers, fnode, bound, cvars, clive, holds
     source = None
     lines = None
     out = None
@@ -156,19 +175,27 @@ def release():
     numbers = None
     scopes = None
     tstack = None
+    klass = None
     kinds = None
     n2r = None
     local = None
     gdecl = None
     gread = None
     handlers = None
+    fnode = None
+    bound = None
+    cvars = None
+    clive = None
+    holds = None
 
 
-def begin(g=0):
+def begin(g, name, node):
+    # a new scope: the module body (g = 1), or the function of def or
+    # lambda node named name
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers, nscopes
+    global handlers, nscopes, fun_name, fnode, bound, cvars, clive, holds
     scopes.append([scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-                   handlers])
+                   handlers, fun_name, fnode, bound, cvars, clive, holds])
     scope = nscopes
     nscopes = nscopes + 1
     top = g
@@ -184,18 +211,24 @@ def begin(g=0):
     gdecl = {}
     gread = {}
     handlers = []
+    fun_name = name
+    fnode = node
+    bound = None
+    cvars = {}
+    clive = {}
+    holds = {}
 
 
 def end():
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers
+    global handlers, fun_name, fnode, bound, cvars, clive, holds
     out[regs_at] = CHR[REGS] + CHR[mreg] + CHR[0] + CHR[0]
     code(EOF)
     # every temporary is released by the end of its scope
     if TEMP in kinds:
         print("Warning:\nencode.py contains a register leak\n")
     (scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-     handlers) = scopes.pop()
+     handlers, fun_name, fnode, bound, cvars, clive, holds) = scopes.pop()
 
 
 def refuse(ctx, t):
@@ -205,13 +238,11 @@ def refuse(ctx, t):
     tokenize.u_error(ctx, source, [t[2], t[3]])
 
 
-def fail(t):
-    refuse("encode", t)
-
-
-def untranslatable():
-    # raised where a node cannot be translated; the innermost do reports it
-    # at its node, as "error: encode" unless reason names a limit
+def untranslatable(why):
+    # raised where a node cannot be translated for a reason that belongs to
+    # no node of its own (a limit); the innermost do reports it at its node
+    global reason
+    reason = why
     raise "untranslatable"
 
 
@@ -235,7 +266,7 @@ def _do_string(text, r=None):
     global extra
     n = len(text)
     if n > 65535:
-        untranslatable()
+        untranslatable("string too long")
     if r is None:
         r = get_tmp()
     out.append(CHR[STRING] + CHR[r] + CHR[n >> 8] + CHR[n & 255])
@@ -247,9 +278,12 @@ def _do_string(text, r=None):
 def _do_number(text, r=None):
     if r is None:
         r = get_tmp()
-    code(NUMBER, r, 0, 0)
     if text not in numbers:
-        numbers[text] = fpack(number(text))
+        v = number_value(text)
+        if istype(v, "string"):
+            untranslatable(v)
+        numbers[text] = fpack(v)
+    code(NUMBER, r, 0, 0)
     payload(numbers[text], 2)
     return r
 
@@ -291,7 +325,10 @@ def setpos(t):
     text = lines[line - 1]
     n = len(text)
     if n > 1019:
-        refuse("line too long", t)
+        # a line marker holds at most 255 words: a longer line is shown
+        # shortened in tracebacks
+        text = text[:1016] + "..."
+        n = 1019
     lineno = line
     code(POS, (n >> 2) + 1, line >> 8, line & 255)
     payload(text + PADS[n & 3], (n >> 2) + 1)
@@ -370,9 +407,7 @@ def bind(r, k):
 
 
 def no_registers():
-    global reason
-    reason = "too many registers"
-    untranslatable()
+    untranslatable("too many registers")
 
 
 def get_tmps(n):
@@ -421,7 +456,7 @@ def is_tmp(r):
         return 0
     k = kinds[r]
     if k == FREE:
-        untranslatable()
+        untranslatable(INTERNAL)
     return k == TEMP
 
 
@@ -446,7 +481,7 @@ def free_tmp(r):
             if r < low:
                 low = r
         elif k == FREE:
-            untranslatable()
+            untranslatable(INTERNAL)
     return r
 
 
@@ -477,6 +512,214 @@ def named_reg():
     return r
 
 
+def number_value(text):
+    # The double that Python's float() gives for the value of a number
+    # literal (checked by the tokenizer, and with a "-" before it when the
+    # parser folded a negation into it), or the text of the error when
+    # there is none.
+    neg = text[0] == "-"
+    if neg:
+        text = text[1:]
+    # most literals are a few decimal digits, which number() reads exactly
+    if (len(text) < 16 and "_" not in text and "." not in text and "e" not in text and
+            "E" not in text and (len(text) == 1 or text[1] not in tokenize.RADIX)):
+        v = number(text)
+        if neg and v != 0:
+            return v * -1
+        return v
+    return literal_value(text, neg)
+
+
+def literal_value(text, neg):
+    # number_value of any other literal, its sign taken off
+    text = text.replace("_", "")
+    if len(text) > 1 and text[0] == "0" and text[1] in tokenize.RADIX:
+        v = radix_value(text[2:], tokenize.RADIX[text[1]])
+        whole = 1
+    else:
+        whole = "." not in text and "e" not in text and "E" not in text
+        v = decimal_value(text)
+    if istype(v, "string"):
+        return v
+    if whole and v > 1.7976931348623157e308:
+        return "integer literal too large for a double"
+    # the integer 0 has no sign
+    if neg and not (whole and v == 0):
+        v = v * -1
+    return v
+
+
+def radix_value(digits, r):
+    # the nearest double, halves to even, as the integer's conversion gives
+    v = 0
+    if len(digits) * r[3] <= 53:
+        for c in digits:
+            v = v * r[0] + tokenize.digit(c)
+        return v
+    # the bits, from the first 1 on
+    bits = []
+    for c in digits:
+        d = tokenize.digit(c)
+        k = r[3] - 1
+        while k >= 0:
+            bits.append(str((d >> k) & 1))
+            k = k - 1
+    bits = "".join(bits)
+    i = bits.index("1")
+    bits = bits[i:]
+    n = len(bits)
+    if n > 1024:
+        return "integer literal too large for a double"
+    for c in bits[:53]:
+        v = v * 2 + tokenize.digit(c)
+    if n <= 53:
+        return v
+    if bits[53] == "1" and ("1" in bits[54:] or v % 2 == 1):
+        v = v + 1
+    return v * 2 ** (n - 53)
+
+
+def decimal_value(text):
+    # The nearest double, read by the builtin float from a text of at most
+    # 31 bytes: the significant digits and an exponent. Past 25 digits the
+    # literal lies between two such texts; where they round alike, so does
+    # the literal, and otherwise it lies so near halfway between the two
+    # doubles that only exact arithmetic can tell.
+    e = 0
+    k = len(text)
+    if "e" in text or "E" in text:
+        k = text.replace("E", "e").index("e")
+        e = exponent(text[k + 1:])
+    m = text[:k]
+    frac = ""
+    if "." in m:
+        p = m.index(".")
+        frac = m[p + 1:]
+        m = m[:p]
+    d = m + frac
+    e = e - len(frac)
+    i = 0
+    while i < len(d) and d[i] == "0":
+        i = i + 1
+    d = d[i:]
+    j = len(d)
+    while j > 0 and d[j - 1] == "0":
+        j = j - 1
+    e = e + len(d) - j
+    d = d[:j]
+    if d == "":
+        return 0.0
+    if e + len(d) > 400:
+        return number("1.e999")
+    if e + len(d) < -400:
+        return 0.0
+    if len(d) <= 25:
+        return number(d + ".e" + str(e))
+    k = e + len(d) - 25
+    top = d[:25]
+    lo = number(top + ".e" + str(k))
+    # the next 25-digit text above top: its last digits that are not 9 raised
+    i = 24
+    while i >= 0 and top[i] == "9":
+        i = i - 1
+    if i < 0:
+        hi = number("1.e" + str(k + 25))
+    else:
+        hi = number(top[:i] + tokenize.DIGITS[tokenize.digit(top[i]) + 1] + "0" * (24 - i) + ".e" +
+                    str(k))
+    if lo == hi:
+        return lo
+    return halfway(d, e, lo, hi)
+
+
+def halfway(d, e, lo, hi):
+    # The double nearest to d * 10 ** e, which lies between the adjacent
+    # doubles lo and hi: the two compared exactly, as decimal digits, with
+    # the midpoint (2m + 1) * 2 ** (g - 1), where lo is m units of
+    # 2 ** g = hi - lo; a tie goes to the even one.
+    u = hi - lo
+    m = str(int(lo / u))
+    g = 0
+    while u < 1:
+        u = u * 2
+        g = g - 1
+    while u > 1:
+        u = u / 2
+        g = g + 1
+    k = times_power_of_2(m, 1)
+    k = k[:len(k) - 1] + tokenize.DIGITS[tokenize.digit(k[len(k) - 1]) + 1]
+    a = d
+    if e >= 0:
+        a = a + "0" * e
+    else:
+        k = k + "0" * (-e)
+    if g - 1 >= 0:
+        k = times_power_of_2(k, g - 1)
+    else:
+        a = times_power_of_2(a, 1 - g)
+    if len(a) != len(k):
+        c = len(a) - len(k)
+    elif a == k:
+        c = 0
+    elif a < k:
+        c = -1
+    else:
+        c = 1
+    if c < 0 or (c == 0 and tokenize.digit(m[len(m) - 1]) % 2 == 0):
+        return lo
+    return hi
+
+
+def times_power_of_2(s, n):
+    # the decimal digits s (no leading zero) times 2 ** n, in pieces of
+    # seven digits, least significant first, that stay exact in doubles
+    pieces = []
+    i = len(s)
+    while i > 0:
+        v = 0
+        for c in s[max(0, i - 7):i]:
+            v = v * 10 + tokenize.digit(c)
+        pieces.append(v)
+        i = i - 7
+    while n > 0:
+        step = min(n, 20)
+        f = 2 ** step
+        carry = 0
+        for j in range(len(pieces)):
+            v = pieces[j] * f + carry
+            carry = int(v / 10000000)
+            pieces[j] = v - carry * 10000000
+        while carry > 0:
+            pieces.append(carry % 10000000)
+            carry = int(carry / 10000000)
+        n = n - step
+    out = str(pieces[len(pieces) - 1])
+    j = len(pieces) - 2
+    while j >= 0:
+        t = str(pieces[j])
+        out = out + "0" * (7 - len(t)) + t
+        j = j - 1
+    return out
+
+
+def exponent(text):
+    # a decimal exponent; beyond a few thousand every literal is 0 or inf
+    sign = 1
+    if text[0] == "-" or text[0] == "+":
+        if text[0] == "-":
+            sign = -1
+        text = text[1:]
+    v = 0
+    for c in text:
+        if v < 100000:
+            v = v * 10 + tokenize.digit(c)
+    return sign * v
+
+
+INTERNAL = ("internal compiler error: the code generator failed here (out of memory, or a fault "
+            "in velkor)")
+
+
 def do(t, r=None):
     # translates node t, into r when the value is new and r is given, and
     # returns the register of its value (None for a statement); a failure
@@ -492,18 +735,40 @@ def do(t, r=None):
         if failed:
             raise
         failed = 1
-        tokenize.u_error(reason, source, [t[2], t[3]])
+        why = reason
+        if why is None:
+            why = INTERNAL
+        tokenize.u_error(why, source, [t[2], t[3]])
 
 
 def stmts(b):
     # the statements of a body, after the POS its node gives: compound
-    # statements translate their bodies in their own frame, which keeps
-    # each nested block to two frames
+    # statements translate their bodies through body(), which keeps each
+    # nested block to three frames
     if b[0] == "statements":
         if b[2] != lineno:
             setpos(b)
         return b[4]
     return [b]
+
+
+def body(b):
+    for s in stmts(b):
+        free_tmp(do(s))
+
+
+def node(kind, val, t, items):
+    # a node the translators make up, at the position of node t
+    return [kind, val, t[2], t[3], items]
+
+
+def reg(r, t):
+    return ["reg", r, t[2], t[3], None]
+
+
+def assign(target, value, t):
+    # target = value, an "=" node at t
+    free_tmp(do_assign(["symbol", "=", t[2], t[3], [target, value]]))
 
 
 def do_reg(t, r=None):
@@ -512,9 +777,16 @@ def do_reg(t, r=None):
 
 def do_name(t, r=None):
     v = t[1]
+    if v in cvars:
+        return cvars[v]
     if v in local:
         return n2r[v]
+    if klass is not None and klass[1] == scope and v in klass[2]:
+        # a name the class body has assigned: read back from the class
+        return do_chain(node("get", ".", t, [reg(klass[0], t), node("string", v, t, None)]), r)
     if v not in gread:
+        if not top and v not in gdecl:
+            enclosing(t)
         gread[v] = 1
     if r is None:
         r = get_tmp()
@@ -524,36 +796,184 @@ def do_name(t, r=None):
     return r
 
 
+def enclosing(t):
+    # a function reading name t that it does not bind: refused when an
+    # enclosing function or comprehension binds it, which needs a closure
+    name = t[1]
+    j = len(scopes) - 1
+    while j > 0:
+        s = scopes[j]
+        if name in s[15]:
+            refuse(fun_name + " reads " + name + ", a variable of a comprehension around it; "
+                   "closures are not supported yet", t)
+        if s[1]:
+            return
+        if s[14] is None:
+            s[14] = bound_names(s[13])
+        if name in s[14]:
+            refuse(fun_name + " reads " + name + ", a local of the enclosing function " + s[12] +
+                   "; closures are not supported yet: pass " + name + " as an argument", t)
+        j = j - 1
+
+
+def bound_names(f):
+    # the names def or lambda node f binds in its own scope: its parameters
+    # and every name its statements assign, define or import, less the
+    # names it declares global
+    names = {}
+    glob = {}
+    params = f[4][0]
+    if f[0] == "def":
+        params = f[4][1]
+    for p in params[4]:
+        if p[0] == "name":
+            names[p[1]] = 1
+        else:
+            names[p[4][0][1]] = 1
+    if f[0] == "lambda":
+        return names
+    todo = [f[4][2]]
+    while len(todo) > 0:
+        s = todo.pop()
+        k = s[0]
+        if k == "statements":
+            for x in s[4]:
+                todo.append(x)
+        elif k == "symbol" and (s[1] == "=" or s[1] in AUGMENTED):
+            for x in s[4][:len(s[4]) - 1]:
+                target_names(x, names)
+        elif k == "for":
+            target_names(s[4][0], names)
+            for x in s[4][2:]:
+                todo.append(x)
+        elif k == "while":
+            for x in s[4][1:]:
+                todo.append(x)
+        elif k == "if":
+            for x in s[4]:
+                todo.append(x[4][len(x[4]) - 1])
+        elif k == "try":
+            todo.append(s[4][0])
+            todo.append(s[4][1][4][1])
+        elif k == "def" or k == "class":
+            target_names(s[4][0], names)
+        elif k == "decorated":
+            target_names(s[4][len(s[4]) - 1][4][0], names)
+        elif k == "import":
+            for x in s[4]:
+                target_names(x, names)
+        elif k == "from":
+            for x in s[4][1:]:
+                target_names(x, names)
+        elif k == "del":
+            for x in s[4]:
+                target_names(x, names)
+        elif k == "globals":
+            for x in s[4]:
+                glob[x[1]] = 1
+    for x in glob:
+        if x in names:
+            del names[x]
+    return names
+
+
+def target_names(t, names):
+    # the names a target binds: a name, those of a tuple or list, the name
+    # an import binds, the name of a class statement's head
+    k = t[0]
+    if k == "name":
+        names[t[1]] = 1
+    elif k == "tuple" or k == "list":
+        for x in t[4]:
+            target_names(x, names)
+    elif k == "as":
+        names[t[4][1][1]] = 1
+    elif k == "call":
+        target_names(t[4][0], names)
+
+
 def do_local(t):
-    # only a plain name can be bound; anything else would name a bogus local
-    if t[0] != "name":
-        fail(t)
+    # the register of local variable t, bound now if it was not yet
     if t[1] in gread:
-        refuse("UnboundLocalError", t)
+        refuse("UnboundLocalError: " + t[1] + " is read above this line, where it becomes a "
+               "local variable of " + fun_name, t)
     local[t[1]] = 1
     return get_reg(t[1])
 
 
-AUGMENTED = ["+=", "-=", "*=", "/=", "|=", "&=", "^="]
-INFIX = {"<": LT, "<=": LE, "==": EQ, "!=": NE, "is": EQ, "isnot": CMP,
+def is_global(v):
+    # whether an assignment to name v stores the global
+    return (top and v not in cvars) or v in gdecl
+
+
+AUGMENTED = {"+=": "+", "-=": "-", "*=": "*", "/=": "/", "%=": "%", "**=": "**", "&=": "&",
+             "|=": "|", "^=": "^", "<<=": "<<", ">>=": ">>"}
+INFIX = {"<": LT, "<=": LE, "==": EQ, "!=": NE, "is": EQ, "isnot": NE,
          "+": ADD, "-": SUB, "*": MUL, "/": DIV, "**": POW, "%": MOD,
          "<<": LSH, ">>": RSH, "&": BITAND, "|": BITOR, "^": BITXOR}
-# operators whose right operand is evaluated first, into the result
+# operators that take their operands the other way round: a > b is b < a
 SWAPPED = {">": LT, ">=": LE, "in": HAS, "notin": HAS}
 AND = -1
 OR = -2
 CALLED = -3
 SWAP = -4
+LATE = -5
+CONSTANT = {"None": 1, "True": 1, "False": 1}
+LOGIC = {"and": 1, "or": 1, "not": 1, "~": 1}
+
+
+def inert(t):
+    # whether evaluating t has no effect and no other evaluation affects it:
+    # constants and variables of this scope, and operators over them (taken
+    # to raise no error)
+    todo = [t]
+    while len(todo) > 0:
+        x = todo.pop()
+        k = x[0]
+        if k == "symbol":
+            if x[1] not in CONSTANT:
+                if x[1] not in INFIX and x[1] not in SWAPPED and x[1] not in LOGIC:
+                    return 0
+                for y in x[4]:
+                    todo.append(y)
+        elif k == "name":
+            if x[1] not in local and x[1] not in cvars:
+                return 0
+        elif k != "number" and k != "string" and k != "reg":
+            return 0
+    return 1
+
+
+def calls(t):
+    # whether evaluating t may run code: it holds a call (an operator, item
+    # or attribute read is taken to leave the values it reads as they are)
+    todo = [t]
+    while len(todo) > 0:
+        x = todo.pop()
+        if x[0] == "call":
+            return 1
+        if x[4] is not None and x[0] != "lambda":
+            for y in x[4]:
+                todo.append(y)
+    return 0
+
+
+def commute(a, b):
+    # whether a and b may be evaluated in either order
+    return inert(a) or inert(b) or not (calls(a) or calls(b))
 
 
 def link(t):
-    # how do_chain takes node t: its operator, AND, OR, CALLED, SWAP, or 0
-    # when t is no link of a chain
+    # how do_chain takes node t: its operator, AND, OR, CALLED, SWAP (a
+    # swapped comparison whose right operand is evaluated first), LATE (one
+    # evaluated left to right), or 0 when t is no link of a chain
     if t[0] == "symbol":
         if t[1] in INFIX:
             return INFIX[t[1]]
         if t[1] in SWAPPED:
-            return SWAP
+            if commute(t[4][0], t[4][1]):
+                return SWAP
+            return LATE
         if t[1] == "and":
             return AND
         if t[1] == "or":
@@ -569,8 +989,8 @@ def link(t):
 def do_chain(t, r=None):
     # Operators, item reads, "and", "or" and calls: their first item (the
     # left operand, the callee) is often a node of the same kinds, as in
-    # a + b + c, a.b.c, f(x)(y), a and b or c, a > b > c. That chain of first
-    # items is walked with a loop, not by recursion, so chains of any length
+    # a + b + c, a.b.c, f(x)(y), a and b or c. That chain of first items is
+    # walked with a loop, not by recursion, so chains of any length
     # translate; each link's code is what its own translation would be, and
     # a failure is reported at the link being translated.
     global failed
@@ -582,7 +1002,8 @@ def do_chain(t, r=None):
         while 1:
             if r is None:
                 r = get_tmp()
-            # a > b is b < a: the right operand comes first, into r
+            # b > a is a < b: when the order cannot matter the right operand
+            # comes first, into r
             first = None
             if k == SWAP:
                 first = do(cur[4][1], r)
@@ -607,12 +1028,19 @@ def do_chain(t, r=None):
             cur = chain[j]
             k = chain[j + 1]
             r = chain[j + 2]
-            if k == SWAP:
-                first = chain[j + 3]
-                code(SWAPPED[cur[1]], r, first, b)
-                if first != r:
-                    free_tmp(first)
-                free_tmp(b)
+            if k == SWAP or k == LATE:
+                if k == SWAP:
+                    first = chain[j + 3]
+                    code(SWAPPED[cur[1]], r, first, b)
+                    if first != r:
+                        free_tmp(first)
+                    free_tmp(b)
+                else:
+                    c = do(cur[4][1])
+                    code(SWAPPED[cur[1]], r, c, b)
+                    if b != r:
+                        free_tmp(b)
+                    free_tmp(c)
                 if cur[1] == "notin":
                     z = free_tmp(_do_number("0"))
                     code(EQ, r, r, z)
@@ -623,62 +1051,7 @@ def do_chain(t, r=None):
                     free_tmp(b)
                 free_tmp(c)
             elif k == CALLED:
-                # the argument list into r: positional arguments, the items
-                # of a * argument, then one dictionary of the keyword and **
-                # arguments, which is evaluated first. The loop of a call is
-                # here, not in a helper, to keep nested calls to two frames.
-                f = b
-                plain, named, star, stars = p_filter(cur[4], 1)
-                e = None
-                if len(named) > 0 or stars is not None:
-                    # held while reg nodes name it, released once passed
-                    e = do(["dict", "{}", cur[2], cur[3], []])
-                    un_tmp(e)
-                    for a in named:
-                        n = a[4][0]
-                        if n[0] != "name":
-                            fail(n)
-                        n[0] = "string"
-                        x = do(n)
-                        v = do(a[4][1])
-                        code(SET, e, x, v)
-                        free_tmp(x)
-                        free_tmp(v)
-                    if stars is not None:
-                        m = ["call", "$", cur[2], cur[3], [["name", "merge", cur[2], cur[3], None],
-                                                           ["reg", e, cur[2], cur[3], None],
-                                                           stars[4][0]]]
-                        free_tmp(do(m))
-                n = len(plain)
-                more = None
-                if alloc(n) < 0:
-                    # too many for one run: a list of them, whose items are
-                    # added to the argument list PARAMS makes empty
-                    more = get_tmp()
-                    pieces(LIST, plain, more)
-                    n = 0
-                p = do_run(plain, 0, n)
-                # PARAMS refills the one argument list of this depth, so a
-                # call made by the star operand must be over before it runs
-                if star is not None:
-                    v = do(star[4][0])
-                if n > 0:
-                    code(PARAMS, r, p, n)
-                else:
-                    code(PARAMS, r, 0, 0)
-                for i in range(n):
-                    free_tmp(p + i)
-                if more is not None:
-                    extend(r, more)
-                if star is not None:
-                    extend(r, v)
-                if e is not None:
-                    x = _do_none()
-                    code(SET, r, x, e)
-                    free_tmp(x)
-                    free_reg(e)
-                code(CALL, r, f, r)
-                free_tmp(f)
+                do_arguments(cur, b, r)
             else:
                 # the value is that of the operand that decided it
                 if b != r:
@@ -702,7 +1075,60 @@ def do_chain(t, r=None):
         if failed:
             raise
         failed = 1
-        tokenize.u_error(reason, source, [cur[2], cur[3]])
+        why = reason
+        if why is None:
+            why = INTERNAL
+        tokenize.u_error(why, source, [cur[2], cur[3]])
+
+
+def do_arguments(t, f, r):
+    # The call node t of callee f, the arguments into list r and the result
+    # too: the positional arguments, with the items of a *x argument in its
+    # place. PARAMS refills the one argument list of this depth, so every
+    # argument is evaluated, and every call they make is over, before it.
+    args = t[4][1:]
+    n = len(args)
+    star = None
+    mixed = 0
+    for i in range(n):
+        if args[i][0] == "args":
+            if i < n - 1:
+                mixed = 1
+            elif not mixed:
+                star = args[i]
+                n = n - 1
+    if mixed:
+        # a *x before other arguments: all of them into a list, in order
+        v = do(node("list", "[]", t, []))
+        for a in args:
+            if a[0] == "args":
+                extend(v, do(a[4][0]))
+            else:
+                x = do(a)
+                k = _do_none()
+                code(SET, v, k, x)
+                free_tmp(k)
+                free_tmp(x)
+        code(PARAMS, r, 0, 0)
+        extend(r, v)
+    else:
+        more = None
+        if alloc(n) < 0:
+            # too many for one run: a list of them, whose items are added to
+            # the argument list PARAMS makes empty
+            more = get_tmp()
+            pieces(LIST, args[:n], more)
+            n = 0
+        p = do_run(args, 0, n)
+        if star is not None:
+            v = do(star[4][0])
+        collect(PARAMS, r, p, n)
+        if more is not None:
+            extend(r, more)
+        if star is not None:
+            extend(r, v)
+    code(CALL, r, f, r)
+    free_tmp(f)
 
 
 def extend(r, v):
@@ -733,9 +1159,7 @@ def pieces(op, items, r):
             m = min(PIECE, n - i)
             p = do_run(items, i, m)
             q = get_tmp()
-            code(LIST, q, p, m)
-            for j in range(m):
-                free_tmp(p + j)
+            collect(LIST, q, p, m)
             extend(r, q)
             i = i + m
 
@@ -754,39 +1178,151 @@ def do_list(t, r=None):
     if p < 0:
         pieces(op, items, r)
         return r
-    p = do_run(items, 0, n)
+    collect(op, r, do_run(items, 0, n), n)
+    return r
+
+
+def collect(op, r, p, n):
+    # LIST, DICT or PARAMS into r of the run of n temporaries from p, then
+    # the run released
     if n > 0:
         code(op, r, p, n)
     else:
         code(op, r, 0, 0)
     for i in range(n):
         free_tmp(p + i)
-    return r
 
 
-def do_not(t, r=None):
+def do_unary(t, r=None):
+    # not x, ~x
     if r is None:
         r = get_tmp()
     b = do(t[4][0])
-    code(NOT, r, b)
+    op = NOT
+    if t[1] == "~":
+        op = BITNOT
+    code(op, r, b)
     if b != r:
         free_tmp(b)
     return r
 
 
+def do_compare(t, r=None):
+    # a < b < c is a < b and b < c, with b evaluated once: the first false
+    # link is the result, and the operands after it are not evaluated
+    if r is None:
+        r = get_tmp()
+    ops = t[1].split(" ")
+    items = t[4]
+    done = new_label()
+    a = do(items[0])
+    for i in range(len(ops)):
+        b = do(items[i + 1])
+        op = ops[i]
+        if op in SWAPPED:
+            code(SWAPPED[op], r, b, a)
+        else:
+            code(INFIX[op], r, a, b)
+        if op == "notin":
+            z = free_tmp(_do_number("0"))
+            code(EQ, r, r, z)
+        if a != r:
+            free_tmp(a)
+        a = b
+        if i < len(ops) - 1:
+            code(IF, r)
+            jump_to(JUMP, done)
+    free_tmp(a)
+    place(done)
+    return r
+
+
+def do_ifexp(t, r=None):
+    # a if c else b
+    if r is None:
+        r = get_tmp()
+    other = new_label()
+    done = new_label()
+    c = do(t[4][0])
+    code(IF, c)
+    free_tmp(c)
+    jump_to(JUMP, other)
+    into(t[4][1], r)
+    jump_to(JUMP, done)
+    place(other)
+    into(t[4][2], r)
+    place(done)
+    return r
+
+
+def into(t, r):
+    # t's value into register r
+    b = do(t, r)
+    if b != r:
+        code(MOVE, r, b)
+        free_tmp(b)
+
+
 def do_augmented(t, r=None):
-    # x += y is x = x + y: the target is evaluated twice
-    t[1] = t[1][:-1]
-    return do_assign(["symbol", "=", t[2], t[3], [t[4][0], t]])
+    # x += y is x = x + y. An item or attribute is stored the same way, the
+    # target's parts evaluated twice, when they only read what y cannot
+    # change; otherwise they are evaluated once.
+    k = t[4][0]
+    op = AUGMENTED[t[1]]
+    y = t[4][1]
+    if k[0] == "name" or (twice(k[4][0], y) and twice(k[4][1], y)):
+        return do_assign(["symbol", "=", t[2], t[3], [k, node("symbol", op, t, t[4])]])
+    o = held(do(k[4][0]))
+    n = held(do(k[4][1]))
+    x = get_tmp()
+    code(GET, x, o, n)
+    y = do(y)
+    code(INFIX[op], x, x, y)
+    free_tmp(y)
+    code(SET, o, n, x)
+    unhold(o)
+    unhold(n)
+    return x
+
+
+def twice(x, y):
+    # whether x may be evaluated twice, around the evaluation of y
+    return inert(x) or not (calls(x) or calls(y))
+
+
+def held(r):
+    # r, held while reg nodes name it: a temporary until the unhold that
+    # matches this call, a register already held as it was
+    if is_tmp(r):
+        un_tmp(r)
+        holds[r] = 1
+    elif r in holds:
+        holds[r] = holds[r] + 1
+    return r
+
+
+def unhold(r):
+    # undoes held(r): frees the temporary when its last hold is undone
+    if r in holds:
+        holds[r] = holds[r] - 1
+        if holds[r] == 0:
+            del holds[r]
+            free_reg(r)
 
 
 def do_assign(t, r=None):
     # "=": the result is the register holding the assigned value afterwards
-    # for a local or an item target, None for a global or a tuple target
-    k = t[4][0]
-    v = t[4][1]
+    # for a local or an item target, None for a global, a tuple or several
+    # targets
+    items = t[4]
+    if len(items) > 2:
+        return assign_chain(t, items)
+    k = items[0]
+    v = items[1]
     if k[0] == "name":
-        if (top and k[1] not in local) or k[1] in gdecl:
+        if k[1] in cvars:
+            return store(cvars[k[1]], v)
+        if is_global(k[1]):
             n = _do_string(k[1])
             c = do(v)
             code(GSET, n, c)
@@ -805,93 +1341,232 @@ def do_assign(t, r=None):
     if k[0] == "tuple" or k[0] == "list":
         assign_items(t, k[4], v)
         return None
-    # an item or attribute; a call or a literal is no place to store into
-    if k[0] != "get":
-        fail(k)
-    o = do(k[4][0])
-    b = do(v)
+    return assign_item(k, v)
+
+
+def assign_item(k, v):
+    # an item or attribute: the value first when the order can matter
+    mine = 0
+    if commute(k[4][0], v):
+        o = do(k[4][0])
+        b = do(v)
+    else:
+        b = do(v)
+        mine = is_tmp(b)
+        if mine:
+            un_tmp(b)
+        o = do(k[4][0])
     n = do(k[4][1])
     code(SET, o, n, b)
     free_tmp(o)
     free_tmp(n)
+    if mine:
+        re_tmp(b)
     return b
+
+
+def assign_chain(t, items):
+    # a = b = v: v once, then each target from the left
+    v = held(do(items[len(items) - 1]))
+    for x in items[:len(items) - 1]:
+        assign(x, reg(v, x), t)
+    unhold(v)
+    return None
+
+
+def store(a, v):
+    # the value of v into register a
+    b = do(v)
+    code(MOVE, a, b)
+    free_tmp(b)
+    return a
 
 
 def assign_items(t, targets, v):
     # the targets of a tuple or list assignment t, from the items of v
-    if v[0] == "tuple" or v[0] == "list":
+    n = len(targets)
+    if (v[0] == "tuple" or v[0] == "list") and len(v[4]) == n:
         # every value is computed before the first target is stored
         regs = []
-        for i in range(len(targets)):
-            n = get_tmp()
+        for i in range(n):
+            x = get_tmp()
             b = do(v[4][i])
-            code(MOVE, n, b)
+            code(MOVE, x, b)
             free_tmp(b)
-            regs.append(n)
-        for i in range(len(targets)):
-            item = ["reg", regs[i], v[2], v[3], None]
-            free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
+            regs.append(x)
+        for i in range(n):
+            assign(targets[i], reg(regs[i], v), t)
         return
-    b = do(v)
-    held = is_tmp(b)
-    if held:
-        un_tmp(b)
-    for i in range(len(targets)):
-        slot = [["reg", b, v[2], v[3], None], ["number", str(i), v[2], v[3], None]]
-        item = ["get", ".", v[2], v[3], slot]
-        free_tmp(do_assign(["symbol", "=", t[2], t[3], [targets[i], item]]))
-    if held:
-        free_reg(b)
+    b = held(do(v))
+    unpack_check(b, n, v)
+    for i in range(n):
+        item = node("get", ".", v, [reg(b, v), node("number", str(i), v, None)])
+        assign(targets[i], item, t)
+    unhold(b)
+
+
+def unpack_check(b, n, t):
+    # raises unless the sequence in b has n items, as Python's unpacking
+    x = get_tmp()
+    code(LEN, x, b)
+    k = _do_number(str(n))
+    code(EQ, x, x, k)
+    free_tmp(k)
+    code(IFN, x)
+    ok = new_label()
+    jump_to(JUMP, ok)
+    _do_string("(unpack) ValueError: wrong number of values to unpack (expected " + str(n) + ")",
+               x)
+    code(RAISE, x)
+    free_tmp(x)
+    place(ok)
+
+
+def do_star(t, r=None):
+    refuse("a starred expression (*x) is supported only in a call's arguments", t)
 
 
 def do_comp(t, r=None):
-    # the list is held while the loop appends to it, then handed to the
-    # caller as an ordinary temporary that its consumer releases
+    # [x for ...] and {k: v for ...}: the result is held while the loops
+    # add to it, then handed to the caller as an ordinary temporary that its
+    # consumer releases. Past its first iterable, a comprehension in a class
+    # body does not see the class's names, as in Python.
+    global klass
+    outer = klass
     c = get_tmp()
     un_tmp(c)
-    code(LIST, c, 0, 0)
-    slot = ["get", ".", t[2], t[3], [["reg", c, t[2], t[3], None],
-                                     ["symbol", "None", t[2], t[3], None]]]
-    body = ["symbol", "=", t[2], t[3], [slot, t[4][0]]]
-    do(["for", "for", t[2], t[3], [t[4][1], t[4][2], body]])
+    items = t[4]
+    if t[0] == "comp":
+        code(LIST, c, 0, 0)
+        first = 1
+    else:
+        code(DICT, c, 0, 0)
+        first = 2
+    # the loops and tests, outermost first: [continue label, break label,
+    # sequence, counter, names it hid, registers of its variables]
+    loops = []
+    for i in range(first, len(items)):
+        x = items[i]
+        if x[0] == "if":
+            k = do(x[4][0])
+            code(IF, k)
+            free_tmp(k)
+            jump_to(JUMP, loops[len(loops) - 1][0])
+            continue
+        # the loop's variables: registers of the comprehension's own, which
+        # the iterable does not see
+        names = []
+        target_list_names(x[4][0], names)
+        own = []
+        for v in names:
+            own.append(comp_reg(v))
+        s = held(do(x[4][1]))
+        klass = None
+        n = _do_number("0")
+        un_tmp(n)
+        hid = []
+        for j in range(len(names)):
+            v = names[j]
+            if v in cvars:
+                hid.append([v, cvars[v]])
+            else:
+                hid.append([v, None])
+            cvars[v] = own[j]
+            clive[own[j]] = 1
+        loop = [new_label(), new_label(), s, n, hid]
+        loops.append(loop)
+        place(loop[0])
+        iterate(x[4][0], s, n, loop[1])
+    if first == 1:
+        slot = node("get", ".", t, [reg(c, t), node("symbol", "None", t, None)])
+        assign(slot, items[0], t)
+    else:
+        k = do(items[0])
+        v = do(items[1])
+        code(SET, c, k, v)
+        free_tmp(k)
+        free_tmp(v)
+    while len(loops) > 0:
+        loop = loops.pop()
+        jump_to(JUMP, loop[0])
+        place(loop[1])
+        unhold(loop[2])
+        free_reg(loop[3])
+        for h in loop[4]:
+            del clive[cvars[h[0]]]
+            if h[1] is None:
+                del cvars[h[0]]
+            else:
+                cvars[h[0]] = h[1]
+    klass = outer
     re_tmp(c)
     return c
 
 
-def p_filter(items, first):
-    # the items from index first on: plain ones, "=" ones, the last * one
-    # and the last ** one
+def comp_reg(v):
+    # The register of comprehension variable v: that of the scope's
+    # variable v while v is not yet bound (every read of a local follows
+    # its binding, so no value of it is live in the register then), else
+    # one of the comprehension's own; another one for a comprehension
+    # inside one that has a variable of the same name.
+    k = v
+    if v in local:
+        k = "comp:" + v
+    while k in n2r and n2r[k] in clive:
+        k = k + ":"
+    return get_reg(k)
+
+
+def target_list_names(t, names):
+    # the names target t binds, in order
+    if t[0] == "name":
+        if t[1] not in names:
+            names.append(t[1])
+    elif t[0] == "tuple" or t[0] == "list":
+        for x in t[4]:
+            target_list_names(x, names)
+
+
+def iterate(target, s, n, exit):
+    # one step of a comprehension's loop over sequence s with counter n:
+    # the next item into target, or a jump to label exit when there is none
+    v = own_register(target)
+    if v is not None:
+        code(ITER, v, s, n)
+        jump_to(JUMP, exit)
+        return
+    v = get_tmp()
+    code(ITER, v, s, n)
+    jump_to(JUMP, exit)
+    assign(target, reg(v, target), target)
+
+
+def p_filter(items):
+    # the parameters: plain ones, "=" ones and the * one
     plain = []
     named = []
     star = None
-    stars = None
-    for i in range(first, len(items)):
-        a = items[i]
+    for a in items:
         if a[0] == "symbol" and a[1] == "=":
             named.append(a)
         elif a[0] == "args":
             star = a
-        elif a[0] == "nargs":
-            stars = a
         else:
             plain.append(a)
-    return [plain, named, star, stars]
+    return [plain, named, star]
 
 
-def do_def(t, r=None, kls=None):
-    # a function, or with kls a method stored into the class dictionary kls
-    name = t[4][0]
-    if name[0] != "name":
-        fail(name)
+def function(t, name, params, rf):
+    # the DEF of def or lambda node t into register rf, and its body: the
+    # parameters by position, then the statements of a def or the returned
+    # expression of a lambda
     done = new_label()
-    # the DEF and the register it fills belong to the enclosing scope
-    rf = named_reg()
     jump_to(DEF, done, rf)
-    begin()
+    begin(0, name, t)
     setpos(t)
     p = do_local(["name", "__params", t[2], t[3], None])
-    do_info(name[1])
-    plain, named, star, stars = p_filter(t[4][1][4], 0)
+    do_info(name)
+    plain, named, star = p_filter(params)
     for a in plain:
         v = do_local(a)
         n = _do_none()
@@ -899,10 +1574,7 @@ def do_def(t, r=None, kls=None):
         free_tmp(n)
     for a in named:
         v = do_local(a[4][0])
-        b = do(a[4][1], v)
-        if b != v:
-            code(MOVE, v, b)
-            free_tmp(b)
+        into(a[4][1], v)
         n = _do_none()
         code(IGET, v, p, n)
         free_tmp(n)
@@ -911,62 +1583,122 @@ def do_def(t, r=None, kls=None):
         n = _do_string("*")
         code(GET, v, p, n)
         free_tmp(n)
-    if stars is not None:
-        v = do_local(stars[4][0])
-        code(DICT, v, 0, 0)
-        n = _do_none()
-        code(IGET, v, p, n)
-        free_tmp(n)
-    for s in stmts(t[4][2]):
-        free_tmp(do(s))
+    if t[0] == "lambda":
+        v = do(t[4][1])
+        code(RETURN, v)
+        free_tmp(v)
+    else:
+        body(t[4][2])
     end()
     place(done)
+
+
+def do_def(t, r=None, kls=None):
+    # a function, or with kls a method stored into the class dictionary kls
+    rf = named_reg()
+    function(t, t[4][0][1], t[4][1][4], rf)
+    bind_def(t, rf, kls)
+
+
+def bind_def(t, rf, kls):
+    # binds the function or class in register rf to the name of def or
+    # class node t, and frees rf
+    name = t[4][0]
+    if name[0] == "call":
+        name = name[4][0]
     if kls is None:
         if top:
             gdecl[name[1]] = 1
-        free_tmp(do_assign(["symbol", "=", t[2], t[3], [name, ["reg", rf, t[2], t[3], None]]]))
+        assign(name, reg(rf, t), t)
     else:
         n = _do_string(name[1])
         code(SET, kls, n, rf)
         free_tmp(n)
+        klass[2][name[1]] = 1
     # bound now: the register is free for the next definition
     free_reg(rf)
 
 
-def do_class(t, r=None):
+def do_lambda(t, r=None):
+    if r is None:
+        r = get_tmp()
+    function(t, "<lambda>", t[4][0][4], r)
+    return r
+
+
+def do_decorated(t, r=None, kls=None):
+    # @d over a def or class: the decorators evaluated first, in order, the
+    # definition made, then each decorator applied from the last one up,
+    # and the result bound to the name
+    items = t[4]
+    n = len(items) - 1
+    regs = []
+    for i in range(n):
+        regs.append(held(do(items[i])))
+    d = items[n]
+    if d[0] == "class":
+        rf = do_class(d, None, 1)
+    else:
+        rf = named_reg()
+        function(d, d[4][0][1], d[4][1][4], rf)
+    i = n - 1
+    while i >= 0:
+        x = do(node("call", "$", t, [reg(regs[i], t), reg(rf, t)]))
+        code(MOVE, rf, x)
+        free_tmp(x)
+        unhold(regs[i])
+        i = i - 1
+    bind_def(d, rf, kls)
+
+
+def do_class(t, r=None, decorated=0):
+    # A class: a dictionary bound to its name, whose meta is its base. Its
+    # body's defs become its methods and its assignments its entries; a
+    # decorated class is left in the register returned instead, bound once
+    # the decorators are applied.
+    global klass
     head = t[4][0]
     if head[0] == "name":
-        name = head[1]
-        base = ["name", "object", head[2], head[3], None]
+        name = head
+        base = node("name", "object", head, None)
     else:
-        if head[4][0][0] != "name":
-            fail(head[4][0])
-        name = head[4][0][1]
+        name = head[4][0]
         base = head[4][1]
-    kls = do(["dict", "{}", t[2], t[3], []])
+    kls = do(node("dict", "{}", t, []))
     un_tmp(kls)
-    n = _do_string(name)
-    code(GSET, n, kls)
-    free_tmp(n)
-    m = ["call", "$", t[2], t[3], [["name", "setmeta", t[2], t[3], None],
-                                   ["reg", kls, t[2], t[3], None], base]]
+    if is_global(name[1]):
+        n = _do_string(name[1])
+        code(GSET, n, kls)
+        free_tmp(n)
+    else:
+        code(MOVE, do_local(name), kls)
+    m = node("call", "$", t, [node("name", "setmeta", t, None), reg(kls, t), base])
     free_tmp(do(m))
+    outer = klass
+    klass = [kls, scope, {}]
     for s in t[4][1][4]:
         if s[0] == "def":
             do_def(s, None, kls)
-        elif s[0] == "symbol" and s[1] == "=":
+        elif s[0] == "decorated":
+            do_decorated(s, None, kls)
+        elif s[0] == "symbol" and s[1] == "=" and len(s[4]) == 2 and s[4][0][0] == "name":
             do_classvar(s, kls)
+        elif s[0] != "pass" and s[0] != "string":
+            refuse("only def, assignments to names, pass and docstrings are supported in a "
+                   "class body yet", s)
+    klass = outer
+    if decorated:
+        return kls
     free_reg(kls)
 
 
 def do_classvar(t, kls):
-    if t[4][0][0] != "name":
-        fail(t[4][0])
     n = _do_string(t[4][0][1])
     v = do(t[4][1])
     code(SET, kls, n, v)
     free_tmp(n)
     free_tmp(v)
+    klass[2][t[4][0][1]] = 1
 
 
 def new_loop():
@@ -982,49 +1714,82 @@ def do_while(t, r=None):
     c = do(t[4][0])
     code(IF, c)
     free_tmp(c)
-    jump_to(JUMP, loop[1])
-    for s in stmts(t[4][1]):
-        free_tmp(do(s))
+    loop_rest(t, 1, loop, None)
+
+
+def loop_rest(t, k, loop, target):
+    # After the test of loop node t (IF, or ITER into register target[0]):
+    # the jump out, the item into target[1] when it has no register of its
+    # own, the body (item k), and the else clause (item k + 1, if there is
+    # one), which runs when the loop ends without break.
+    exit = loop[1]
+    if len(t[4]) > k + 1:
+        exit = new_label()
+    jump_to(JUMP, exit)
+    if target is not None:
+        assign(target[1], reg(target[0], t), t)
+    body(t[4][k])
     jump_to(JUMP, loop[0])
-    place(loop[1])
     tstack.pop()
+    if exit != loop[1]:
+        # a break in the else clause leaves the loop around this one
+        place(exit)
+        body(t[4][k + 1])
+    place(loop[1])
+
+
+def own_register(target):
+    # the register a loop's item goes straight into, when target has one:
+    # a local variable's or a comprehension variable's
+    if target[0] != "name":
+        return None
+    if target[1] in cvars:
+        return cvars[target[1]]
+    if is_global(target[1]):
+        return None
+    return do_local(target)
 
 
 def do_for(t, r=None):
-    # as in an assignment, the iterable does not see the loop variable
-    get_reg(t[4][0][1])
+    target = t[4][0]
+    # as in an assignment, the iterable does not see a local loop variable
+    local_name = target[0] == "name" and not is_global(target[1])
+    if local_name:
+        get_reg(target[1])
     s = do(t[4][1])
-    v = do_local(t[4][0])
+    v = own_register(target)
     n = _do_number("0")
     loop = new_loop()
     place(loop[0])
-    code(ITER, v, s, n)
-    jump_to(JUMP, loop[1])
-    for x in stmts(t[4][2]):
-        free_tmp(do(x))
-    jump_to(JUMP, loop[0])
-    place(loop[1])
-    tstack.pop()
+    other = None
+    if v is None:
+        other = [get_tmp(), target]
+        code(ITER, other[0], s, n)
+    else:
+        code(ITER, v, s, n)
+    loop_rest(t, 2, loop, other)
     free_tmp(s)
     free_tmp(n)
 
 
-def leave_loop(role):
+def leave_loop(t, role):
     # a loop of an enclosing function has no label in this scope
+    if len(tstack) == 0 or tstack[len(tstack) - 1][2] != scope:
+        if role:
+            refuse("'break' outside a loop", t)
+        refuse("'continue' outside a loop", t)
     loop = tstack[len(tstack) - 1]
-    if loop[2] != scope:
-        untranslatable()
     if len(handlers) > loop[3]:
         arm(loop[3])
     jump_to(JUMP, loop[role])
 
 
 def do_break(t, r=None):
-    leave_loop(1)
+    leave_loop(t, 1)
 
 
 def do_continue(t, r=None):
-    leave_loop(0)
+    leave_loop(t, 0)
 
 
 def do_if(t, r=None):
@@ -1038,11 +1803,9 @@ def do_if(t, r=None):
             code(IF, c)
             free_tmp(c)
             jump_to(JUMP, branch)
-            body = b[4][1]
+            body(b[4][1])
         else:
-            body = b[4][0]
-        for s in stmts(body):
-            free_tmp(do(s))
+            body(b[4][0])
         jump_to(JUMP, done)
     place(branch)
     place(done)
@@ -1058,22 +1821,20 @@ def arm(depth):
 
 
 def do_try(t, r=None):
+    # the parser has left one except clause, which catches every error
     caught = new_label()
     done = new_label()
     jump_to(SETJMP, caught)
     handlers.append(caught)
-    for s in stmts(t[4][0]):
-        free_tmp(do(s))
+    body(t[4][0])
     handlers.pop()
     arm(len(handlers))
     jump_to(JUMP, done)
     place(caught)
-    clause = t[4][1]
     # taking the handler disarmed it; the enclosing try still protects
     if len(handlers) > 0:
         arm(len(handlers))
-    for s in stmts(clause[4][1]):
-        free_tmp(do(s))
+    body(t[4][1][4][1])
     place(done)
 
 
@@ -1095,6 +1856,27 @@ def do_raise(t, r=None):
     free_tmp(v)
 
 
+def do_assert(t, r=None):
+    # raises unless the test is true; the message, if any, follows the
+    # error's kind
+    c = do(t[4][0])
+    code(IFN, c)
+    free_tmp(c)
+    ok = new_label()
+    jump_to(JUMP, ok)
+    what = "(vk_assert) AssertionError"
+    if len(t[4]) == 1:
+        x = _do_string(what)
+    elif t[4][1][0] == "string":
+        x = _do_string(what + ": " + t[4][1][1])
+    else:
+        text = node("call", "$", t, [node("name", "str", t, None), t[4][1]])
+        x = do(node("symbol", "+", t, [node("string", what + ": ", t, None), text]))
+    code(RAISE, x)
+    free_tmp(x)
+    place(ok)
+
+
 def do_statements(t, r=None):
     for s in t[4]:
         free_tmp(do(s))
@@ -1102,8 +1884,7 @@ def do_statements(t, r=None):
 
 def do_module(t, r=None):
     do_info()
-    for s in stmts(t[4][0]):
-        free_tmp(do(s))
+    body(t[4][0])
 
 
 def do_pass(t, r=None):
@@ -1112,36 +1893,52 @@ def do_pass(t, r=None):
 
 def do_import(t, r=None):
     for n in t[4]:
-        if n[0] != "name":
-            fail(n)
-        n[0] = "string"
-        v = do(["call", "$", n[2], n[3], [["name", "import", n[2], n[3], None], n]])
-        n[0] = "name"
-        free_tmp(do_assign(["symbol", "=", n[2], n[3], [n, ["reg", v, n[2], n[3], None]]]))
+        bind = n
+        if n[0] == "as":
+            bind = n[4][1]
+            n = n[4][0]
+        m = node("string", n[1], n, None)
+        v = do(node("call", "$", n, [node("name", "import", n, None), m]))
+        assign(bind, reg(v, n), n)
 
 
 def do_from(t, r=None):
     m = t[4][0]
-    x = t[4][1]
-    if m[0] != "name":
-        fail(m)
     m[0] = "string"
-    v = do(["call", "$", t[2], t[3], [["name", "import", t[2], t[3], None], m]])
-    if x[1] == "*":
+    v = do(node("call", "$", t, [node("name", "import", t, None), m]))
+    items = t[4][1:]
+    if items[0][0] == "args":
         import_all(t, v)
         return None
-    if x[0] != "name":
-        fail(x)
-    x[0] = "string"
-    # reading the item through the reg node releases v
-    dest = ["get", ".", t[2], t[3], [["name", "__dict__", t[2], t[3], None], x]]
-    item = ["get", ".", t[2], t[3], [["reg", v, t[2], t[3], None], x]]
-    free_tmp(do_assign(["symbol", "=", t[2], t[3], [dest, item]]))
+    if len(items) > 1:
+        held(v)
+    for x in items:
+        bind = x
+        if x[0] == "as":
+            bind = x[4][1]
+            x = x[4][0]
+        item = node("get", ".", t, [reg(v, t), node("string", x[1], x, None)])
+        if is_global(bind[1]):
+            # into the importer's dictionary, which may be another than the
+            # frame's globals: the module's own "__dict__"
+            o = do(node("name", "__dict__", t, None))
+            b = do(item)
+            n = _do_string(bind[1])
+            code(SET, o, n, b)
+            free_tmp(o)
+            free_tmp(n)
+            free_tmp(b)
+        else:
+            assign(bind, item, t)
+    if len(items) > 1:
+        unhold(v)
 
 
 def import_all(t, v):
     # copy every global of module v into the importer's dictionary except
     # the module's own "__name__", "__code__" and "__dict__"
+    if not top:
+        refuse("from ... import * is allowed only at module level", t)
     g = do(["name", "__dict__", t[2], t[3], None])
     own = [["string", "__name__", t[2], t[3], None], ["string", "__code__", t[2], t[3], None],
            ["string", "__dict__", t[2], t[3], None]]
@@ -1167,34 +1964,51 @@ def import_all(t, v):
 
 def do_globals(t, r=None):
     for n in t[4]:
+        if not top and (n[1] in local or n[1] in gread):
+            refuse("name '" + n[1] + "' is used before its global declaration", n)
         gdecl[n[1]] = 1
 
 
 def do_del(t, r=None):
+    todo = []
     for x in t[4]:
-        if x[0] != "get":
-            fail(x)
-        o = do(x[4][0])
-        k = do(x[4][1])
-        code(DEL, o, k)
-        free_tmp(o)
-        free_tmp(k)
+        todo.append(x)
+    while len(todo) > 0:
+        x = todo.pop(0)
+        if x[0] == "tuple" or x[0] == "list":
+            todo = x[4] + todo
+        elif x[0] == "name":
+            if is_global(x[1]):
+                # out of the module's dictionary
+                g = do(node("name", "__dict__", x, None))
+                k = _do_string(x[1])
+                code(DEL, g, k)
+                free_tmp(g)
+                free_tmp(k)
+            else:
+                # the variable stays, holding None
+                _do_none(do_local(x))
+        else:
+            o = do(x[4][0])
+            k = do(x[4][1])
+            code(DEL, o, k)
+            free_tmp(o)
+            free_tmp(k)
 
 
 # translators by node kind, and for symbol nodes by operator
 tmap = {"list": do_list, "tuple": do_list, "slice": do_list, "dict": do_list,
-        "comp": do_comp, "name": do_name, "number": do_number, "string": do_string,
-        "get": do_chain, "call": do_chain, "reg": do_reg, "module": do_module,
-        "statements": do_statements, "def": do_def, "return": do_return,
+        "comp": do_comp, "dcomp": do_comp, "name": do_name, "number": do_number,
+        "string": do_string, "get": do_chain, "call": do_chain, "reg": do_reg,
+        "module": do_module, "statements": do_statements, "def": do_def, "return": do_return,
         "while": do_while, "if": do_if, "break": do_break, "pass": do_pass,
         "continue": do_continue, "for": do_for, "class": do_class, "raise": do_raise,
         "try": do_try, "import": do_import, "globals": do_globals, "del": do_del,
-        "from": do_from}
+        "from": do_from, "compare": do_compare, "ifexp": do_ifexp, "lambda": do_lambda,
+        "decorated": do_decorated, "assert": do_assert, "args": do_star}
 smap = {"None": do_constant, "True": do_constant, "False": do_constant,
-        "and": do_chain, "or": do_chain, "not": do_not, "=": do_assign}
-for _v in INFIX:
-    smap[_v] = do_chain
-for _v in SWAPPED:
-    smap[_v] = do_chain
-for _v in AUGMENTED:
-    smap[_v] = do_augmented
+        "and": do_chain, "or": do_chain, "not": do_unary, "~": do_unary, "=": do_assign}
+# filled by calls, so that the module body has no loop (see tokenize)
+tokenize.mark(INFIX, smap, do_chain)
+tokenize.mark(SWAPPED, smap, do_chain)
+tokenize.mark(AUGMENTED, smap, do_augmented)

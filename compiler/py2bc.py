@@ -14,22 +14,22 @@ def _compile(s, fname):
         raise "(compile) TypeError: the source must be a string"
     if not istype(fname, "string"):
         raise "(compile) TypeError: the file name must be a string"
-    tokens = tokenize.tokenize(s)
-    tree = parse.parse(s, tokens)
-    return encode.encode(fname, s, tree)
-
-
-def compile_module(s, py):
-    # the errors of a module compiled for import name its file: the
-    # traceback shows only the importer
-    tokenize.source_file = py
+    # every compile error names the file
+    tokenize.source_file = fname
     try:
-        code = _compile(s, py)
+        tokens = tokenize.tokenize(s)
+        tree = parse.parse(s, tokens)
+        code = encode.encode(fname, s, tree)
     except:
         tokenize.source_file = None
         raise
     tokenize.source_file = None
     return code
+
+
+def compile_module(s, py):
+    # a module's source, compiled for import
+    return _compile(s, py)
 
 
 def _init():

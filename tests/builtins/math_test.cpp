@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dict.h"
 #include "runtime/string.h"
 #include "support/module_fixture.h"
 
@@ -58,17 +59,55 @@ TEST_F(MathTest, ArgumentsMustBeNumbers) {
   EXPECT_RAISES(call_in("math", "atan2", {vk_num(1)}), "(_vk_list_set) KeyError");
 }
 
-// Where Python's floor, ceil and trunc give integers (or fail), the
-// results here are the C library's doubles.
-TEST_F(MathTest, WholeNumberFunctionsKeepDoubles) {
-  for (const char* f : {"floor", "ceil", "trunc"}) {
+// floor, ceil and trunc give Python's integers: none for an infinity or
+// NaN, and a zero without its sign.
+TEST_F(MathTest, WholeNumberFunctionsRefuseWhatHasNoInteger) {
+  for (const std::string f : {"floor", "ceil", "trunc"}) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(number(math(f, {kInf})), kInf);
-    EXPECT_EQ(number(math(f, {-kInf})), -kInf);
-    EXPECT_TRUE(std::isnan(number(math(f, {kNaN}))));
+    const std::string who = "(math." + f + ") ";
+    EXPECT_RAISES(math(f.c_str(), {kInf}),
+                  who + "OverflowError: cannot convert float infinity to integer");
+    EXPECT_RAISES(math(f.c_str(), {-kInf}),
+                  who + "OverflowError: cannot convert float infinity to integer");
+    EXPECT_RAISES(math(f.c_str(), {kNaN}), who + "ValueError: cannot convert float NaN to integer");
   }
-  EXPECT_TRUE(std::signbit(number(math("ceil", {-0.5}))));
-  EXPECT_TRUE(std::signbit(number(math("trunc", {-0.5}))));
+  EXPECT_FALSE(std::signbit(number(math("ceil", {-0.5}))));
+  EXPECT_FALSE(std::signbit(number(math("trunc", {-0.5}))));
+  EXPECT_FALSE(std::signbit(number(math("floor", {-0.0}))));
+}
+
+// The integer functions take whole numbers up to 2**53, refuse a keyword
+// dictionary, and give exact results rounded once.
+TEST_F(MathTest, IntegerFunctionsTakeWholeNumbers) {
+  const std::string not_integer = " TypeError: 'float' object cannot be interpreted as an integer";
+  EXPECT_RAISES(math("factorial", {2.5}), "(math.factorial)" + not_integer);
+  EXPECT_RAISES(math("comb", {5, kNaN}), "(math.comb)" + not_integer);
+  EXPECT_RAISES(math("gcd", {4, 0.5}), "(math.gcd)" + not_integer);
+  EXPECT_RAISES(call_in("math", "isqrt", {vk_str_lit("4")}),
+                "(math.isqrt) TypeError: 'str' object cannot be interpreted as an integer");
+  EXPECT_RAISES(math("factorial", {-1}),
+                "(math.factorial) ValueError: factorial() not defined for negative values");
+  EXPECT_RAISES(math("comb", {-1, 2}), "(math.comb) ValueError: n must be a non-negative integer");
+  EXPECT_RAISES(math("perm", {4, -2}), "(math.perm) ValueError: k must be a non-negative integer");
+  EXPECT_RAISES(math("isqrt", {-4}),
+                "(math.isqrt) ValueError: isqrt() argument must be nonnegative");
+  EXPECT_RAISES(math("lcm", {0x1p54, 3}), "(math.lcm) OverflowError: integer beyond 2**53");
+  EXPECT_RAISES(math("factorial", {171}),
+                "(math.factorial) OverflowError: int too large to convert to float");
+  EXPECT_RAISES(math("comb", {4000, 2000}),
+                "(math.comb) OverflowError: int too large to convert to float");
+  EXPECT_RAISES(math("factorial", {3, 4}),
+                "(math.factorial) TypeError: factorial() takes at most 1 argument (2 given)");
+  vk_obj keywords = keep(vk_dict_new(vm));
+  EXPECT_RAISES(call_in("math", "isclose", {vk_num(1), vk_num(1), keywords}),
+                "(math.isclose) TypeError: isclose() takes at most 2 arguments (3 given); "
+                "keyword arguments are not taken yet");
+  // 170! is the largest that a double holds; 23! the first it rounds.
+  EXPECT_EQ(number(math("factorial", {170})), 7.257415615307999e306);
+  EXPECT_EQ(number(math("factorial", {23})), 25852016738884976640000.0);
+  EXPECT_EQ(number(math("comb", {1000, 500})), 2.7028824094543655e299);
+  EXPECT_EQ(number(math("isqrt", {0x1p53})), 94906265);
+  EXPECT_EQ(number(math("isqrt", {0x1p53 - 1})), 94906265);
 }
 
 // Each coordinate after the first two is joined with the C library's

@@ -10,6 +10,7 @@
 
 #include "builtins/modules.h"
 #include "runtime/access.h"
+#include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/raise.h"
@@ -42,6 +43,8 @@ TEST_F(RandomTest, ErrorsSayWhatIsWrongWithTheArguments) {
     const char* message;
   };
   const vk_obj n = vk_none;
+  // What a keyword argument reaches a native as.
+  const vk_obj keywords = keep(vk_dict_new(vm));
   const Case cases[] = {
       {"randrange", {vk_num(0)}, "(random.randrange) ValueError: empty range for randrange()"},
       {"randrange", {vk_num(-3)}, "(random.randrange) ValueError: empty range for randrange()"},
@@ -102,6 +105,54 @@ TEST_F(RandomTest, ErrorsSayWhatIsWrongWithTheArguments) {
       {"shuffle", {vk_str_lit("abc")}, "(vk_type) TypeError: unexpected type"},
       {"seed", {vk_str_lit("abc")}, "(random.seed) TypeError: seed must be None or a number"},
       {"uniform", {vk_num(1), vk_str_lit("2")}, "(vk_type) TypeError: unexpected type"},
+      {"sample",
+       {list({vk_num(1)}), vk_num(2)},
+       "(random.sample) ValueError: Sample larger than population or is negative"},
+      {"sample",
+       {list({vk_num(1)}), vk_num(-1)},
+       "(random.sample) ValueError: Sample larger than population or is negative"},
+      {"sample",
+       {list({vk_num(1)}), vk_num(0.5)},
+       "(random.sample) TypeError: 'float' object cannot be interpreted as an integer"},
+      {"sample",
+       {keywords, vk_num(1)},
+       "(random.sample) TypeError: Population must be a sequence.  For dicts or sets, use "
+       "sorted(d)."},
+      {"sample",
+       {list({vk_num(1)}), vk_num(1), keywords},
+       "(random.sample) TypeError: sample() takes at most 2 arguments (3 given); keyword "
+       "arguments are not taken yet"},
+      {"choices",
+       {list({vk_num(1)}), keywords},
+       "(random.choices) TypeError: choices() got a dictionary for weights; keyword arguments "
+       "are not taken yet"},
+      {"choices",
+       {list({vk_num(1)}), vk_num(3)},
+       "(random.choices) TypeError: The number of choices must be a keyword argument: k=3"},
+      {"choices",
+       {list({vk_num(1)}), list({vk_num(1), vk_num(2)})},
+       "(random.choices) ValueError: The number of weights does not match the population"},
+      {"choices",
+       {list({vk_num(1)}), list({vk_num(0)})},
+       "(random.choices) ValueError: Total of weights must be greater than zero"},
+      {"choices",
+       {list({vk_num(1)}), list({vk_num(kInf)})},
+       "(random.choices) ValueError: Total of weights must be finite"},
+      {"choices", {list({})}, "(random.choices) IndexError: list index out of range"},
+      {"expovariate", {vk_num(0)}, "(random.expovariate) ZeroDivisionError: float division by zero"},
+      {"paretovariate",
+       {vk_num(0)},
+       "(random.paretovariate) ZeroDivisionError: float division by zero"},
+      {"gammavariate",
+       {vk_num(0), vk_num(1)},
+       "(random.gammavariate) ValueError: gammavariate: alpha and beta must be > 0.0"},
+      {"betavariate",
+       {vk_num(1), vk_num(-1)},
+       "(random.betavariate) ValueError: gammavariate: alpha and beta must be > 0.0"},
+      {"gauss",
+       {vk_num(0), vk_num(1), keywords},
+       "(random.gauss) TypeError: gauss() takes at most 2 arguments (3 given); keyword "
+       "arguments are not taken yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

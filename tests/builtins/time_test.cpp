@@ -1,5 +1,7 @@
 // Module time: what its clocks return and what sleep refuses. No test
 // measures a duration.
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -44,6 +46,26 @@ TEST_F(TimeTest, SleepTakesFractionsAndRefusesWhatCannotBeSlept) {
   }
   EXPECT_RAISES(call_in("time", "sleep", {vk_str_lit("1")}),
                 "(vk_type) TypeError: unexpected type");
+}
+
+// strftime takes seconds where Python takes a struct_time, which does not
+// exist yet: anything else is refused rather than read as another time.
+TEST_F(TimeTest, StrftimeTakesSecondsSinceTheEpoch) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(text(call_in("time", "strftime", {str("%Y-%m-%d %H:%M:%S"), vk_num(951782400.75)})),
+            "2000-02-29 00:00:00");
+  EXPECT_EQ(text(call_in("time", "strftime", {str("%j|%%|%y"), vk_num(-1)})), "365|%|69");
+  EXPECT_EQ(text(call_in("time", "strftime", {str("")})), "");
+  EXPECT_RAISES(call_in("time", "strftime", {str(std::string("a\0b", 3))}),
+                "(time.strftime) ValueError: embedded null character");
+  EXPECT_RAISES(call_in("time", "strftime", {str("%Y"), list({})}),
+                "(time.strftime) TypeError: the time must be a number of seconds since the epoch; "
+                "struct_time is not taken yet");
+  EXPECT_RAISES(call_in("time", "ctime", {vk_num(1e300)}),
+                "(time.ctime) OverflowError: timestamp out of range for platform time_t");
+  unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

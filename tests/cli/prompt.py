@@ -44,7 +44,7 @@ SESSIONS = [
     ("an error is shown and the prompt goes on", [], [
         ("1 + 'a'\n", "\r\nFile \"<stdin>\", line 1, in ?\r\n 1 + 'a'\r\n\r\nException:\r\n"
                       "(vk_add) TypeError: ?\r\n>>> "),
-        ("while 1\n", "error: expected :\r\nFile \"<stdin>\", line 1\r\n"),
+        ("while 1\n", "error: expected ':' after the 'while' line\r\nFile \"<stdin>\", line 1\r\n"),
         ("7\n", "7\r\n>>> "),
     ]),
     ("Ctrl-C drops the line typed, or stops the entry running", [], [

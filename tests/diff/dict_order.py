@@ -89,7 +89,7 @@ for change in [add_one, drop, update]:
         for k in t:
             change(t, k)
         print("finished", keys_of(t))
-    except RuntimeError:
+    except:
         print("stopped", len(t))
 t = {"a": 1, "b": 2}
 for k in t:

@@ -82,7 +82,7 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
     velkor_status status;
     std::string error;  // the whole error, or its start when it ends in '*'
   } cases[] = {
-      {"syntax error", [&] { return run("if x\n"); }, VELKOR_ERROR_COMPILE, "error: expected :*"},
+      {"syntax error", [&] { return run("if x\n"); }, VELKOR_ERROR_COMPILE, "error: expected ':'*"},
       {"runtime error", [&] { return run("x = 1 + 'a'\n"); }, VELKOR_ERROR_RUNTIME,
        "(vk_add) TypeError: ?"},
       {"raised value", [&] { return run("raise [1, 2]\n"); }, VELKOR_ERROR_RUNTIME, "<list *"},

@@ -128,15 +128,16 @@ TEST_F(EmbedTest, EveryNullHasAReason) {
 TEST_F(EmbedTest, CompileErrorsNameTheHostsText) {
   const std::string bad = "x = 1\nwhile x > 0\n    x = 0\n";
   EXPECT_EQ(velkor_run_source(vm, "m", bad.data(), bad.size(), "bad2.py"), VELKOR_ERROR_COMPILE);
-  EXPECT_EQ(error(), "error: expected :\nFile \"bad2.py\", line 2\n   2: while x > 0\n"
-                     "                 ^\n");
+  EXPECT_EQ(error(), "error: expected ':' after the 'while' line\nFile \"bad2.py\", line 2\n"
+                     "   2: while x > 0\n                 ^\n");
   velkor_value* image = nullptr;
   EXPECT_EQ(velkor_compile(vm, bad.data(), bad.size(), nullptr, &image), VELKOR_ERROR_COMPILE);
-  const std::string named = "error: expected :\nFile \"<string>\", line 2\n";
+  const std::string named = "error: expected ':' after the 'while' line\nFile \"<string>\", line 2\n";
   EXPECT_EQ(error().substr(0, named.size()), named);
-  // What a script compiles keeps the error's two-line form.
-  EXPECT_EQ(eval("compile('if x\\n', 'c.py')"), "error: error: expected :\n   1: if x\n"
-                                              "          ^\n");
+  // What a script compiles names the file it gave.
+  EXPECT_EQ(eval("compile('if x\\n', 'c.py')"),
+            "error: error: expected ':' after the 'if' line\nFile \"c.py\", line 1\n   1: if x\n"
+            "          ^\n");
 }
 
 }  // namespace

@@ -324,6 +324,25 @@ TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
   std::remove(path.c_str());
 }
 
+// A pattern that backtracks for ever (2**60 ways to split the text) is
+// work like any other: the budget stops it, and so does an interrupt, at
+// the line of the match; a host is never left hanging in it.
+TEST_F(EmbedLimitTest, ACatastrophicPatternIsStopped) {
+  const std::string doomed = "import re\nre.match('(a|aa)*c', 'a' * 90)\n";
+  velkor_set_step_limit(vm, 100000);
+  EXPECT_EQ(run(doomed), VELKOR_ERROR_BUDGET);
+  EXPECT_EQ(error(), budget_error);
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 2, in ?");
+  velkor_set_step_limit(vm, 0);
+  Gate gate;
+  ASSERT_EQ(velkor_register(vm, "started", started, &gate), VELKOR_OK);
+  std::thread interrupter = interrupt_after_start(gate, vm, std::chrono::milliseconds(20));
+  const velkor_status st = run("started()\n" + doomed);
+  interrupter.join();
+  EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED);
+  EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 3, in ?");
+}
+
 velkor_value* interrupt_self(velkor* vm, int, velkor_value* const*, void*) {
   velkor_interrupt(vm);
   return nullptr;

@@ -68,6 +68,8 @@ TEST_F(SandboxTest, ImportFailures) {
     std::string error;  // its start
   } cases[] = {
       {"import nosuch\n", "(_import) IOError: no module named nosuch"},
+      // os reaches the host in every route: a sandbox has no such module.
+      {"import os\n", "(_import) IOError: no module named os"},
       {"import broken\n", "error: "},
       {"x = BUILTINS['import'](5)\n", "(_import) TypeError: module name must be a string"},
   };

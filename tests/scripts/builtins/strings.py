@@ -6,10 +6,10 @@ def codes(s):
     return " ".join([str(ord(c)) for c in s])
 
 print(codes("\t\n\r\0\q\\\'\""), codes('\"'), len("a\0b"), len(""""""))
-# expect: 9 10 13 0 113 92 39 34 34 3 0
+# expect: 9 10 13 0 92 113 92 39 34 34 3 0
 print(codes("""a\nb"""), len("""two
 lines"""))
-# expect: 97 92 110 98 9
+# expect: 97 10 98 9
 
 s = "hello"
 print(s[0], s[-1], s[1:3], s[-3:], s[-100:100], "[" + s[3:1] + "]", s[:], s[:2], s[4:])

@@ -1,7 +1,9 @@
 # the tokenizer as scripts reach it: tokenize.tokenize gives the compiler's
 # own token records, lists [type, val, line, col, items]. Each line shows a
 # source (with its line ends and tabs made visible) and its tokens as
-# type:value, with @line,column for the cases about positions.
+# type:value, with @line,column for the cases about positions. A number
+# token keeps the literal's text; a string token holds the text after its
+# escapes, and adjacent literals make one token.
 import tokenize
 
 def visible(s):
@@ -31,12 +33,15 @@ toks("if a:\n  if b:\n    c\nd")
 toks("if a:\n\tb")
 toks("if a:\n    b\n   ")
 toks("f(a,\n  b)")
-toks("a)\nb\n(\nc")
-toks("a<=-b a=-1 x**=2 x%=2 x<<=2 -=+=")
-toks("0x1F .5 1.5e3 12 0x1f 3.25 7. 1e5")
-toks("'a\\tb' '\\q' '\\'' 'a\\'b' '\\\\' '\\n\\r\\0' \"\"\"\"\"\"")
-toks("'''a\\nb''' \"x'y\" 'x\"y'")
-toks("yield lambda assert as with True None")
+toks("a<=-b a=-1 x**=2 x%=2 x<<=2 x//=2 -=+= a->b (y:=1) ~x @d")
+toks("0x1F .5 1.5e3 12 0x1f 3.25 7. 1e5 1_000 0o17 0b101 1E-9 00 0.")
+toks("'a\\tb', '\\q', '\\'', 'a\\'b', '\\\\', '\\n\\r\\0', \"\"\"\"\"\"")
+toks("'\\x41\\101\\a\\b\\f\\v\\u00e9', r'\\n\\'', R'\\\\', u'x', U'y'")
+toks("'''a\\nb''', \"x'y\", 'x\"y', r'''a\\nb'''")
+toks("'a' 'b' \"c\"\n'd'")
+toks("('a'\n 'b')")
+toks("'a\\\nb'")
+toks("yield lambda assert as with nonlocal async await True None")
 toks("a\\\n  b\n")
 toks("a\r\nb\rc\n")
 toks("# c\n\n  # d\nx\n")
@@ -45,4 +50,5 @@ at("\"\"\"a\nb\"\"\" c\nd")
 at("if a:\n    b\n")
 at("if a:\n    b")
 at("a\\\n  b c")
-at("'a\nb' c")
+at("'a' \\\n 'b' c")
+at("x = '''a\n\nb''' + '''\n''' + y")

@@ -16,7 +16,7 @@ def repeat(text, n):
     return "".join(out)
 
 case("line of 1019 bytes", "x = '" + "a" * 1013 + "'\nprint(len(x))\n")
-case("line of 1020 bytes in a function", "def f():\n    return '" + "a" * 1007 + "'\n")
+case("line of 5000 bytes in a function", "def f():\n    return '" + "a" * 4987 + "'\nprint(len(f()))\n")
 case("65535 lines", "\n" * 65534 + "print('last line')\n")
 case("65536 lines", "\n" * 65535 + "x = 1\n")
 # past the last line only what emits no line marker may stand: blank lines,
@@ -82,7 +82,7 @@ case("list of 10000 items", "x = [" + items("I", 10000) + "]\nprint(len(x), x[0]
 case("dictionary of 10000 entries", "x = {" + items("I: I * 2", 10000) + "}\nprint(len(x), x[9999])\n")
 case("call with 10000 arguments", "def f(*a):\n    return a\nx = f(" + items("I", 10000) + ")\nprint(len(x), x[9999])\n")
 case("call with 300 arguments and more", "def f(*a):\n    return a\nxs = [1, 2]\n" +
-     "x = f(" + items("I", 300) + ", *xs, k=1)\nprint(len(x), x[299], x[301], x[302]['k'])\n")
+     "x = f(" + items("I", 300) + ", *xs, 7)\nprint(len(x), x[299], x[300], x[301], x[302])\n")
 case("function of 300 variables", "def f():\n" + items("    vI = I", 300).replace(",", "") + "\n")
 # calls nest 4000 frames deep, the driver's two and the module's included;
 # past that the traceback lists every frame and ends in the overflow

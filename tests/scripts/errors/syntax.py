@@ -1,56 +1,15 @@
-# tokenizer and parser errors: each case is compiled by a child interpreter
-# as its main script, so the exact report and the exit status show
+# compile errors of the main script that tests/tables/errors.txt cannot hold:
+# positions past line 99, whose number takes more columns, and programs
+# without statements; each is compiled by a child interpreter, so the exact
+# report and the exit status show
 from testlib import *
 
-case("character no rule takes", "x = 1\ny = $\n")
-case("operator character with no symbol", "x = ~1")
-case("lone backquote", "`")
-case("at sign", "a @ b")
-case("question mark", "x?")
-case("non-ASCII byte", "x = " + chr(233))
-case("form feed", "x" + chr(12) + "y")
-case("backslash not before a line end", "a \\ b")
-case("backslash as the last character", "x = 1\\")
-case("dedent to an unopened width", "if a:\n        b\n    c\n")
-case("dedent between two levels", "if a:\n  if b:\n    c\n d\n")
-case("line 10", "\n" * 9 + "x = $\n")
 case("line 100", "\n" * 99 + "x = $\n")
-case("line 1000", "\n" * 999 + "x = $\n")
-case("two statements on a line", "x = 1 y = 2")
-case("indented without a block", "a\n    b\n")
-case("unknown keyword", "yield x")
-case("unknown symbol", "x = !a")
-case("two operands in parentheses", "(a b)")
-case("empty parentheses", "x = ()")
-case("if without colon", "if a\n    b\n")
-case("block missing at the end", "if a:\n")
-case("while without colon", "while a b")
-case("in is off for the whole iterable", "for k in a in b: pass")
-case("comprehension without in", "[x for x y]")
-case("def without parameters", "def f a: pass")
-case("from without import", "from m x")
-case("not without in", "a not b")
-case("carriage return line ends", "x = 1\r\ny = 2 3\r\n")
-case("no for-else", "for x in [1]:\n    pass\nelse:\n    pass\n")
-case("elif after else", "if a:\n    b\nelse:\n    c\nelif d:\n    e\n")
-case("lambda is a name", "f = lambda x: x\n")
-# strings and brackets left open at the end of the text, at their line
-case("unterminated string", "x = 1\ny = 'abc\n")
-case("unterminated string at the end", "x 'abc")
-case("backslash ending a string", "x = 'a\\")
-case("unterminated triple-quoted string", "x = 1\ny = \"\"\"abc\nde\n")
-case("unclosed parenthesis at the end", "(a")
-case("unclosed dictionary", "{1: 2")
-case("unclosed list", "x = [1,")
-case("unclosed call", "f(a")
-case("unclosed subscript", "a[1")
-case("a bracket left open over later lines", "x = [f(1, 2)\ny = 3\n")
+case("line 1000", "\n" * 999 + "x = 1 2\n")
+case("line 10000", "\n" * 9999 + "x = (\n")
 # a program without statements runs and does nothing
 case("empty source", "")
 case("comments only", "# one\n\n  # two\n")
 status = system("\"$VELKOR\" /dev/null > case.out 2>&1") >> 8
 print("--- /dev/null: exit " + str(status))
 print(load("case.out"))
-# sources where an expression is missing fail with the raw lookup error
-case("assignment without value", "x = ")
-case("operator first", "+ 1")

@@ -30,13 +30,13 @@ try:
     l[3] = 9
 except:
     print("a store past the end fails")
-# an item store evaluates the container, then the value, then the key
+# an item store evaluates the value, then the container, then the key
 order = []
-def ev(v):
-    order.append(str(v))
+def ev(name, v):
+    order.append(name)
     return v
-ev(d)[ev("key")] = ev(1)
-print(order[0][:5], order[1], order[2], d["key"])
+ev("d", d)[ev("key", "key")] = ev("1", 1)
+print(order[0], order[1], order[2], d["key"])
 o = object()
 o.a = 1
 o.a += 2
@@ -56,8 +56,10 @@ calls = []
 def f(v):
     calls.append(v)
     return v
-a, b = f(1), f(2), f(3)
-print(a, b, len(calls))
+try:
+    a, b = f(1), f(2), f(3)
+except:
+    print("too many values", len(calls))
 t = [10, 20]
 c, e = t
 print(c, e, len(t))
@@ -79,7 +81,7 @@ def locals_unpack():
     return [a, b, c, len(t)]
 print(show(locals_unpack()))
 
-# chained: the inner assignment must give a register (an item or a local)
+# chained: the value once, then every target from the left
 a = l[1] = 7
 print(a, l[1])
 l[0] = l[2] = 8

@@ -228,12 +228,13 @@ print(total, __dict__["total"])
 # expect: 114 114
 
 # global stores of code run with an object as its globals go through its
-# __set__ hook every time
+# __set__ hook every time, a module-level loop's variable too
 class Recorder:
     def __set__(self, k, v):
         log.append(k + "=" + str(v))
+        getraw(self)[k] = v
 
 log = []
 exec(compile("for i in range(3):\n    y = i\n", "g.py"), Recorder())
 print(show(log))
-# expect: [y=0, y=1, y=2]
+# expect: [i=0, y=0, i=1, y=1, i=2, y=2]

@@ -1,5 +1,7 @@
-# functions: results, defaults evaluated at every call, parameter order,
-# *args and **kw, functions as values, recursion and its limit
+# functions: results, constant defaults, parameters by position, *args,
+# functions as values, recursion and its limit (defaults that are not
+# constants, **kw and keyword-only parameters are compile errors:
+# tests/tables/errors.txt and tests/tables/scopes.txt)
 from testlib import *
 
 def nothing():
@@ -11,23 +13,13 @@ def pair():
 print(nothing(), bare(), show(pair()))
 # expect: None None 1 2
 
-made = [0]
-def make():
-    made[0] = made[0] + 1
-    return made[0]
-# the default is evaluated at every call, also when the argument is given
-def h(a, b=make()):
-    return b
-print(h(1), h(1), h(1, "given"), made[0])
-# expect: 1 2 given 3
-def fresh(x, acc=[]):
-    acc.append(x)
-    return acc
-print(len(fresh(1)), len(fresh(2)), len(fresh(3, [0, 0])))
-# expect: 1 1 3
-# plain parameters take arguments first, then those with defaults, then
-# *args, then **kw, whatever their order in the source
-def order(a=1, b=2, *rest, c):
+# defaults are constants; arguments fill the parameters in order, then the
+# defaults stand for the missing ones, then *rest takes what is left
+def h(a, b=-1.5, c="c", d=None, e=True):
+    return [a, b, c, d, e]
+print(show(h(1)), show(h(1, 2, 3, 4, 0)))
+# expect: 1 -1.500000 c None 1 1 2 3 4 0
+def order(c, a=1, b=2, *rest):
     return [c, a, b, len(rest)]
 print(show(order(5)), show(order(5, 6)), show(order(5, 6, 7, 8, 9)))
 # expect: 5 1 2 0 5 6 2 0 5 6 7 2
@@ -40,18 +32,6 @@ def va(*a):
     return len(a)
 print(va(), va(1), va(*[1, 2, 3]), va(1, *[]))
 # expect: 0 1 3 1
-# **kw receives a new dictionary: the caller's stays unchanged
-def mod(**k):
-    k["new"] = 1
-    return len(k)
-src = {"a": 1}
-print(mod(**src), mod(**src, b=2), "new" in src, len(src))
-# expect: 2 3 0 1
-def kwonly(**k):
-    return k
-r = kwonly(x=1, y="two")
-print(len(r), r["x"], r["y"], len(kwonly()))
-# expect: 2 1 two 0
 
 # functions are values: stored, passed and returned
 def twice(f, x):

@@ -98,17 +98,15 @@ for i in range(3):
 print(count)
 # expect: 12
 
-# code after a caught error continues normally, and only the first of two
-# except clauses runs
-def two_clauses():
+# code after a caught error continues normally; except Exception: is the
+# handler that catches everything, as except: is
+def after_error():
     out = []
     try:
         raise "x"
-    except ValueError:
-        out.append("first")
-    except:
-        out.append("second")
+    except Exception:
+        out.append("caught")
     out.append("after")
     return out
-print(show(two_clauses()))
-# expect: first after
+print(show(after_error()))
+# expect: caught after

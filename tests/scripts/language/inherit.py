@@ -51,17 +51,18 @@ m = c.name
 print(m())
 # expect: C<B>
 
-# class bodies hold only functions and assignments; other statements are
-# left out; a second base is ignored
+# class bodies hold functions, assignments, pass and a docstring, and read
+# back what they assigned (other statements and a second base are compile
+# errors: tests/tables/errors.txt)
 class Body:
-    print("never printed")
+    "a docstring"
     v = 1
-    def get(self):
-        return self.v
-class Two(A, Plain):
+    w = v + 1
     pass
-print(Body().get(), getmeta(Two) == A)
-# expect: 1 1
+    def get(self):
+        return self.v + self.w
+print(Body().get(), "v" in Body, "w" in Body)
+# expect: 3 1 1
 
 # a class's own __new__ receives the class first; object's __call__ gives
 # back the instance when its class has no __call__

@@ -15,9 +15,9 @@ print(remainder_of_7(2), remainder_of_7(3), remainder_of_7(4), remainder_of_7(5)
 # expect: 1 1 3 2
 print(2 + 3 * 4, (2 + 3) * 4, 10 - 2 - 3, 100 / 10 / 5, 7 - 5 % 3)
 # expect: 14 20 5 2 5
-# ** groups to the left and binds tighter than unary minus
+# ** groups to the right and binds tighter than unary minus
 print(2 ** 3 ** 2, -2 ** 2, 2 * -3, 2 - -3)
-# expect: 64 -4 -6 5
+# expect: 512 -4 -6 5
 
 # comparisons give 1 or 0; values of different types order by type:
 # None < numbers < strings < dictionaries < lists < functions
@@ -33,9 +33,9 @@ d = {}
 e = {}
 print(d == d, d == e, d != e, print == print, len == print)
 # expect: 1 0 1 1 0
-# no chained comparisons: 3 > 2 > 1 is (3 > 2) > 1
+# comparisons chain: 3 > 2 > 1 is 3 > 2 and 2 > 1
 print(1 < 2 < 3, 3 > 2 > 1)
-# expect: 1 0
+# expect: 1 1
 
 # and/or give the operand that decided
 print(0 and 1, 2 and 3, 0 or "", "" or "x", None or 0, 1 or 2, len([] and 5))
@@ -58,20 +58,20 @@ obj = {}
 setmeta(obj, base)
 print("inherited" in obj, obj["inherited"])
 # expect: 0 1
-# is compares values; is not gives the raw comparison number
+# is compares values, is not is its negation
 print([1] is [1], None is None, 1 is 2)
 # expect: 1 1 0
 print(1 is not 2, 2 is not 1, "a" is not "c", 3 is not 3, None is not [])
-# expect: -1 1 -2 0 -4
+# expect: 1 1 1 0 1
 
-# bitwise and shifts work on integers; shifts bind more loosely than
-# comparisons, & like and, | like or
+# bitwise and shifts work on integers and bind more tightly than
+# comparisons, as in Python
 print(6 & 3, 6 | 3, 6 ^ 3, 5.7 & 3, -1 & 255)
 # expect: 2 7 5 1 255
 print(1 << 3, 1 << 64, 1 << 65, -8 >> 1, 256 >> 4, 1 << 2 < 3)
-# expect: 8 1 2 -4 16 2
+# expect: 8 1 2 -4 16 0
 print(6 & 2 == 2, 1 | 2 ^ 3 & 1, 0 or 1 | 2)
-# expect: 0 3 3
+# expect: 1 3 3
 
 # strings and lists
 print("ab" + "cd", "ab" * 3, 3 * "ab", "ab" * 2.9, "[" + "ab" * 0 + "ab" * -2 + "]")

@@ -1,19 +1,23 @@
+# names and scopes: a comprehension's variable stays inside it; whatever the
+# module body binds is a global, loop variables too; a function's
+# assignments make locals unless declared global; class statements in a
+# function bind locals. Closures are compile errors (tests/tables/scopes.txt).
 y = [1, 2, 3]
 z = [x * 2 for x in y]
-print(z[2], x)
-# expect: 6 3
+try:
+    print(z[2], x)
+except:
+    print(z[2], "no x")
+# expect: 6 no x
 for q in y:
     pass
-q = 9
-print(q)
-# expect: 9
 def getq():
     return q
-try:
-    getq()
-except:
-    print("q is a register, not a global")
-# expect: q is a register, not a global
+print(getq())
+# expect: 3
+q = 9
+print(getq())
+# expect: 9
 g = 1
 def use_global():
     global g
@@ -21,14 +25,6 @@ def use_global():
     return g
 print(use_global(), use_global(), g)
 # expect: 2 3 3
-def outer():
-    z = 5
-    def inner():
-        return z
-    return inner
-z = "global z"
-print(outer()())
-# expect: global z
 def chain():
     y = 0
     x = y = 4
@@ -51,7 +47,11 @@ def mk():
     class D:
         def v(self):
             return "D"
-    return 0
-mk()
-print(D().v())
+    return D
+print(mk()().v())
 # expect: D
+try:
+    D
+except:
+    print("D is mk's local")
+# expect: D is mk's local
