@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
 #include "velkor.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 // What an error raised during a part of an entry point's work means to
 // the host, unless it is a stop or a refused allocation.
@@ -128,11 +128,8 @@ vk_obj vk_host_call_value(velkor* h, const char* routine, vk_obj f, int argc,
 // Compiles text (phase compile) with the compiler the executable carries,
 // under the budget; the image string.
 vk_obj vk_host_compile(velkor* h, vk_obj text, vk_obj chunkname);
-// Compiles text as the driver compiles a module for import: a compile
-// error names fname.
-vk_obj vk_compile_file(vk_vm* vm, vk_obj text, vk_obj fname);
 // The driver's compile_module in a MODULES table: the compile that names
 // the file it was given in its errors.
 vk_obj vk_compile_module_of(vk_vm* vm, vk_obj modules);
-// Routes import through the host's import_source (the sandbox).
-void vk_install_sandbox_import(velkor* h);
+// Gives a sandbox's import the sources the host's import_source supplies.
+void vk_sandbox_sources(velkor* h);

@@ -4,11 +4,13 @@
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
+#include "vm/library.h"
 #include "vm/lifecycle.h"
-#include "vm/limits.h"
 #include "vm/start.h"
+#include "vm/wait.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ velkor* velkor_new(const velkor_options* options) {
     h->argv = vk_handle(h, set_argv(vm, o.argc, o.argv));
     vk_load_compiler(vm);
     h->own_compile = vk_handle(h, vk_compile_module_of(vm, vm->modules));
-    if (vm->sandboxed) vk_install_sandbox_import(h);
+    if (vm->sandboxed) vk_sandbox_sources(h);
   });
   if (st != VELKOR_OK) {
     velkor_free(h);

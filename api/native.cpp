@@ -1,4 +1,5 @@
-// Native functions a host registers, and the sandbox's import.
+// Native functions a host registers, and the sources of the modules a
+// sandbox imports.
 //
 // Scripts see a native function as a callable object whose "__call__" is
 // the trampoline bound to a data value holding the host's function and
@@ -16,16 +17,19 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
-#include "vm/limits.h"
 #include "vm/module.h"
 
 namespace {
 
 // Subtype of the data values that hold a native function.
 constexpr int32_t VK_NATIVE_SUBTYPE = 9;
+
+// What a script sees of a C++ exception out of the host's code.
+constexpr const char* kThrew = "(velkor) RuntimeError: native function threw";
 
 struct native_record {
   velkor* owner;
@@ -78,10 +82,10 @@ vk_obj trampoline(vk_vm* vm) {
     throw;  // raised by the library's own natives
   } catch (const std::exception& e) {
     h->raising = true;
-    h->raise_message = std::string("(velkor) RuntimeError: native function threw: ") + e.what();
+    h->raise_message = std::string(kThrew) + ": " + e.what();
   } catch (...) {
     h->raising = true;
-    h->raise_message = "(velkor) RuntimeError: native function threw";
+    h->raise_message = kThrew;
   }
   const vk_obj out = vk_value_of(result);
   // An argument handle handed back is closed with the others.
@@ -114,36 +118,24 @@ vk_obj make_function(velkor* h, const char* name, velkor_native_fn fn, void* use
   return o;
 }
 
-// import in a sandbox: a module already loaded, else one compiled from
-// the source the host's import_source gives, else the error of an import
-// that finds no module.
-velkor_value* sandbox_import(velkor* h, int argc, velkor_value* const* argv, void*) {
-  vk_vm* vm = h->vm;
-  const vk_obj name = argc > 0 ? vk_value_of(argv[0]) : vk_none;
-  if (!name.is(VK_STRING)) vk_raise_msg(vm, "(_import) TypeError: module name must be a string");
-  const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), name);
-  if (e >= 0) return vk_handle(h, vm->modules.dict()->entries[e].value);
+// The source of a module a sandbox imports, from the host's import_source:
+// its text copied, or None when the host refuses the name or has no
+// callback (a name holding a zero byte is none a C string carries).
+vk_obj module_source(vk_vm* vm, const vk_obj& name) {
+  const auto* h = static_cast<const velkor*>(vm->host);
   const std::string n(name.text(), static_cast<size_t>(name.len()));
+  if (!h->import_source || n.find('\0') != std::string::npos) return vk_none;
   size_t length = 0;
-  const char* source = h->import_source && n.find('\0') == std::string::npos
-                           ? h->import_source(h->import_userdata, n.c_str(), &length)
-                           : nullptr;
-  if (!source) vk_raise(vm, vk_add(vm, vk_str_lit("(_import) IOError: no module named "), name));
-  vk_obj text = vk_str_copy(vm, source, static_cast<int64_t>(length));
-  vk_pin keep_text(vm, text);
-  vk_obj fname = vk_add(vm, name, vk_str_lit(".py"));
-  vk_pin keep_fname(vm, fname);
-  // As the driver's import: the module is made once its code compiled.
-  vk_obj code = vk_compile_file(vm, text, fname);
-  vk_pin keep_code(vm, code);
-  vk_obj g = vk_dict_new(vm);
-  vk_pin keep_g(vm, g);
-  vk_set(vm, g, vk_str_lit("__name__"), name);
-  vk_set(vm, g, vk_str_lit("__code__"), code);
-  vk_set(vm, g, vk_str_lit("__dict__"), g);
-  vk_set(vm, vm->modules, name, g);
-  vk_exec_code(vm, code, g);
-  return vk_handle(h, g);
+  const char* source = nullptr;
+  try {
+    source = h->import_source(h->import_userdata, n.c_str(), &length);
+  } catch (const std::exception& e) {
+    const std::string message = std::string(kThrew) + ": " + e.what();
+    vk_raise(vm, vk_str_copy(vm, message.data(), static_cast<int64_t>(message.size())));
+  } catch (...) {
+    vk_raise_msg(vm, kThrew);
+  }
+  return source ? vk_str_copy(vm, source, static_cast<int64_t>(length)) : vk_none;
 }
 
 }  // namespace
@@ -170,9 +162,7 @@ void velkor_raise(velkor* vm, const char* message) {
   vm->raise_message = message;
 }
 
-void vk_install_sandbox_import(velkor* h) {
-  vk_vm* vm = h->vm;
-  vk_obj f = make_function(h, "import", sandbox_import, nullptr);
-  vk_pin keep(vm, f);
-  vk_set(vm, vm->builtins, vk_str_lit("import"), f);
+void vk_sandbox_sources(velkor* h) {
+  h->vm->host = h;
+  h->vm->module_source = module_source;
 }

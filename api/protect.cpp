@@ -8,9 +8,10 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/limits.h"
+#include "vm/call.h"
 #include "vm/module.h"
 #include "vm/world.h"
 
@@ -146,14 +147,9 @@ vk_obj vk_host_module(velkor* h, const char* name) {
       vk_host_fail(h, vk_phase::argument, "(velkor) TypeError: the module is not a dictionary");
     return g;
   }
-  vk_obj g = vk_dict_new(vm);
-  vk_pin keep_g(vm, g);
   vk_obj owned = name ? vk_str_copy(vm, key.text(), key.len()) : key;
   vk_pin keep(vm, owned);
-  vk_set(vm, g, vk_str_lit("__name__"), owned);
-  vk_set(vm, g, vk_str_lit("__dict__"), g);
-  _vk_dict_store(vm, vm->modules.dict(), owned, g);
-  return g;
+  return vk_module_new(vm, owned, vk_none);
 }
 
 namespace {
@@ -224,6 +220,3 @@ vk_obj vk_compile_module_of(vk_vm* vm, vk_obj modules) {
   return vk_get(vm, vk_get(vm, modules, vk_str_lit("py2bc")), vk_str_lit("compile_module"));
 }
 
-vk_obj vk_compile_file(vk_vm* vm, vk_obj text, vk_obj fname) {
-  return vk_call(vm, vk_compile_module_of(vm, vm->modules), vk_params_of(vm, 2, text, fname));
-}

@@ -6,21 +6,20 @@
 
 #include "runtime/function.h"
 #include "runtime/value.h"
+#include "vm/library.h"
 
 // The bytes a path takes on its way to the host, its terminating zero
 // included: the system's limit, so a path is refused only where the system
 // would refuse it.
 constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
 
-// The builtin names in registration order, each with its routine. Order
-// matters where a name repeats: the later row wins, so "exists" stays bound
-// to the file-status test. `import` and `exec` are defined with the modules
-// (vm/module.cpp), `module_image` with the module cache (vm/module_cache.cpp).
+// The builtin names in registration order, each with its routine; each name
+// once, in the order BUILTINS gives them.
 #define VK_BUILTINS(X)                    \
   X("run_command", vk_run_command)        \
   X("run", vk_run_builtin)                \
   X("open", vk_open)                      \
-  X("exists", vk_exists_readable)         \
+  X("exists", vk_exists)                  \
   X("sleep", vk_sleep)                    \
   X("input", vk_input)                    \
   X("print", vk_print)                    \
@@ -43,7 +42,6 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("abs", vk_abs)                        \
   X("int", vk_int)                        \
   X("exec", vk_exec_builtin)              \
-  X("exists", vk_exists)                  \
   X("mtime", vk_mtime)                    \
   X("number", vk_float)                   \
   X("round", vk_round)                    \
@@ -52,8 +50,7 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("getraw", vk_getraw)                  \
   X("setmeta", vk_setmeta)                \
   X("getmeta", vk_getmeta)                \
-  X("bool", vk_bool)                      \
-  X("module_image", vk_module_image)
+  X("bool", vk_bool)
 
 #define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
 VK_BUILTINS(VK_BUILTIN_PROTOTYPE)
@@ -70,15 +67,10 @@ vk_obj vk_str_split(vk_vm* vm);
 vk_obj vk_str_index(vk_vm* vm);
 vk_obj vk_str_strip(vk_vm* vm);
 vk_obj vk_str_replace(vk_vm* vm);
-// Their names, in the order a read of a string tries them.
-constexpr int32_t VK_STRING_METHODS = 5;
-extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];
+// Their names are runtime/string.h's vk_string_methods.
 
 // Classes and meta-dictionaries.
 vk_obj vk_object(vk_vm* vm);
-// A new object whose meta is klass: what object's "__new__" makes.
-vk_obj vk_instance(vk_vm* vm, vk_obj klass);
-vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_object_call(vk_vm* vm);
 
 // File object methods.

@@ -6,9 +6,8 @@
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/lookup.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 vk_obj vk_object(vk_vm* vm) {
   return vk_dict_new(vm).with_lo(VK_DICT_OBJECT);

@@ -10,12 +10,12 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 #include "vm/std_streams.h"
 
 vk_obj vk_print(vk_vm* vm) {

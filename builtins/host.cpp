@@ -18,13 +18,13 @@
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/read.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 #include "vm/std_streams.h"
 #include "vm/wait.h"
 
@@ -212,13 +212,6 @@ vk_obj vk_save(vk_vm* vm) {
   const bool written = write_all(vm, f.get(), data);
   if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
   return vk_none;
-}
-
-vk_obj vk_exists_readable(vk_vm* vm) {
-  char path[VK_PATH_BUFFER];
-  take_path(vm, vk_next_param(vm), path);
-  file_handle f(std::fopen(path, "r"));
-  return vk_num(f ? 1 : 0);
 }
 
 vk_obj vk_exists(vk_vm* vm) {

@@ -14,11 +14,12 @@
 #include "builtins/arguments.h"
 #include "builtins/modules.h"
 #include "runtime/function.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 
 namespace {
 

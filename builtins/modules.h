@@ -1,6 +1,8 @@
-// Native modules: a table of functions and one of constants per module,
-// which `import` makes into a module dictionary when no file of that name
-// is found. Each module's file registers its row beside its functions.
+// Where `import` finds modules: a module's files in the current folder
+// (builtins/module_cache.cpp), and native modules, a table of functions and
+// one of constants per module, which `import` makes into a module
+// dictionary when no file of that name is found. Each native module's file
+// registers its row beside its functions.
 #pragma once
 
 #include <span>
@@ -39,6 +41,11 @@ extern const vk_native_module vk_os_module;
 // it another table, for instance one that leaves `time` out.
 extern const std::span<const vk_native_module* const> vk_standard_modules;
 
+// The image of module `name` (a string) from the files of the current
+// folder: name.py compiled through the driver's compile_module, by way of
+// its cache name.vkc; or name.vkc read as it is when there is no name.py.
+// None when there is neither file.
+vk_obj vk_module_file_image(vk_vm* vm, vk_obj name);
 // Stores the functions and texts of the tables into the module d, named
 // `name` (os.path's functions into os.path); in a sandbox without each
 // function that reaches the host, named as "name.function".
@@ -50,10 +57,6 @@ void vk_fill_module(vk_vm* vm, vk_obj d, const char* name,
 // sandbox when the module reaches the host (vk_reaches_host), whose
 // functions that do are left out of any other module.
 vk_obj vk_native_import(vk_vm* vm, vk_obj name);
-// BUILTINS "import" once the compiler has started: a module made already,
-// else a script's own file through the driver's import, else a native
-// module, else the driver's error for a module that is nowhere.
-vk_obj vk_import_or_native(vk_vm* vm);
 
 // Frees the state's random generator (at shutdown).
 void vk_random_release(vk_vm* vm);

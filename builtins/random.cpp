@@ -16,11 +16,11 @@
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 
 constexpr int32_t VK_MT_WORDS = 624;
 

@@ -10,8 +10,8 @@
 
 bool vk_reaches_host(const char* name) {
   static const char* const names[] = {
-      "open",        "load", "save",  "exists", "mtime",        "system",
-      "run_command", "run",  "input", "sleep",  "module_image", "os", "time.sleep",
+      "open",        "load", "save",  "exists", "mtime", "system",
+      "run_command", "run",  "input", "sleep",  "os",    "time.sleep",
   };
   for (const char* n : names) {
     if (std::strcmp(n, name) == 0) return true;

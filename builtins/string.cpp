@@ -5,12 +5,12 @@
 #include "builtins/builtins.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 
 // Appends n bytes at src to the text being built at p.
 static void vk_put(char*& p, const char* src, int64_t n) {

@@ -9,6 +9,7 @@
 #include "builtins/arguments.h"
 #include "builtins/modules.h"
 #include "runtime/function.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "vm/call.h"
 #include "vm/wait.h"

@@ -1,7 +1,6 @@
 # The compiler driver: joins tokenize, parse and encode into one compile
-# function, gives scripts their import statement with a cache of module
-# images beside the sources, and compiles and runs the main script. Run as
-# a script itself, it compiles one file into an image file.
+# function, which import uses for the modules it finds, and runs the main
+# script. Run as a script itself, it compiles one file into an image file.
 import sys
 if "velkor" not in sys.version:
     from boot import *
@@ -33,40 +32,17 @@ def compile_module(s, py):
     return _compile(s, py)
 
 
-def _import(name):
-    if not istype(name, "string"):
-        raise "(import) TypeError: the module name must be a string"
-    if name in MODULES:
-        return MODULES[name]
-    code = module_image(name)
-    if code is None:
-        raise "(_import) IOError: no module named " + name + ": no file " + name + ".py or " + name + ".vkc"
-    g = {"__name__": name, "__code__": code}
-    g["__dict__"] = g
-    MODULES[name] = g
-    exec(code, g)
-    return g
-
-
 def _init():
     BUILTINS["compile"] = _compile
-    BUILTINS["import"] = _import
 
 
 def import_fname(fname, name):
     if not exists(fname):
         raise "(import_fname) IOError: no file named " + fname
-    g = {}
-    g["__name__"] = name
-    # the main script reaches its own dictionary like any module, so that
-    # from ... import works there too
-    g["__dict__"] = g
-    MODULES[name] = g
-    s = load(fname)
-    code = _compile(s, fname)
-    g["__code__"] = code
-    exec(code, g)
-    return g
+    # import with a path runs the file as module name, compiled with
+    # _compile; the main script reaches its own dictionary like any module,
+    # so that from ... import works there too
+    return BUILTINS["import"](name, fname)
 
 
 def velkor():

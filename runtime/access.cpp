@@ -7,16 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "builtins/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 namespace {
 

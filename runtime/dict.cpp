@@ -11,9 +11,9 @@
 #include "runtime/gc.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "runtime/value.h"
-#include "vm/state.h"
 
 inline vk_obj vk_dict_value(_vk_dict* part, int32_t kind) {
   return vk_heap_value(VK_DICT, part, static_cast<uint32_t>(kind));

@@ -7,7 +7,7 @@
 #include "runtime/access.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
-#include "vm/state.h"
+#include "runtime/state.h"
 
 vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
                     vk_obj globals) {

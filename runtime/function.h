@@ -33,6 +33,13 @@ vk_obj vk_fnc_bound(vk_vm* vm, vk_obj self, vk_native routine);
 vk_obj vk_fnc_rebind(vk_vm* vm, vk_obj f, vk_obj self);
 // Inserts a bound self at the front of params, then runs the routine.
 vk_obj _vk_call_native(vk_vm* vm, vk_obj f);
+// Calls callee (function, or a plain/object dictionary with "__new__" or
+// "__call__") with the argument list args (a list, or None for bytecode
+// functions that take nothing), as a native activation: a bytecode callee
+// runs in a run loop of its own. The machine makes the call (vm/call.cpp,
+// whose vm/frame.h has the protocol); the runtime's operations call the
+// hooks of scripts' objects through it.
+vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
 
 vk_obj vk_data_new(vk_vm* vm, int32_t subtype, void* ptr);
 

@@ -8,10 +8,9 @@
 #include "runtime/ahead.h"
 #include "runtime/dict.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
-#include "vm/translate.h"
 
 #ifdef VK_GC_CHECKS
 #include <cstdio>

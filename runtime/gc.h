@@ -50,8 +50,8 @@
 // test's teardown runs.
 #pragma once
 
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/state.h"
 
 // A full collection starts once the bytes allocated since the last one
 // reach what was live after it, but never before this many.
@@ -96,6 +96,15 @@ void vk_delete(vk_vm* vm, vk_gcobj* o);
 // Walks every registered part and checks the colour invariants; aborts
 // with a message on a violation. Only compiled with VK_GC_CHECKS.
 void vk_gc_check(vk_vm* vm);
+
+// What the collector asks of the machine's translated code
+// (vm/translate.cpp, which defines these). Drops the translated code made
+// from a string block being freed.
+void vk_forget_code(vk_vm* vm, _vk_string* block);
+// Marks the values the caches of translated code hold by value: a key
+// found equal once is recognised by its bits afterwards, so it must not be
+// freed and its storage reused while a cache holds it (collector roots).
+void vk_mark_code_caches(vk_vm* vm);
 
 // Keeps a value reachable while native code holds it across a callback into
 // scripts (which may run any number of collections).

@@ -8,10 +8,10 @@
 
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/ops.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 
 void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n) {
   if (n < 1) n = 1;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "runtime/function.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 void vk_hash_hooks(vk_vm* vm) {
   for (const vk_hook* hook : VK_HOOKS) {

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "runtime/dict.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/state.h"
 
 struct vk_hook {
   const char* name;

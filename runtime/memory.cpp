@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/call.h"
-#include "vm/state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -70,12 +70,7 @@ int64_t machine_bytes() {
 }
 
 void admit(vk_vm* vm, size_t n) {
-  if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) {
-    // Garbage may be what fills the heap: a full collection is due at the
-    // next registration (or host call).
-    vm->gc_threshold = 0;
-    raise_refusal(vm, VK_MEMORY_LIMIT_ERROR);
-  }
+  if (static_cast<int64_t>(n) > vm->memory_cap - vm->heap_bytes) vk_mem_refuse(vm);
 }
 
 // The platform gave nothing. Blocks outside any state (the state itself)
@@ -190,6 +185,13 @@ bool vk_mem_hold(vk_vm* vm, size_t n) {
 }
 
 void vk_mem_unhold(vk_vm* vm, size_t n) { vm->heap_bytes -= static_cast<int64_t>(n); }
+
+void vk_mem_refuse(vk_vm* vm) {
+  // Garbage may be what fills the heap: a full collection is due at the
+  // next registration (or host call).
+  vm->gc_threshold = 0;
+  raise_refusal(vm, VK_MEMORY_LIMIT_ERROR);
+}
 
 void* vk_mem_map(size_t n) {
   void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

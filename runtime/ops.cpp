@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
 
 namespace {
 

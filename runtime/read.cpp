@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/string.h"
-#include "vm/limits.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/value.h"
 
 // The bytes of f from where it stands to its end, a new registered string,
-// read and charged as work (vm/limits.h) in pieces.
+// read and charged as work (runtime/limits.h) in pieces.
 // *failed is set when a read fails (the bytes read until then are
 // returned). Past the memory cap it raises the MemoryError of vk_mem_alloc,
 // past the length of a string "(vk_str_alloc) RuntimeError: string too

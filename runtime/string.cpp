@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "runtime/gc.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
+#include "runtime/limits.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 
 void vk_str_too_long(vk_vm* vm) {
   vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");

@@ -1,6 +1,7 @@
 // String values: owned blocks, unowned spans, shared substrings, formatting.
 #pragma once
 
+#include "runtime/function.h"
 #include "runtime/value.h"
 
 class vk_work_meter;
@@ -97,3 +98,9 @@ inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
 // "(vk_cstr) TypeError: value too long" (len >= size) or
 // "(vk_cstr) ValueError: value holds a zero byte".
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size);
+
+// The string methods' names and routines, in the order a read of a string
+// tries them; the routines are the library's (builtins/string.cpp, which
+// defines the table).
+constexpr int32_t VK_STRING_METHODS = 5;
+extern const vk_named_routine vk_string_methods[VK_STRING_METHODS];

@@ -1,7 +1,7 @@
 // Argument checking by type tag.
 #include "runtime/value.h"
 
-#include "vm/call.h"
+#include "runtime/raise.h"
 
 vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v) {
   if (v.tag() != tag) vk_raise_msg(vm, "(vk_type) TypeError: unexpected type");

@@ -256,6 +256,9 @@ void vk_mem_unmap(void* p, size_t n);
 // add nothing to what paces the collector.
 bool vk_mem_hold(vk_vm* vm, size_t n);
 void vk_mem_unhold(vk_vm* vm, size_t n);
+// Raises the refusal of a request past the memory cap, for bytes that had
+// to be held and did not fit.
+[[noreturn]] void vk_mem_refuse(vk_vm* vm);
 // Whether v is the error of a refused allocation.
 bool vk_mem_refusal(const vk_obj& v);
 // Returns the state's pooled memory to the platform (at shutdown, once

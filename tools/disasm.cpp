@@ -20,10 +20,10 @@ struct file_closer {
 };
 
 void list_translated(vk_vm* vm, vk_obj code, const std::string& title) {
-  vk_proto* p = vk_proto_of(vm, code);
+  vk_proto* p = vk_proto_optimized(vm, code);
   std::printf("== %s\n", title.c_str());
   if (!p) {
-    std::printf("runs literally\n");
+    std::printf("not translated\n");
     return;
   }
   std::fputs(vk_proto_listing(p).c_str(), stdout);

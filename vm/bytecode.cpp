@@ -4,7 +4,7 @@ namespace {
 
 constexpr bool numbered_in_order() {
   int expected = 0;
-#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises) \
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises, top) \
   if ((number) != expected++) return false;
 #include "vm/opcodes.h"
 #undef VK_OPCODE

@@ -1,5 +1,6 @@
 // Opcode numbers, names and properties, and the layout of module images,
-// derived from the one opcode list in vm/opcodes.h.
+// derived from the one opcode list in vm/opcodes.h; the operations of
+// translated code, from vm/tops.h.
 #pragma once
 
 #include <bit>
@@ -10,7 +11,7 @@ static_assert(std::endian::native == std::endian::little, "images store numbers 
 
 // EOF collides with the stdio macro, so opcode enumerators carry a prefix.
 enum vk_opcode : uint8_t {
-#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises) VK_OP_##name = number,
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises, top) VK_OP_##name = number,
 #include "vm/opcodes.h"
 #undef VK_OPCODE
 };
@@ -23,9 +24,22 @@ enum vk_reg_effect : uint8_t { VK_REG_N, VK_REG_R, VK_REG_W, VK_REG_U, VK_REG_S,
 enum vk_raising : uint8_t { VK_QUIET, VK_RAISES };
 
 constexpr int VK_OPCODE_COUNT = 0
-#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises) +1
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises, top) +1
 #include "vm/opcodes.h"
 #undef VK_OPCODE
+    ;
+
+// The operations of translated code (vm/tops.h).
+enum vk_top : uint8_t {
+#define VK_TOP(name) VK_T_##name,
+#include "vm/tops.h"
+#undef VK_TOP
+};
+
+constexpr int VK_TOP_COUNT = 0
+#define VK_TOP(name) +1
+#include "vm/tops.h"
+#undef VK_TOP
     ;
 
 struct vk_opcode_info {
@@ -35,14 +49,15 @@ struct vk_opcode_info {
   vk_flow flow;
   vk_reg_effect regs[3];  // of a, b and c
   vk_raising raising;
+  vk_top top;  // the operation of the plain form
 };
 
 // Indexed by opcode number; the list in vm/opcodes.h is in number order
 // (checked in vm/bytecode.cpp).
 inline constexpr vk_opcode_info vk_opcodes[] = {
-#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises)        \
+#define VK_OPCODE(name, number, form, size, flow, ra, rb, rc, raises, top)           \
   {#name, VK_FORM_##form, VK_SIZE_##size, VK_FLOW_##flow, {VK_REG_##ra, VK_REG_##rb, VK_REG_##rc}, \
-   VK_##raises},
+   VK_##raises, VK_T_##top},
 #include "vm/opcodes.h"
 #undef VK_OPCODE
 };

@@ -1,21 +1,22 @@
-// Calls, raising, unwinding and the traceback.
+// Calls, unwinding and the traceback.
 #include "vm/call.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "builtins/builtins.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
-#include "vm/interp.h"
-#include "vm/limits.h"
-#include "vm/state.h"
+#include "vm/frame.h"
+#include "vm/library.h"
+#include "vm/run.h"
 #include "vm/translate.h"
 
 namespace {
@@ -38,88 +39,238 @@ void append_text(vk_vm* vm, std::string& out, vk_obj v) {
   out.append(t.text(), static_cast<size_t>(t.len()));
 }
 
-void write_report(vk_vm* vm) {
-  const std::string report = vk_report(vm);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-}
-
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
   if (args.tag() != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
 
-vk_obj call_function(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
-  const int32_t flags = callee.flags();
-  if (!(flags & VK_FNC_BYTECODE)) {
-    need_list(vm, args);
-    vk_obj result = _vk_call_native(vm, callee);
-    vk_gc_mark(vm, result);
-    return result;
+// The argument list of c: made from its registers (self first), which then
+// goes to params_reg, or c's own list with self inserted.
+vk_obj list_of(vk_vm* vm, const vk_call_args& c) {
+  if (c.argv) {
+    const vk_obj list = vk_fill_args(vm, c.argv, c.argc, c.has_self ? &c.self : nullptr);
+    if (c.params_reg) vk_store(*c.params_reg, list);
+    return list;
   }
-  vk_obj result = vk_none;
-  vk_enter(vm, callee, args, &result);
-  vk_run(vm, vm->depth);
-  return result;
+  vm->params = c.args;
+  need_list(vm, c.args);
+  if (c.has_self) _vk_list_insert_at(vm, c.args.list(), 0, c.self);
+  return c.args;
 }
 
-vk_obj call_value(vk_vm* vm, const vk_obj& callee, const vk_obj& args) {
-  vm->params = args;
-  if (callee.tag() == VK_FNC) return call_function(vm, callee, args);
-  if (callee.tag() == VK_DICT) {
-    vk_obj hook;
-    if (callee.kind() == VK_DICT_PLAIN && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook)) {
-      need_list(vm, args);
-      _vk_list_insert_at(vm, args.list(), 0, callee);
-      return vk_call(vm, hook, args);
+// A native routine: it runs in the caller's frame, with its arguments in
+// the caller's argument list. A call from the loop is a native activation.
+template <bool from_loop>
+void call_native(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn) {
+  if (from_loop) vk_native_room(vm);
+  list_of(vm, c);
+  if (from_loop) vm->call_depth++;
+  const vk_obj result = fn->native(vm);
+  if (from_loop) vm->call_depth--;
+  vk_store(*c.dest, result);
+}
+
+// The frame of bytecode function fn, running p, for c. When p's prologue
+// starts by taking parameters from the argument list, the arguments in
+// registers go straight to their registers and the rest stay in the list;
+// else the list is the frame's R[0]. made: the instance of a class call
+// (None for any other call).
+template <bool from_loop>
+vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, vk_proto* p,
+                          const vk_obj& made) {
+  vk_obj list = vm->param_lists[vm->depth];
+  const int32_t total = c.argc + (c.has_self ? 1 : 0);
+  vk_callframe* nf;
+  if (c.argv && p->fast_entry >= 0 && total >= p->nparams) {
+    vm->params = list;
+    nf = vk_push_frame(vm, fn->globals, fn->code, c.dest, p, p->fast_entry,
+                       VK_FRAME_PROLOGUE | vk_call_bits<from_loop>);
+    vk_obj* NR = nf->regs;
+    vk_store(NR[0], list);
+    const uint8_t* load_reg = p->load_reg;
+    const vk_obj* load_value = p->load_value;
+    for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[load_reg[i]], load_value[i]);
+    const uint8_t* param_reg = p->param_reg;
+    const int32_t nparams = p->nparams;
+    int32_t next = 0;
+    if (c.has_self && nparams > 0) {
+      vk_store(NR[param_reg[0]], c.self);
+      next = 1;
     }
-    if (callee.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, callee, VK_HOOK_CALL, &hook)) {
-      return vk_call(vm, hook, args);
+    const int32_t from_argv = nparams - next;
+    for (int32_t i = 0; i < from_argv; i++) vk_copy(NR[param_reg[next + i]], c.argv[i]);
+    _vk_list* l = list.list();
+    int32_t k = 0;
+    if (total > nparams) {
+      if (l->cap < total - nparams) _vk_list_grow(vm, l, total - nparams);
+      uint64_t heap = 0;
+      if (c.has_self && next == 0) {
+        l->items[k++] = c.self;
+        heap |= c.self.hi;
+      }
+      for (int32_t i = from_argv; i < c.argc; i++) {
+        l->items[k++] = c.argv[i];
+        heap |= c.argv[i].hi;
+      }
+      if (heap & VK_HEAP) l->refs = 1;
     }
+    l->len = k;
+    // The arguments are read: the image's PARAMS stored the list now.
+    if (c.params_reg) vk_store(*c.params_reg, list);
+  } else {
+    if (c.argv) {
+      list = list_of(vm, c);
+    } else {
+      vm->params = c.args;
+      if (c.has_self) need_list(vm, c.args);
+      list = c.args;
+    }
+    nf = vk_push_frame(vm, fn->globals, fn->code, c.dest, p, p->entry, vk_call_bits<from_loop>);
+    vk_store(nf->regs[0], list);
+    // After R[0] is set: the body sees self through the same list.
+    if (c.has_self && !c.argv) _vk_list_insert_at(vm, list.list(), 0, c.self);
   }
-  vk_params_of(vm, 1, callee);
-  vk_print(vm);
-  vk_raise_msg(vm, "(vk_call) TypeError: object is not callable");
+  if (made.hi) {
+    vk_store(nf->made, made);
+    nf->bits |= VK_FRAME_MADE;
+  }
+  return nf;
+}
+
+// The translated form a call of fn runs (vm/translate.h).
+vk_proto* proto_to_call(vk_vm* vm, _vk_fnc* fn) {
+  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  vk_proto* p = fn->proto;
+  if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
+  return p;
+}
+
+// A call from the loop of a class whose "__new__" is object's: the instance
+// is made here and its "__init__" runs as a call of its own, as if object's
+// "__new__" had made it and called the bound "__init__". False for any
+// other callee.
+bool construct(vk_vm* vm, vk_call_args& c, vk_callframe** frame) {
+  vk_obj hook;
+  const vk_obj& klass = c.callee;
+  if (!klass.is(VK_DICT) || klass.kind() != VK_DICT_PLAIN ||
+      !vk_lookup_hook(vm, klass, VK_HOOK_NEW, &hook) || !hook.is(VK_FNC) || hook.flags() != 0 ||
+      hook.fnc()->native != vk_object_new) {
+    return false;
+  }
+  // Only a local holds the instance until its frame does: the argument
+  // lists the frame's depth may need are made first (their registrations
+  // may collect).
+  if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
+  const vk_obj self = vk_instance(vm, klass);
+  vk_obj init;
+  bool waiting = false;
+  *frame = nullptr;
+  if (vk_hook_absent(vm, self, VK_HOOK_INIT) ||
+      !vk_lookup_inherited(vm, self, vk_hook_hash(vm, VK_HOOK_INIT),
+                           vk_str_span(VK_HOOK_INIT.name, VK_HOOK_INIT.len), &init, &waiting)) {
+    // No "__init__": the arguments are taken as object's "__new__" takes
+    // them (the class only), and the instance is the result.
+    c.has_self = false;
+    list_of(vm, c);
+    vk_store(*c.dest, self);
+    return true;
+  }
+  _vk_fnc* fn = init.is(VK_FNC) ? init.fnc() : nullptr;
+  if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING)) {
+    vk_proto* p = proto_to_call(vm, fn);
+    c.self = self;
+    c.has_self = true;
+    *frame = push_callee<true>(vm, c, fn, p, self);
+    return true;
+  }
+  // Anything else: object's "__new__" would call the bound "__init__".
+  vk_pin keep(vm, self);
+  const vk_obj bound = waiting ? vk_fnc_rebind(vm, init, self) : init;
+  c.has_self = false;
+  const vk_obj list = list_of(vm, c);
+  vm->call_depth += 2;
+  vk_call(vm, bound, list);
+  vm->call_depth -= 2;
+  vk_store(*c.dest, self);
+  return true;
 }
 
 }  // namespace
 
-void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest) {
-  const int32_t flags = callee.flags();
-  if (flags & VK_FNC_BOUND) need_list(vm, args);
-  _vk_fnc* fn = callee.fnc();
-  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
-  if (!fn->proto) fn->proto = vk_proto_to_run(vm, fn->code);
-  vk_frame_for(vm, fn->globals, fn->code, dest, fn->proto);
-  vm->frames[vm->depth].regs[0] = args;
-  // After R[0] is set: the body sees self through the same list.
-  if (flags & VK_FNC_BOUND) _vk_list_insert_at(vm, args.list(), 0, fn->self);
+template <bool from_loop>
+vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
+  if (c.callee.is(VK_FNC)) {
+    _vk_fnc* fn = c.callee.fnc();
+    const int32_t flags = c.callee.flags();
+    if ((flags & VK_FNC_BOUND) && !c.has_self) {
+      c.self = fn->self;
+      c.has_self = true;
+    }
+    if (!(flags & VK_FNC_BYTECODE)) {
+      call_native<from_loop>(vm, c, fn);
+      return nullptr;
+    }
+    return push_callee<from_loop>(vm, c, fn, proto_to_call(vm, fn), vk_none);
+  }
+  if constexpr (from_loop) {
+    // A call of the loop's takes the instance of a class its own way; other
+    // dictionaries and values that cannot be called are vk_call's, a native
+    // activation as the hooks they run are.
+    vk_callframe* frame;
+    if (c.argv && construct(vm, c, &frame)) return frame;
+    const vk_obj list = c.argv ? list_of(vm, c) : c.args;
+    const vk_obj result = vk_call(vm, c.callee, list);
+    vk_store(*c.dest, result);
+    return nullptr;
+  } else {
+    const vk_obj& callee = c.callee;
+    if (callee.is(VK_DICT)) {
+      vk_obj hook;
+      if (callee.kind() == VK_DICT_PLAIN && vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook)) {
+        need_list(vm, c.args);
+        _vk_list_insert_at(vm, c.args.list(), 0, callee);
+        vk_store(*c.dest, vk_call(vm, hook, c.args));
+        return nullptr;
+      }
+      if (callee.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, callee, VK_HOOK_CALL, &hook)) {
+        vk_store(*c.dest, vk_call(vm, hook, c.args));
+        return nullptr;
+      }
+    }
+    vk_params_of(vm, 1, callee);
+    vk_print(vm);
+    vk_raise_msg(vm, "(vk_call) TypeError: object is not callable");
+  }
+}
+
+template vk_callframe* vk_precall<true>(vk_vm* vm, vk_call_args& c);
+template vk_callframe* vk_precall<false>(vk_vm* vm, vk_call_args& c);
+
+void vk_frame_room(vk_vm* vm, const vk_obj* start) {
+  if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
+    vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
+  }
+  if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
+  if (vm->fuel < 0) vk_limits_due(vm);
 }
 
 vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args) {
-  if (vm->call_depth >= VK_MAX_CALL_DEPTH)
-    vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
+  vk_native_room(vm);
   vm->call_depth++;
-  vk_obj result = call_value(vm, callee, args);
+  vm->params = args;
+  vk_obj result = vk_none;
+  vk_call_args c;
+  c.callee = callee;
+  c.args = args;
+  c.dest = &result;
+  if (vk_precall<false>(vm, c)) vk_run(vm, vm->depth);
   // Only on a normal return: after a raise the run loop that resumes puts
   // call_depth back to what it was when that loop started.
   vm->call_depth--;
+  vk_gc_mark(vm, result);
   return result;
 }
-
-void vk_raise(vk_vm* vm, vk_obj value) {
-  // Raising None re-raises the previous error.
-  if (value.tag() != VK_NONE) vm->exc = value;
-  vk_gc_mark(vm, value);
-  if (vm->run_depth == 0 && vm->host_calls == 0) {
-    // Nothing can catch: report the error alone and stop.
-    write_report(vm);
-    std::exit(255);
-  }
-  throw vk_exception{};
-}
-
-void vk_raise_msg(vk_vm* vm, const char* message) { vk_raise(vm, vk_str_lit(message)); }
 
 void vk_unwind(vk_vm* vm, vk_exception& e) {
   e.unwound = true;
@@ -127,7 +278,7 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
   // stops at frame 1 at the latest.
   for (int32_t i = vm->depth; i > vm->host_floor && vm->stop == VK_STOP_NONE; i--) {
     vk_callframe& f = vm->frames[i];
-    if (!(f.proto ? f.thandler != nullptr : f.handler != nullptr)) continue;
+    if (!f.thandler) continue;
     // Resuming a handler is work that can repeat: a handler that raises
     // again loops without a backward jump.
     if (vk_spend(vm) && vk_stop_due(vm)) {
@@ -136,45 +287,15 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     }
     // A handler catches once: it is disarmed as it is taken.
     vm->depth = i;
-    if (f.proto) {
-      f.pc = f.thandler;
-      f.thandler = nullptr;
-      f.bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    } else {
-      f.ip = f.handler;
-      f.handler = nullptr;
-    }
+    f.pc = f.thandler;
+    f.thandler = nullptr;
     return;
   }
-  if (vm->host_calls > 0) {
-    e.unhandled = true;
-    e.report = vk_report(vm);
-    return;
-  }
-  write_report(vm);
-  std::exit(255);
+  e.unhandled = true;
+  e.report = vk_report(vm);
 }
 
-vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) {
-  if (f.proto) return vk_proto_line(vm, f.proto, f.pc);
-  // The last line marker before the frame's position, walking the frame's
-  // own instructions (a function body inside it counts as one instruction).
-  const vk_obj& code = f.code();
-  const auto* start = reinterpret_cast<const uint8_t*>(code.text());
-  const uint8_t* end = start + (code.len() & ~3);
-  const uint8_t* at = f.ip < end ? f.ip : end;
-  const uint8_t* pos = nullptr;
-  for (const uint8_t* p = start; p < at;) {
-    if (p[0] >= VK_OPCODE_COUNT) break;
-    if (p[0] == VK_OP_POS) pos = p;
-    const int32_t words =
-        vk_opcode_flow(p[0]) == VK_FLOW_BODY ? vk_word_sbc(p) : vk_word_size(p);
-    if (words <= 0 || words > (end - p) / 4) break;
-    p += 4 * words;
-  }
-  if (!pos) return {vk_str_lit(""), 0};
-  return {vk_pos_line(vm, code, pos - start), vk_word_ubc(pos)};
-}
+vk_line vk_frame_line(vk_vm* vm, const vk_callframe& f) { return vk_proto_line(vm, f.proto, f.pc); }
 
 vk_obj vk_pos_line(vk_vm* vm, const vk_obj& code, int64_t off) {
   const char* text = code.text();

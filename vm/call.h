@@ -1,36 +1,14 @@
-// Calls, raising, unwinding and tracebacks.
+// Calls, unwinding and tracebacks.
 #pragma once
 
 #include <string>
 
+#include "runtime/function.h"
+#include "runtime/raise.h"
 #include "runtime/value.h"
 
-// What vk_raise throws. The raised value is in vm->exc; `unwound` is set
-// once vk_unwind has chosen the handler frame, while the exception travels
-// on to the run loop that owns that frame. In a protected host call an
-// error that no frame above the host's can handle is `unhandled`: it
-// travels on to the host call with its report made while the frames that
-// raised it were still there.
-struct vk_exception {
-  bool unwound = false;
-  bool unhandled = false;
-  std::string report;
-};
-
-// Calls callee (function, or a plain/object dictionary with "__new__" or
-// "__call__") with the argument list args (a list, or None for bytecode
-// functions that take nothing).
-vk_obj vk_call(vk_vm* vm, vk_obj callee, vk_obj args);
-// Pushes the frame of callee, a bytecode function, for the argument list
-// args, its result going to dest; the run loop in progress runs it.
-void vk_enter(vk_vm* vm, const vk_obj& callee, const vk_obj& args, vk_obj* dest);
-// Raises value; never returns.
-[[noreturn]] void vk_raise(vk_vm* vm, vk_obj value);
-// Raises the unowned string over a static message.
-[[noreturn]] void vk_raise_msg(vk_vm* vm, const char* message);
 // Chooses the newest frame with a handler above the host floor and resumes
-// it there; with none, marks e unhandled inside a protected host call, else
-// prints the report and ends the process with status 255. Sets e.unwound.
+// it there; with none, marks e unhandled with its report. Sets e.unwound.
 void vk_unwind(vk_vm* vm, vk_exception& e);
 // What the command line prints for the error in vm->exc: the traceback of
 // the running frames, or inside no run loop the error alone.

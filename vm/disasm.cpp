@@ -65,18 +65,18 @@ void append_operands(std::string& out, const uint8_t* w, int32_t at) {
   }
 }
 
-// Bytes of text in the payload of the instruction at w (whose size fits).
+// The payload of the instruction at w (whose size fits), by its size rule.
 void append_payload(std::string& out, const uint8_t* w) {
-  switch (w[0]) {
-    case VK_OP_NUMBER:
+  switch (vk_opcodes[w[0]].size) {
+    case VK_SIZE_W3:
       out += " ";
       append_number(out, vk_word_number(w));
       break;
-    case VK_OP_STRING:
+    case VK_SIZE_WSTR:
       out += " ";
       append_quoted(out, w + 4, vk_word_ubc(w));
       break;
-    case VK_OP_POS: {
+    case VK_SIZE_WPOS: {
       // The line text without its zero padding.
       int32_t n = 4 * w[1];
       while (n > 0 && w[4 + n - 1] == 0) n--;

@@ -1,25 +1,25 @@
-// The dispatch loop of translated code. Calls from translated code to
-// bytecode functions push the callee's frame and go on in the same loop;
-// returns resume the caller there. Only native routines (and the hooks and
-// callbacks they run) use the native stack.
+// The dispatch loop, over the translated forms of the code blocks
+// (vm/translate.h). Calls from bytecode to bytecode functions push the
+// callee's frame and go on in the same loop; returns resume the caller
+// there. Only native routines (and the hooks and callbacks they run) use
+// the native stack.
 #include <cmath>
 #include <cstring>
 
-#include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
 #include "vm/exec.h"
 #include "vm/frame.h"
-#include "vm/interp.h"
-#include "vm/limits.h"
-#include "vm/state.h"
+#include "vm/library.h"
 #include "vm/translate.h"
 
 namespace {
@@ -198,129 +198,12 @@ inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
   kc->entry = e;
 }
 
-// The argument list of the caller's depth, refilled with [self] + values.
-inline vk_obj fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_obj* self) {
-  vk_obj list = vm->param_lists[vm->depth];
-  _vk_list* l = list.list();
-  const int32_t total = n + (self ? 1 : 0);
-  if (l->cap < total) _vk_list_grow(vm, l, total);
-  vk_obj* out = l->items;
-  uint64_t heap = 0;
-  if (self) {
-    *out++ = *self;
-    heap |= self->hi;
-  }
-  for (int32_t i = 0; i < n; i++) {
-    out[i] = values[i];
-    heap |= values[i].hi;
-  }
-  if (heap & VK_HEAP) l->refs = 1;
-  l->len = total;
-  vm->params = list;
-  return list;
-}
-
-// The flat call of a plain bytecode function whose translated prologue
-// takes exactly its arguments: self (when with_self) and the ones at argv.
-// Its frame goes on top of f (the running frame) with the arguments
-// straight in their registers, and the argument list of f's depth taken
-// empty; the list goes to params_reg unless that is null, and to the new
-// R[0] when the body reads it. Null when the frame or the registers run out
-// or a step finds the fuel spent (the general path then raises or looks at
-// the limits).
-template <bool with_self>
-[[gnu::always_inline]] inline vk_callframe* enter_exact(vk_vm* vm, vk_callframe* f,
-                                                       const _vk_fnc* fn, vk_proto* p,
-                                                       const vk_obj* self, const vk_obj* argv,
-                                                       vk_obj* dest, vk_obj* params_reg) {
-  // A call is a step of work (vm/limits.h): the general path looks at the
-  // limits when the fuel is spent.
-  if (vk_spend(vm)) return nullptr;
-  vk_obj* start = f->regs + f->nregs;
-  // Past the frames, or at a depth whose argument list is not made yet.
-  if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS ||
-      vm->depth + 1 >= vm->params_made) {
-    return nullptr;
-  }
-  const int32_t reach = static_cast<int32_t>(start - vm->regs) + 2 + 256;
-  if (reach > vm->reg_top) vm->reg_top = reach;
-  vk_copy(start[0], fn->globals);
-  vk_copy(start[1], fn->code);
-  vk_obj* NR = start + 2;
-  if (p->list_read || params_reg) {
-    const vk_obj list = vm->param_lists[vm->depth];
-    list.list()->len = 0;
-    if (p->list_read) vk_store(NR[0], list);
-    if (params_reg) vk_store(*params_reg, list);
-  }
-  for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[p->load_reg[i]], p->load_value[i]);
-  const uint8_t* param_reg = p->param_reg;
-  int32_t n = p->nparams;
-  if (with_self) {
-    vk_copy(NR[*param_reg++], *self);
-    n--;
-  }
-  for (int32_t i = 0; i < n; i++) vk_copy(NR[param_reg[i]], argv[i]);
-  vm->depth++;
-  vk_callframe* nf = f + 1;
-  nf->proto = p;
-  nf->thandler = nullptr;
-  nf->regs = NR;
-  nf->dest = dest;
-  nf->nregs = p->nregs;
-  nf->call_depth = vm->call_depth;
-  nf->bits = VK_FRAME_PROLOGUE | VK_FRAME_FLAT;
-  return nf;
-}
-
-// Sets the n slots of a window to None (all bits zero): a window of up
-// to 16 slots takes its stores straight, with no loop.
-inline void clear_window(vk_obj* window, int32_t n) {
-  const __m128i zero = _mm_setzero_si128();
-#define VK_CLEAR(k) \
-  case k:           \
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(window + (k) - 1), zero);
-  switch (n) {
-    VK_CLEAR(16) [[fallthrough]];
-    VK_CLEAR(15) [[fallthrough]];
-    VK_CLEAR(14) [[fallthrough]];
-    VK_CLEAR(13) [[fallthrough]];
-    VK_CLEAR(12) [[fallthrough]];
-    VK_CLEAR(11) [[fallthrough]];
-    VK_CLEAR(10) [[fallthrough]];
-    VK_CLEAR(9) [[fallthrough]];
-    VK_CLEAR(8) [[fallthrough]];
-    VK_CLEAR(7) [[fallthrough]];
-    VK_CLEAR(6) [[fallthrough]];
-    VK_CLEAR(5) [[fallthrough]];
-    VK_CLEAR(4) [[fallthrough]];
-    VK_CLEAR(3) [[fallthrough]];
-    VK_CLEAR(2) [[fallthrough]];
-    VK_CLEAR(1) break;
-    default: std::memset(static_cast<void*>(window), 0, sizeof(vk_obj) * static_cast<size_t>(n));
-  }
-#undef VK_CLEAR
-}
-
-// The translated code of a plain bytecode function that takes exactly n
-// positional arguments, when it has run before; else null.
-inline vk_proto* exact_proto(const vk_obj& fv, int32_t n) {
-  if (!fv.is(VK_FNC) || fv.flags() != VK_FNC_BYTECODE) return nullptr;
-  vk_proto* p = fv.fnc()->proto;
-  if (!p || p->exact_args != n) return nullptr;
-  return p;
-}
-
 // The item a store into a list with a number key in range replaces.
 inline vk_obj* stored_item(const vk_obj& self, const vk_obj& key) {
   if (!self.is(VK_LIST) || !key.is(VK_NUMBER)) return nullptr;
   _vk_list* list = self.list();
   const int32_t n = vk_to_i32(key.num());
   return n >= 0 && n < list->len ? &list->items[n] : nullptr;
-}
-
-void need_list(vk_vm* vm, const vk_obj& args) {
-  if (!args.is(VK_LIST)) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
 }
 
 // The range builtin's arguments, as vk_range takes them, when all are
@@ -359,6 +242,45 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
                 VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
 }
 
+inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
+  return callee.is(VK_FNC) && !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
+         callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH;
+}
+
+// CALLR at I, in frame f: when the call is one of range, with the arguments
+// the PARAMS before it made, that counts VK_WARM_ROUNDS items or more, and
+// the optimized form runs its loop as a count, the frame goes on in the
+// optimized form with what its CALLP would leave: the ITER to go on at.
+// Null otherwise (the call is made).
+[[gnu::noinline]] const vk_ins* range_switch(vk_vm* vm, vk_callframe* f, const vk_ins* I) {
+  vk_obj* R = f->regs;
+  const vk_obj list = vm->param_lists[vm->depth];
+  const vk_obj& args_reg = R[I->c];
+  if (!is_range(vm, R[I->b]) || !args_reg.is(VK_LIST) || args_reg.list() != list.list()) {
+    return nullptr;
+  }
+  int64_t first, by, count;
+  const _vk_list* args = list.list();
+  if (args->len < 1 || args->len > 3 || !range_count(args->items, args->len, &first, &by, &count) ||
+      count < VK_WARM_ROUNDS) {
+    return nullptr;
+  }
+  vk_proto* p = f->proto;
+  vk_proto* q = vk_proto_warm(vm, p);
+  const int32_t params = vk_proto_slot(p, I) - 1;
+  const vk_ins* call = vk_proto_at(q, params);
+  if (q == p || vk_proto_slot(q, call) != params || call->op != VK_T_CALLP ||
+      !(call->u.call.kind & VK_SITE_RANGE)) {
+    return nullptr;
+  }
+  vk_proto_move(f, q);
+  list.list()->len = 0;
+  vm->params = list;
+  vk_store(R[call->a], range_state(first, by, count));
+  vk_store_num(R[call->x], 0);
+  return call + call->t;
+}
+
 }  // namespace
 
 #ifdef VK_SWITCH_DISPATCH
@@ -378,7 +300,7 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
 #define RA R[I->a]
 #define RB R[I->b]
 #define RC R[I->c]
-// A jump back counts a step (vm/limits.h); a branch that may go either way
+// A jump back counts a step (runtime/limits.h); a branch that may go either way
 // counts one when it goes back.
 #define BACK(off)             \
   {                           \
@@ -393,14 +315,18 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     BACK(off);       \
   }                  \
   GOTO(off)
-// Goes on in the frame that an enter_exact call gave (null: it refused).
-#define GO_IN(p, entered)              \
-  if (vk_callframe* nf = (entered)) {  \
-    f->bits |= VK_FRAME_SUSPENDED;     \
-    f = nf;                            \
-    R = nf->regs;                      \
-    I = (p)->ins + (p)->fast_entry;    \
-    DISPATCH();                        \
+// Goes on after a call of the instruction at I, whose pc f holds, as the
+// protocol (vm/frame.h) made it: in the callee's frame, which the loop runs
+// on top and whose return resumes f after the call; or after the call.
+#define CALLED(made, frame)     \
+  switch (made) {               \
+    case VK_SLOW_CALL: break;   \
+    case VK_FRAME_PUSHED:       \
+      f = (frame);              \
+      R = f->regs;              \
+      I = f->pc;                \
+      DISPATCH();               \
+    case VK_NATIVE_RAN: NEXT(); \
   }
 // R[c] of a call site, which receives the argument list as the image's
 // PARAMS left it, unless nothing reads it there.
@@ -569,9 +495,13 @@ inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
     on_end;                                                                            \
   }
 
-void vk_exec(vk_vm* vm, int32_t base) {
+void vk_exec(vk_vm* vm) {
 #ifndef VK_SWITCH_DISPATCH
-  static const void* const dispatch_table[] = {
+  // The table is copied into the loop's own stack frame as it starts: a
+  // dispatch then reads it at a fixed place from the stack pointer, where a
+  // static table would take a register to hold its address, or an
+  // instruction at every dispatch to make it (position-independent code).
+  const void* const dispatch_table[] = {
 #define VK_TOP(name) &&L_##name,
 #include "vm/tops.h"
 #undef VK_TOP
@@ -583,36 +513,14 @@ void vk_exec(vk_vm* vm, int32_t base) {
   vk_obj* R;
   const vk_ins* I;
 
-  // A call's callee and arguments: from registers (argv, argc) or a list
-  // (args), with a self to put first when has_self.
-  vk_obj callee{}, self{}, args{};
-  const vk_obj* argv = nullptr;
-  int32_t argc = 0;
-  bool has_self = false;
-  // Where the call's result goes, and whether R[c] receives the argument
-  // list as the image's PARAMS would have stored it.
-  vk_obj* dest = nullptr;
-  bool writes_params = false;
+  // The result a frame ends with.
   vk_obj result{};
-  // A flat call of a bytecode function: its function part and code, and
-  // the instance a class call made.
-  _vk_fnc* push_fn = nullptr;
-  vk_proto* push_proto = nullptr;
-  vk_obj made{};
+  // The call being made, when its fast case (vm/frame.h) does not apply.
+  vk_call_args call;
 
-reload:
-  if (vm->depth < base) return;
   f = &vm->frames[vm->depth];
-  if (!f->proto) return;
   R = f->regs;
   I = f->pc;
-  if (f->bits & VK_FRAME_SUSPENDED) {
-    // Back from a call that ran elsewhere (a literal callee, a module body
-    // started by a native routine): on after the calling instruction.
-    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    vm->call_depth = f->call_depth;
-    ++I;
-  }
 
 #ifdef VK_SWITCH_DISPATCH
 dispatch:
@@ -780,6 +688,16 @@ dispatch:
     CASE(JUMP) { GOTO(I->t); }
 
     CASE(LOOP) { BACK(I->t); }
+
+    CASE(WARM) {
+      if (--f->proto->heat < 0) {
+        SAVEPC();
+        if (vk_spend(vm)) vk_limits_due(vm);
+        I = vk_proto_switch(vm, f, I + I->t);
+        DISPATCH();
+      }
+      BACK(I->t);
+    }
 
     CASE(GET) {
       const vk_obj& self = RB;
@@ -1074,31 +992,36 @@ dispatch:
 
     CASE(CALL) {
       SAVEPC();
-      callee = RB;
-      args = RC;
-      argv = nullptr;
-      argc = 0;
-      has_self = false;
-      dest = &RA;
-      writes_params = false;
+    call_list:
+      call.argv = nullptr;
+      call.args = RC;
+      call.params_reg = nullptr;
+    call_rb:
+      // R[a] = R[b](...)
+      call.callee = RB;
+      call.has_self = false;
+      call.dest = &RA;
       goto call;
+    }
+
+    CASE(CALLR) {
+      SAVEPC();
+      if (const vk_ins* to = range_switch(vm, f, I)) {
+        I = to;
+        DISPATCH();
+      }
+      goto call_list;
     }
 
     CASE(CALLP) {
       SAVEPC();
-      if (vk_proto* p = exact_proto(RB, I->u.call.n)) {
-        GO_IN(p, enter_exact<false>(vm, f, RB.fnc(), p, nullptr, &R[I->u.call.first], &RA,
-                                    PARAMS_REG));
-      }
-      callee = RB;
-      argv = &R[I->u.call.first];
-      argc = I->u.call.n;
-      has_self = false;
-      dest = &RA;
-      writes_params = true;
-      if ((I->u.call.kind & VK_SITE_RANGE) && callee.is(VK_FNC) &&
-          !(callee.flags() & (VK_FNC_BYTECODE | VK_FNC_BOUND)) &&
-          callee.fnc()->native == vk_range && vm->call_depth < VK_MAX_CALL_DEPTH) {
+      const vk_obj* argv = &R[I->u.call.first];
+      const int32_t argc = I->u.call.n;
+      vk_callframe* nf;
+      CALLED(vk_precall_fast(vm, f, RB, nullptr, argv, argc, &RA, PARAMS_REG,
+                             !(I->u.call.kind & VK_SITE_RANGE), &nf),
+             nf);
+      if ((I->u.call.kind & VK_SITE_RANGE) && is_range(vm, RB)) {
         int64_t first, by, count;
         if (range_count(argv, argc, &first, &by, &count)) {
           // What the call leaves: its argument list taken empty, and the
@@ -1113,269 +1036,57 @@ dispatch:
           GOTO(I->t);
         }
       }
-      goto call;
+      call.argv = argv;
+      call.argc = argc;
+      call.params_reg = PARAMS_REG;
+      goto call_rb;
     }
 
     CASE(CALLM) {
       SAVEPC();
-      callee = RB;
-      argv = &R[I->u.call.first];
-      argc = I->u.call.n;
-      has_self = (callee.hi & VK_PENDING) != 0;
-      if (has_self) {
-        callee.hi &= ~VK_PENDING;
+      call.callee = RB;
+      call.has_self = (call.callee.hi & VK_PENDING) != 0;
+      call.argv = &R[I->u.call.first];
+      call.argc = I->u.call.n;
+      if (call.has_self) {
+        call.callee.hi &= ~VK_PENDING;
         if (I->u.call.kind & VK_SITE_SELF_WAITS) {
-          self = callee;
-          callee = I[I->u.call.getm].u.key->method;
+          call.self = call.callee;
+          call.callee = I[I->u.call.getm].u.key->method;
         } else {
-          self = R[I->u.call.self];
-        }
-        if (vk_proto* p = exact_proto(callee, argc + 1)) {
-          GO_IN(p, enter_exact<true>(vm, f, callee.fnc(), p, &self, argv, &RA, PARAMS_REG));
+          call.self = R[I->u.call.self];
         }
       }
-      dest = &RA;
-      writes_params = true;
+      vk_callframe* nf;
+      CALLED(vk_precall_fast(vm, f, call.callee, call.has_self ? &call.self : nullptr, call.argv,
+                             call.argc, &RA, PARAMS_REG, true, &nf),
+             nf);
+      call.dest = &RA;
+      call.params_reg = PARAMS_REG;
       goto call;
-    }
-
-    CASE(INVALID) {
-      SAVEPC();
-      vk_raise_msg(vm, "(vk_step) RuntimeError: invalid instruction");
     }
 
 #ifdef VK_SWITCH_DISPATCH
   }
 #endif
 
-call:
-  // The callee, its arguments and where its result goes are set; f->pc is
-  // the calling instruction.
-  if (callee.is(VK_FNC)) {
-    _vk_fnc* fn = callee.fnc();
-    const int32_t flags = callee.flags();
-    if ((flags & VK_FNC_BOUND) && !has_self) {
-      self = fn->self;
-      has_self = true;
-    }
-    if (!(flags & VK_FNC_BYTECODE)) {
-      if (vm->call_depth >= VK_MAX_CALL_DEPTH) {
-        vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
-      }
-      // A native routine: its arguments in the caller's argument list.
-      vk_obj list;
-      if (argv) {
-        list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-      } else {
-        vm->params = args;
-        need_list(vm, args);
-        if (has_self) _vk_list_insert_at(vm, args.list(), 0, self);
-        list = args;
-      }
-      if (writes_params) vk_store(RC, list);
-      const int32_t depth = vm->depth;
-      vm->call_depth++;
-      result = fn->native(vm);
-      vm->call_depth--;
-      vk_store(*dest, result);
-      // A routine that started a module body leaves its frame on top: it
-      // runs now, and this frame goes on after the call once it has ended.
-      if (vm->depth != depth) {
-        f->bits |= VK_FRAME_SUSPENDED;
-        goto reload;
-      }
-      NEXT();
-    }
-    if (!fn->code.is(VK_STRING)) goto call_generic;
-    vk_proto* p = fn->proto;
-    if (!p) {
-      p = vk_proto_to_run(vm, fn->code);
-      fn->proto = p;
-    }
-    if (!p) {
-      // A callee that runs literally: its frame as vk_call makes it; the
-      // run loop runs it, and this frame goes on once it has ended.
-      vk_obj list;
-      if (argv) {
-        list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-        if (writes_params) vk_store(RC, list);
-      } else {
-        vm->params = args;
-        if (has_self) need_list(vm, args);
-        list = args;
-      }
-      vk_frame(vm, fn->globals, fn->code, dest);
-      vm->frames[vm->depth].regs[0] = list;
-      if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
-      f->bits |= VK_FRAME_SUSPENDED;
-      return;
-    }
-    push_fn = fn;
-    push_proto = p;
-    made = vk_none;
-    goto push;
-  }
-  goto call_generic;
-
-push : {
-  // A bytecode callee with translated code: its frame goes on top and the
-  // loop goes on in it. When its prologue starts by taking parameters from
-  // the argument list, they go straight to their registers and the rest
-  // stays in the list.
-  _vk_fnc* fn = push_fn;
-  vk_proto* p = push_proto;
-  vk_obj list = vm->param_lists[vm->depth];
-  const int32_t total = argc + (has_self ? 1 : 0);
-  vk_callframe* nf;
-  if (argv && p->fast_entry >= 0 && total >= p->nparams) {
-    vm->params = list;
-    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
-    vk_obj* NR = nf->regs;
-    vk_store(NR[0], list);
-    const uint8_t* load_reg = p->load_reg;
-    const vk_obj* load_value = p->load_value;
-    for (int32_t i = 0, n = p->nloads; i < n; i++) vk_copy(NR[load_reg[i]], load_value[i]);
-    const uint8_t* param_reg = p->param_reg;
-    const int32_t nparams = p->nparams;
-    int32_t next = 0;
-    if (has_self && nparams > 0) {
-      vk_store(NR[param_reg[0]], self);
-      next = 1;
-    }
-    const int32_t from_argv = nparams - next;
-    for (int32_t i = 0; i < from_argv; i++) vk_copy(NR[param_reg[next + i]], argv[i]);
-    _vk_list* l = list.list();
-    int32_t k = 0;
-    if (total > nparams) {
-      if (l->cap < total - nparams) _vk_list_grow(vm, l, total - nparams);
-      uint64_t heap = 0;
-      if (has_self && next == 0) {
-        l->items[k++] = self;
-        heap |= self.hi;
-      }
-      for (int32_t i = from_argv; i < argc; i++) {
-        l->items[k++] = argv[i];
-        heap |= argv[i].hi;
-      }
-      if (heap & VK_HEAP) l->refs = 1;
-    }
-    l->len = k;
-    // The arguments are read: the image's PARAMS stored the list now.
-    if (writes_params) vk_store(RC, list);
-    nf->bits = VK_FRAME_PROLOGUE;
-    I = p->ins + p->fast_entry;
-  } else {
-    if (argv) {
-      list = fill_args(vm, argv, argc, has_self ? &self : nullptr);
-      if (writes_params) vk_store(RC, list);
-    } else {
-      vm->params = args;
-      if (has_self) need_list(vm, args);
-      list = args;
-    }
-    nf = vk_push_frame(vm, fn->globals, fn->code, dest, p, p->nregs);
-    vk_store(nf->regs[0], list);
-    if (has_self && !argv) _vk_list_insert_at(vm, list.list(), 0, self);
-    I = p->ins + p->entry;
-  }
-  if (made.hi) {
-    vk_store(nf->made, made);
-    nf->bits |= VK_FRAME_MADE;
-  }
-  nf->bits |= VK_FRAME_FLAT;
-  f->bits |= VK_FRAME_SUSPENDED;
-  f = nf;
-  R = nf->regs;
-  DISPATCH();
-}
-
-call_generic : {
-  // A class whose "__new__" is object's: the instance is made here and its
-  // "__init__" runs as a flat call, as if object's "__new__" had made it and
-  // called the bound "__init__".
-  vk_obj hook;
-  if (argv && callee.is(VK_DICT) && callee.kind() == VK_DICT_PLAIN &&
-      vk_lookup_hook(vm, callee, VK_HOOK_NEW, &hook) &&
-      hook.is(VK_FNC) && hook.flags() == 0 && hook.fnc()->native == vk_object_new) {
-    self = vk_instance(vm, callee);
-    vk_obj init;
-    bool waiting = false;
-    if (vk_hook_absent(vm, self, VK_HOOK_INIT) ||
-        !vk_lookup_inherited(vm, self, vk_hook_hash(vm, VK_HOOK_INIT),
-                             vk_str_span(VK_HOOK_INIT.name, VK_HOOK_INIT.len), &init, &waiting)) {
-      // No "__init__": the arguments are taken as object's "__new__" takes
-      // them (the class only), and the instance is the result.
-      vk_obj list = fill_args(vm, argv, argc, nullptr);
-      if (writes_params) vk_store(RC, list);
-      vk_store(*dest, self);
-      NEXT();
-    }
-    _vk_fnc* fn = init.is(VK_FNC) ? init.fnc() : nullptr;
-    if (waiting && (init.flags() & VK_FNC_BYTECODE) && fn->code.is(VK_STRING)) {
-      vk_proto* p = fn->proto;
-      if (!p) {
-        p = vk_proto_to_run(vm, fn->code);
-        fn->proto = p;
-      }
-      if (p) {
-        has_self = true;
-        push_fn = fn;
-        push_proto = p;
-        made = self;
-        goto push;
-      }
-    }
-    // Anything else: object's "__new__" would call the bound "__init__".
-    // The pin ends with its block: a computed goto leaving its scope would
-    // skip its destructor.
-    const int32_t depth = vm->depth;
-    {
-      vk_pin keep(vm, self);
-      vk_obj bound = waiting ? vk_fnc_rebind(vm, init, self) : init;
-      vk_obj list = fill_args(vm, argv, argc, nullptr);
-      if (writes_params) vk_store(RC, list);
-      vm->call_depth += 2;
-      vk_call(vm, bound, list);
-      vm->call_depth -= 2;
-    }
-    vk_store(*dest, self);
-    if (vm->depth != depth) {
-      f->bits |= VK_FRAME_SUSPENDED;
-      goto reload;
-    }
-    NEXT();
-  }
-  // Dictionaries and values that cannot be called: vk_call does it all.
-  vk_obj list = argv ? fill_args(vm, argv, argc, has_self ? &self : nullptr) : args;
-  if (argv && writes_params) vk_store(RC, list);
-  const int32_t depth = vm->depth;
-  result = vk_call(vm, callee, list);
-  vk_store(*dest, result);
-  if (vm->depth != depth) {
-    f->bits |= VK_FRAME_SUSPENDED;
-    goto reload;
-  }
-  NEXT();
+call : {
+  // The call of the instruction at I, whose pc f holds (vm/frame.h).
+  vk_callframe* nf = vk_precall<true>(vm, call);
+  CALLED(nf ? VK_FRAME_PUSHED : VK_NATIVE_RAN, nf);
 }
 
 frame_return : {
   SAVEPC();
-  if (f->dest) {
-    if (f->bits & VK_FRAME_MADE) result = f->made;
-    *f->dest = result;
-    vk_gc_mark(vm, result);
-  }
-  clear_window(f->regs - 2, f->nregs + 2);
-  vm->depth--;
+  vk_pop_frame(vm, f, result);
   if (f->bits & VK_FRAME_FLAT) {
     // Back in the frame below, which called from this loop.
     f--;
-    f->bits &= static_cast<uint8_t>(~VK_FRAME_SUSPENDED);
-    vm->call_depth = f->call_depth;
     R = f->regs;
     I = f->pc + 1;
     DISPATCH();
   }
-  goto reload;
+  // The frame this loop started with has ended.
+  return;
 }
 }

@@ -1,10 +1,9 @@
-// The dispatch loop of translated code.
+// The dispatch loop, which runs every frame in its translated form.
 #pragma once
-
-#include <cstdint>
 
 struct vk_vm;
 
-// Runs translated frames until the frame at index base has ended or a
-// literal frame is on top.
-void vk_exec(vk_vm* vm, int32_t base);
+// Runs the top frame, and the frames its calls push, until a frame that no
+// call of this loop pushed ends: the frame the loop started in, or, entered
+// again at a handler, the one the run loop (vm/run.h) started with.
+void vk_exec(vk_vm* vm);

@@ -6,18 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "builtins/builtins.h"
-#include "builtins/modules.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/frame.h"
-#include "vm/limits.h"
+#include "vm/library.h"
 #include "vm/start.h"
-#include "vm/state.h"
 #include "vm/translate.h"
 #include "vm/wait.h"
 #include "vm/world.h"
@@ -52,6 +51,9 @@ vk_vm* vk_vm_new() {
   vm->regs = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * VK_REGISTERS));
   vm->frames = static_cast<vk_callframe*>(vk_mem_map(sizeof(vk_callframe) * (VK_MAX_DEPTH + 1)));
   vm->param_lists = static_cast<vk_obj*>(vk_mem_map(sizeof(vk_obj) * (VK_MAX_DEPTH + 1)));
+  // Frame 0 never runs: the first frame's window starts where its
+  // registers would end.
+  vm->frames[0].regs = vm->regs;
   for (int c = 0; c < 256; c++) {
     vm->vk_chars[c][0] = static_cast<char>(c);
     vm->vk_chars[c][1] = 0;
@@ -73,7 +75,7 @@ vk_vm* vk_vm_new() {
   vk_make_method_values(vm);
 
   vk_link_world(vm, vk_world{vm->builtins, vm->modules});
-  vm->native_modules = vk_standard_modules;
+  vk_library_open(vm);
   vk_gc_full(vm);
   return vm;
 }
@@ -89,9 +91,8 @@ void vk_deinit(vk_vm* vm) {
   vk_gc_full(vm);
   vk_gc_full(vm);
   shutdown_check(vm->gc_live, "parts live");
-  vk_close_streams(vm);
+  vk_library_close(vm);
   vk_wait_close(vm);
-  vk_random_release(vm);
   vk_forget_all_code(vm);
   vk_gc_close(vm);
   shutdown_check(vm->heap_bytes, "bytes held");

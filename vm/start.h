@@ -1,6 +1,6 @@
-// Start-up: the builtin names and `object`, ARGV, and the module images
-// loaded in order (the compiler's at start-up, hand-assembled ones in
-// tests).
+// Start-up: the module images loaded in order (the compiler's at start-up,
+// hand-assembled ones in tests). The builtins are the library's
+// (vm/library.h).
 #pragma once
 
 #include "runtime/value.h"
@@ -15,11 +15,7 @@ struct vk_image {
 extern const vk_image vk_compiler_images[];
 extern const int32_t vk_compiler_image_count;
 
-// A ready interpreter state: vk_vm_new, vk_register_builtins, vk_set_argv
-// and vk_load_compiler, in this order.
-vk_vm* vk_start(int argc, char** argv);
-void vk_register_builtins(vk_vm* vm);
-void vk_set_argv(vk_vm* vm, int argc, char** argv);
-// Loads each image into MODULES, its body running at once.
+// Loads each image into MODULES, its body running at once; the images are
+// not checked (the compiler's were, by the build).
 void vk_load_images(vk_vm* vm, const vk_image* images, int32_t count);
 void vk_load_compiler(vk_vm* vm);

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/limits.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 
 namespace {
 

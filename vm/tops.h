@@ -42,8 +42,8 @@ VK_TOP(DIV_RK)
 VK_TOP(DIV_KR)
 VK_TOP(MOD)
 VK_TOP(MOD_RK)
-VK_TOP(MOD_RKI)  // R[a] = R[b] % K, K a whole number from 1 to 2^31 - 1
 VK_TOP(MOD_KR)
+VK_TOP(MOD_RKI)  // R[a] = R[b] % K, K a whole number from 1 to 2^31 - 1
 VK_TOP(POW)
 VK_TOP(BITAND)
 VK_TOP(BITOR)
@@ -99,7 +99,10 @@ VK_TOP(JF)    // if not truth(R[a]) go to T, else NEXT (IF + JUMP)
 VK_TOP(JT)    // if truth(R[a]) go to T, else NEXT (IFN + JUMP)
 VK_TOP(NOT)   // R[a] = not truth(R[b])
 VK_TOP(JUMP)  // go to T (forward)
-VK_TOP(LOOP)  // count a step (vm/limits.h), go to T (a backward JUMP)
+VK_TOP(LOOP)  // count a step (runtime/limits.h), go to T (a backward JUMP)
+// LOOP of the plain form, which counts the rounds of its loops too: once
+// they are spent the frame goes on in the optimized form, at T.
+VK_TOP(WARM)
 
 VK_TOP(GET)     // R[a] = R[b][R[c]]
 VK_TOP(GETK)    // R[a] = R[b][K]
@@ -134,4 +137,10 @@ VK_TOP(CALLP)
 VK_TOP(GETM)
 // CALLP whose callee may be a method waiting for its self R[u].
 VK_TOP(CALLM)
-VK_TOP(INVALID)  // raise the invalid-instruction error
+// CALL of the plain form whose result drives the ITER two on, through the
+// NUMBER that zeroes its counter (a `for` loop's call of its sequence). A
+// call of the builtin range of VK_WARM_ROUNDS items or more, where the
+// optimized form runs that loop as a count, goes on in the optimized form
+// at that ITER, as the CALLP there would (the list is never made); else
+// as CALL.
+VK_TOP(CALLR)

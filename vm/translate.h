@@ -1,13 +1,15 @@
-// Translated code: each code block (a module image or a function body) is
-// translated once, when it first runs, into an array of instructions kept
-// beside the code string, never in it. An instruction may cover a run of
-// image instructions (a constant and the operation that uses it, a
-// comparison and its branch, an argument list and its call); the array
-// holds the instructions in image order without line markers, so each
-// one's next is the one after it, and jumps name instructions of the array.
-// A jump target always starts an instruction: no run covers one. Constants
-// are folded into operands, and line markers become a table read only for
-// tracebacks.
+// Translated code: each code block (a module image or a function body) runs
+// as an array of instructions kept beside the code string, never in it.
+// Code that runs for the first time gets the plain form: one instruction
+// for each image instruction but the line markers, made in one pass. Code
+// that runs again, or whose loops turn often, gets the optimized form, in
+// which an instruction may cover a run of image instructions (a constant
+// and the operation that uses it, a comparison and its branch, an argument
+// list and its call). Either form holds the instructions in image order
+// without line markers, so each one's next is the one after it, and jumps
+// name instructions of the array. A jump target always starts an
+// instruction: no run covers one. Constants are folded into operands, and
+// line markers become a table read only for tracebacks.
 //
 // What translated code leaves in registers, frames, lists and dictionaries
 // is what the image's instructions leave there, with two exceptions that no
@@ -20,21 +22,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/state.h"
 #include "runtime/value.h"
+#include "vm/bytecode.h"
 #include "vm/call.h"
-#include "vm/state.h"
-
-enum vk_top : uint8_t {
-#define VK_TOP(name) VK_T_##name,
-#include "vm/tops.h"
-#undef VK_TOP
-};
-
-constexpr int VK_TOP_COUNT = 0
-#define VK_TOP(name) +1
-#include "vm/tops.h"
-#undef VK_TOP
-    ;
 
 // Bits of vk_obj::hi that only translated code sets (see above).
 constexpr uint64_t VK_PENDING = 0x200;
@@ -81,9 +72,9 @@ struct vk_key_cache {
 };
 
 enum : uint8_t {
-  VK_SITE_RANGE = 1,       // CALLP: may run as a count for the ITER at T
-  VK_SITE_SELF_WAITS = 2,  // CALLM: the callee register holds the self
-  VK_SITE_LIST_UNSEEN = 4, // CALLP, CALLM: nothing reads the argument list in R[c]
+  VK_SITE_RANGE = 1,        // CALLP: may run as a count for the ITER at T
+  VK_SITE_SELF_WAITS = 2,   // CALLM: the callee register holds the self
+  VK_SITE_LIST_UNSEEN = 4,  // CALLP, CALLM: nothing reads the argument list in R[c]
 };
 
 struct vk_call_site {
@@ -126,10 +117,21 @@ struct vk_ins {
 };
 static_assert(sizeof(vk_ins) == 16);
 
+// Rounds a loop of the plain form turns before its frame goes on in the
+// optimized form.
+constexpr int32_t VK_WARM_ROUNDS = 1000;
+
 struct vk_proto {
   vk_ins* ins;  // n instructions
   int32_t n;
   vk_obj code;
+  // The plain form counts down the rounds of its loops in `heat`; when
+  // they are spent, or when the code runs again, the optimized form is
+  // made and kept in `better` (the plain form itself when the optimizer
+  // refused the code).
+  bool plain;
+  int32_t heat;
+  vk_proto* better;
   // The image instruction (its index among the code's instructions, a slot)
   // where each instruction starts.
   int32_t* slot_of;
@@ -163,19 +165,30 @@ struct vk_proto {
   int32_t ndivisors;
 };
 
-// The translated code of a code string, translating it now if need be; null
-// when it cannot be translated (the literal loop runs it then) or when this
-// build translates nothing.
-vk_proto* vk_proto_of(vk_vm* vm, vk_obj code);
-// The same for a run of the code about to start: null the first time code
-// without a loop runs (the literal loop runs it then).
+// The translated form a new frame of code runs: the plain form the first
+// time, the optimized one afterwards, made now if need be. Raises
+// "(vk_verify) RuntimeError: invalid module image" for code the translator
+// refuses (whatever the image checker refuses of one code region,
+// vm/verify.h), and the memory refusal when the plain form does not fit
+// under the memory cap.
 vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code);
-// Drops the translated code made from a string block being freed.
-void vk_forget_code(vk_vm* vm, _vk_string* block);
-// Marks the values the caches of translated code hold by value: a key
-// found equal once is recognised by its bits afterwards, so it must not be
-// freed and its storage reused while a cache holds it (collector roots).
-void vk_mark_code_caches(vk_vm* vm);
+// The optimized form of code (the plain one when the optimizer refuses
+// it), made now if need be: for tools and tests. Null as above.
+vk_proto* vk_proto_optimized(vk_vm* vm, vk_obj code);
+// The optimized form of the code whose plain form is p, made now if need be
+// (p itself when the optimizer refuses it); p when p is optimized.
+vk_proto* vk_proto_warm(vk_vm* vm, vk_proto* p);
+// The slot of instruction i of form p (in the plain form, its index), and
+// the first instruction of p at or after a slot.
+int32_t vk_proto_slot(const vk_proto* p, const vk_ins* i);
+const vk_ins* vk_proto_at(const vk_proto* p, int32_t slot);
+// Frame f, which runs a plain form, goes on in the optimized form q; its
+// armed handler moves there too.
+void vk_proto_move(vk_callframe* f, vk_proto* q);
+// The rounds of a loop in frame f, which runs a plain form, are spent at a
+// jump back to `to`: f goes on in the optimized form, at the instruction
+// returned.
+const vk_ins* vk_proto_switch(vk_vm* vm, vk_callframe* f, const vk_ins* to);
 // Drops every translated code (at shutdown).
 void vk_forget_all_code(vk_vm* vm);
 // The line of a translated frame (see vk_frame_line).
@@ -184,4 +197,3 @@ vk_line vk_proto_line(vk_vm* vm, const vk_proto* p, const vk_ins* pc);
 const char* vk_top_name(int op);
 // A listing of the translated form of a code block, for tools.
 std::string vk_proto_listing(const vk_proto* p);
-

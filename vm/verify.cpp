@@ -14,8 +14,8 @@
 
 #include <climits>
 
+#include "runtime/raise.h"
 #include "vm/bytecode.h"
-#include "vm/call.h"
 
 namespace {
 
@@ -56,12 +56,6 @@ struct region {
 };
 
 
-// The instructions after which execution never goes on to the next word.
-bool ends_flow(uint8_t op) {
-  const vk_flow flow = vk_opcode_flow(op);
-  return flow == VK_FLOW_END || flow == VK_FLOW_JUMP;
-}
-
 // Stores in t the position a jump or a handler arm at p leads to. SETJMP 0,
 // which disarms, names the SETJMP itself, always a start.
 bool target_of(const region& r, int32_t p, int32_t* t) {
@@ -70,26 +64,6 @@ bool target_of(const region& r, int32_t p, int32_t* t) {
   if (flow != VK_FLOW_JUMP && flow != VK_FLOW_ARM) return false;
   *t = p + vk_word_sbc(w);
   return true;
-}
-
-// What can be checked of the instruction at p from the region's bounds and
-// its register count.
-bool instruction_ok(const region& r, int32_t p, int32_t nregs) {
-  const uint8_t* w = r.word(p);
-  if (w[0] >= VK_OPCODE_COUNT) return false;
-  if (vk_top_register(w) >= nregs) return false;
-  // Only the first instruction sizes the frame.
-  if (w[0] == VK_OP_REGS && p != r.begin) return false;
-  const int32_t room = r.end - p;
-  const int32_t size = vk_extent(w);
-  const vk_flow flow = vk_opcode_flow(w[0]);
-  // A function body is at least one word.
-  if (flow == VK_FLOW_BODY && size < 2) return false;
-  // A skip passes exactly one word, and both ways go on inside.
-  if (flow == VK_FLOW_SKIP && (room <= 2 || vk_extent(r.word(p + 1)) != 1)) return false;
-  // Payloads and bodies end inside; only an instruction that never goes on
-  // to the next word may end at the region's end.
-  return size < room || (size == room && ends_flow(w[0]));
 }
 
 // A target ahead of p, checked once every start it may name is in the ring.
@@ -106,7 +80,7 @@ bool region_ok(const region& r, start_ring& starts) {
   int32_t ahead = r.begin;  // forward targets are checked here, REACH_FORWARD behind the head
   int32_t tail = r.begin;   // starts no target can reach back to any more are cleared here
   while (head < r.end) {
-    if (!instruction_ok(r, head, nregs)) return false;
+    if (!vk_instruction_ok(r.word(head), r.end - head, nregs, head == r.begin)) return false;
     starts.set(head);
     int32_t t;
     if (target_of(r, head, &t) && t <= head && !starts.test(t)) return false;

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/limits.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/limits.h"
 
 namespace {
 
@@ -104,7 +104,9 @@ bool vk_wait(vk_vm* vm, int fd, short events, const timespec* deadline) {
   }
 }
 
-void vk_wake(vk_vm* vm) {
+void vk_interrupt(vk_vm* vm) {
+  // The flag first: a wait that wakes looks at it.
+  std::atomic_ref<int32_t>(vm->interrupt).store(1);
   const int fd = wake_of(vm).load();
   if (fd < 0) return;
   const uint64_t one = 1;

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "vm/state.h"
+#include "runtime/state.h"
 
 // A point on the monotonic clock `seconds` from now; null when it lies
 // beyond what the clock can name (a wait for it never ends by time).
@@ -16,8 +16,9 @@ const timespec* vk_deadline_after(timespec& out, double seconds);
 // (null: none) passes. A pending interrupt raises its stop at once, before
 // and during the wait. True when fd is ready, false at the deadline.
 bool vk_wait(vk_vm* vm, int fd, short events, const timespec* deadline);
-// Wakes the state's wait, if one is under way. Safe from any thread and
-// from a signal handler.
-void vk_wake(vk_vm* vm);
+// Asks the running script, or else the next one, to stop (runtime/limits.h),
+// and wakes a wait under way. Safe from any thread and from a signal
+// handler.
+void vk_interrupt(vk_vm* vm);
 // Closes the wake descriptor (shutdown).
 void vk_wait_close(vk_vm* vm);

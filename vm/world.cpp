@@ -2,10 +2,11 @@
 
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "velkor.h"
+#include "vm/library.h"
 #include "vm/start.h"
-#include "vm/state.h"
 
 namespace {
 

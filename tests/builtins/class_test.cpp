@@ -12,10 +12,10 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 #include "vm/module.h"
 
 namespace {
@@ -324,9 +324,8 @@ TEST_F(CoreTest, MergeGrowsTheTargetAndRefusesNonDictionaries) {
   EXPECT_RAISES(call(vk_merge, {a}), kKeyError);
 }
 
-// The table is the list of builtin names row for row; the one name that
-// repeats is "exists", the open-for-reading test first and the file-status
-// test last; "number" is "float" under a second name.
+// The table is the list of builtin names row for row, each name once;
+// "number" is "float" under a second name.
 TEST(BuiltinTable, HoldsTheListInOrder) {
   const std::vector<std::pair<std::string, vk_native>> rows = {
 #define ROW(name, routine) {name, routine},
@@ -340,10 +339,8 @@ TEST(BuiltinTable, HoldsTheListInOrder) {
     EXPECT_EQ(vk_builtin_table[i].routine, rows[i].second) << "row " << i;
     routines[rows[i].first].push_back(rows[i].second);
   }
-  for (const auto& [name, bound] : routines) {
-    EXPECT_EQ(bound.size(), name == "exists" ? 2u : 1u) << name;
-  }
-  EXPECT_EQ(routines["exists"], (std::vector<vk_native>{vk_exists_readable, vk_exists}));
+  for (const auto& [name, bound] : routines) EXPECT_EQ(bound.size(), 1u) << name;
+  EXPECT_EQ(routines["exists"], std::vector<vk_native>{vk_exists});
   EXPECT_EQ(routines["number"], routines["float"]);
   EXPECT_EQ(routines["import"], std::vector<vk_native>{vk_import_builtin});
   EXPECT_EQ(routines["exec"], std::vector<vk_native>{vk_exec_builtin});

@@ -18,10 +18,10 @@
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/child.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 
 namespace {
 
@@ -151,10 +151,8 @@ TEST_F(HostTest, FileTestsAndTheirErrors) {
   EXPECT_RAISES(call(vk_load, {str(dir)}), "(vk_load) IOError: ?");
   EXPECT_EQ(call(vk_exists, {str(missing)}).num(), 0);
   EXPECT_EQ(call(vk_exists, {str("/")}).num(), 1);
-  EXPECT_EQ(call(vk_exists_readable, {str(missing)}).num(), 0);
   write_file(path("there"), "x");
   EXPECT_EQ(call(vk_exists, {str(path("there"))}).num(), 1);
-  EXPECT_EQ(call(vk_exists_readable, {str(path("there"))}).num(), 1);
   utimbuf times{1000000000, 1234567890};
   ASSERT_EQ(utime(path("there").c_str(), &times), 0);
   EXPECT_EQ(call(vk_mtime, {str(path("there"))}).num(), 1234567890);
@@ -172,7 +170,6 @@ TEST_F(HostTest, PathsUpToTheSystemLimit) {
   call(vk_save, {str(file), str("ok")});
   EXPECT_EQ(bytes(call(vk_load, {str(file)})), "ok");
   EXPECT_EQ(call(vk_exists, {str(file)}).num(), 1);
-  EXPECT_EQ(call(vk_exists_readable, {str(file)}).num(), 1);
   EXPECT_GT(call(vk_mtime, {str(file)}).num(), 0);
   vk_obj f = keep(open(file, "r"));
   EXPECT_EQ(bytes(method(f, "read", {})), "ok");
@@ -180,7 +177,7 @@ TEST_F(HostTest, PathsUpToTheSystemLimit) {
   EXPECT_EQ(call(vk_system, {str("true" + std::string(longest - 4, ' '))}).num(), 0);
 
   const std::string too_long = file + "f";
-  for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_exists_readable}) {
+  for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system}) {
     EXPECT_RAISES(call(routine, {str(too_long)}), "(vk_cstr) TypeError: value too long");
   }
   EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "(vk_cstr) TypeError: value too long");

@@ -12,17 +12,22 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
+#include "support/image_asm.h"
 #include "support/module_fixture.h"
-#include "vm/call.h"
 
 namespace {
 
-// The driver's import, as far as these tests need it: the name it was asked
-// for, in a list.
-vk_obj driver_import(vk_vm* vm) {
-  vk_obj name = vk_next_param(vm);
-  return vk_list_from(vm, 1, &name);
+// x = 42
+std::string define_x() {
+  return ImageAsm().op(VK_OP_REGS, 2).string(0, "x").number(1, 42).op(VK_OP_GSET, 0, 1).op(VK_OP_EOF).bytes();
+}
+
+// The driver's compile, as far as these tests need it: every source is x = 42.
+vk_obj driver_compile(vk_vm* vm) {
+  const std::string image = define_x();
+  return vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size()));
 }
 
 class NativeImportTest : public ModuleTest {
@@ -30,7 +35,7 @@ class NativeImportTest : public ModuleTest {
   void SetUp() override {
     ModuleTest::SetUp();
     vk_obj driver = keep(vk_dict_new(vm));
-    vk_set(vm, driver, vk_str_lit("_import"), vk_fnc_native(vm, driver_import));
+    vk_set(vm, driver, vk_str_lit("compile_module"), vk_fnc_native(vm, driver_compile));
     vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
     char tmpl[] = "/tmp/vk-modules-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -44,12 +49,13 @@ class NativeImportTest : public ModuleTest {
     ModuleTest::TearDown();
   }
 
-  vk_obj import(vk_obj name) { return call(vk_import_or_native, {name}); }
+  vk_obj import(vk_obj name) { return call(vk_import_builtin, {name}); }
   bool in_modules(const char* name) { return vk_has(vm, vm->modules, vk_str_lit(name)).num() != 0; }
-  // What the driver was asked for, or "" when the result is not its answer.
-  std::string asked(vk_obj result) {
-    if (!result.is(VK_LIST) || result.list()->len != 1) return "";
-    return text(result.list()->items[0]);
+  // Whether module m came from a file, which defines x.
+  bool from_file(vk_obj m) { return m.is(VK_DICT) && vk_get(vm, m, vk_str_lit("x")).num() == 42; }
+  static std::string missing(const std::string& name) {
+    return "(_import) IOError: no module named " + name + ": no file " + name + ".py or " + name +
+           ".vkc";
   }
 
   std::string dir;
@@ -82,24 +88,23 @@ TEST_F(NativeImportTest, ModulesAreMadeOnTheirFirstImportOnly) {
   EXPECT_EQ(vk_cmp(vm, import(s("math")), m), 0);
 }
 
-TEST_F(NativeImportTest, AScriptsOwnFilesAndOtherNamesGoToTheDriver) {
-  std::ofstream("random.py") << "x = 1\n";
-  std::ofstream("time.vkc") << "";
-  EXPECT_EQ(asked(import(s("random"))), "random");
-  EXPECT_EQ(asked(import(s("time"))), "time");
-  EXPECT_EQ(asked(import(s("nosuch"))), "nosuch");
-  EXPECT_EQ(asked(import(vk_num(5))), "5");
-  EXPECT_FALSE(in_modules("random"));
-  EXPECT_FALSE(in_modules("time"));
+TEST_F(NativeImportTest, AScriptsOwnFilesComeFirst) {
+  std::ofstream("random.py") << "x = 42\n";
+  std::ofstream("time.vkc", std::ios::binary) << define_x();
+  EXPECT_TRUE(from_file(import(s("random"))));
+  EXPECT_TRUE(from_file(import(s("time"))));
+  EXPECT_RAISES(import(s("nosuch")), missing("nosuch"));
+  EXPECT_RAISES(import(vk_num(5)), "(import) TypeError: the module name must be a string");
+  EXPECT_FALSE(in_modules("nosuch"));
 }
 
 TEST_F(NativeImportTest, AHostCanLeaveModulesOut) {
   vm->native_modules = {};
-  EXPECT_EQ(asked(import(s("math"))), "math");
+  EXPECT_RAISES(import(s("math")), missing("math"));
   EXPECT_EQ(vk_native_import(vm, vk_str_lit("math")).tag(), VK_NONE);
   static const vk_native_module* const without_time[] = {&vk_math_module, &vk_random_module};
   vm->native_modules = without_time;
-  EXPECT_EQ(asked(import(s("time"))), "time");
+  EXPECT_RAISES(import(s("time")), missing("time"));
   EXPECT_EQ(import(s("math")).tag(), VK_DICT);
   EXPECT_EQ(import(s("random")).tag(), VK_DICT);
 }

@@ -11,10 +11,11 @@
 #include "builtins/modules.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/module_fixture.h"
-#include "vm/call.h"
 #include "vm/lifecycle.h"
 #include "vm/start.h"
 

@@ -9,9 +9,9 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 
 namespace {
 

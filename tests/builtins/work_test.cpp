@@ -15,12 +15,12 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
-#include "vm/limits.h"
 
 namespace {
 

@@ -82,9 +82,10 @@ TEST_F(CapTest, AStatePastItsCapCanLetGo) {
   EXPECT_EQ(eval("y"), "3");
 }
 
-// A function with a loop is translated when first called; its translated
-// form counts in the heap. Where the cap leaves no room for it, the
-// function runs untranslated, to the same result.
+// A function is translated when first called; its translated form counts
+// in the heap. Where the cap leaves no room for it, the call fails with the
+// refusal, as any allocation past the cap does, and the state goes on: the
+// same call works once the cap is raised.
 TEST_F(CapTest, TranslatedCodeCountsInTheHeap) {
   std::string source = "def f():\n    t = 0\n    for i in range(10):\n";
   for (int k = 0; k < 300; k++) source += "        t = t + i * " + std::to_string(k) + "\n";
@@ -94,23 +95,22 @@ TEST_F(CapTest, TranslatedCodeCountsInTheHeap) {
     for (int k = 0; k < 300; k++) expected += i * k;
   }
   ASSERT_EQ(run(source), VELKOR_OK) << error();
-  [[maybe_unused]] const size_t before = velkor_memory_used(vm);
+  const size_t before = velkor_memory_used(vm);
   double r = 0;
   ASSERT_EQ(call_f(&r), VELKOR_OK) << error();
   EXPECT_EQ(r, expected);
-#ifndef VK_LITERAL_ONLY
-  // 300 statements of a few instructions, at 20 bytes an instruction.
-  EXPECT_GT(velkor_memory_used(vm) - before, size_t{300 * 2 * 20});
-#endif
+  // 300 statements of a few instructions, at 16 bytes an instruction.
+  EXPECT_GT(velkor_memory_used(vm) - before, size_t{300 * 3 * 16});
 
   velkor_free(vm);
   vm = velkor_new(&options);
   ASSERT_EQ(run(source), VELKOR_OK) << error();
-  const size_t cap = velkor_memory_used(vm) + 4096;
-  velkor_set_memory_limit(vm, cap);
+  velkor_set_memory_limit(vm, velkor_memory_used(vm) + 4096);
+  EXPECT_EQ(call_f(&r), VELKOR_ERROR_MEMORY);
+  EXPECT_EQ(error(), kCapReached);
+  velkor_set_memory_limit(vm, 0);
   ASSERT_EQ(call_f(&r), VELKOR_OK) << error();
   EXPECT_EQ(r, expected);
-  EXPECT_LE(velkor_memory_used(vm), cap);
 }
 
 }  // namespace

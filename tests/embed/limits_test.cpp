@@ -167,7 +167,7 @@ TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
       {"loop that catches every error",
        "while 1:\n    try:\n        while 1:\n            pass\n    except:\n        pass\n",
        "File \"t.py\", line 4, in ?"},
-      // The literal loop makes the list first, which is charged too (a step
+      // The plain form makes the list first, which is charged too (a step
       // for every 16 items): 62500 of the steps, and the loop runs out of
       // the rest.
       {"long range", "for i in range(1000000):\n    pass\n", "File \"t.py\", line 2, in ?"},

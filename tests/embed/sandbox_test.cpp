@@ -82,11 +82,12 @@ TEST_F(SandboxTest, ImportFailures) {
   EXPECT_EQ(eval("'nosuch' in MODULES"), "0");
 }
 
-// The driver's own import reads files: in a sandbox it is never reached,
-// and calling it finds none of the builtins it needs.
+// In a sandbox import reads no file: a path given to it is not looked at,
+// and the driver's main-script import finds none of the builtins it needs.
 TEST_F(SandboxTest, TheFileImportIsOutOfReach) {
-  EXPECT_EQ(run("MODULES['py2bc']['_import']('nosuch')\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: module_image");
+  EXPECT_EQ(run("BUILTINS['import']('nosuch', 't.py')\n"), VELKOR_ERROR_RUNTIME);
+  EXPECT_EQ(error(), "(_import) IOError: no module named nosuch");
+  EXPECT_EQ(sources.asked["nosuch"], 1);
   EXPECT_EQ(run("MODULES['py2bc']['import_fname']('t.py', 'm')\n"), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
 }

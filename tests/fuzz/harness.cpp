@@ -6,18 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/access.h"
-#include "runtime/dict.h"
-#include "runtime/list.h"
-#include "runtime/ops.h"
-#include "runtime/string.h"
-#include "vm/call.h"
-#include "vm/lifecycle.h"
-#include "vm/module.h"
-#include "vm/start.h"
-#include "vm/state.h"
-#include "vm/verify.h"
 #include "velkor.h"
+#include "vm/verify.h"
 
 namespace {
 
@@ -25,35 +15,6 @@ namespace {
 // stop are stopped by the interpreter itself, as a host would stop them.
 constexpr uint64_t STEP_BUDGET = 200000;
 constexpr size_t HEAP_CAP = size_t{64} << 20;
-
-char exe_word[] = "velkor";
-char script_word[] = "fuzz.py";
-char* argv_words[] = {exe_word, script_word, nullptr};
-
-// The velkor side: calls f(*args) in a frame whose handler catches every
-// error, so nothing a script does reaches the unhandled-error exit.
-constexpr const char* HARNESS_SOURCE =
-    "def protect(f, args):\n"
-    "    try:\n"
-    "        return [f(*args)]\n"
-    "    except:\n"
-    "        return None\n";
-
-std::string bytes_of(vk_obj s) { return std::string(s.text(), static_cast<size_t>(s.len())); }
-
-fuzz_vm& compiler() {
-  static fuzz_vm* f = new fuzz_vm;
-  return *f;
-}
-
-// A call from outside every run loop leaves nothing behind: no frame, no
-// run loop, no nested call and no pin but the harness's own.
-void expect_settled(vk_vm* vm) {
-  if (vm->depth == 0 && vm->run_depth == 0 && vm->call_depth == 0 && vm->pins.list()->len == 1) return;
-  std::fprintf(stderr, "fuzz: state left behind: depth %d, run loops %d, calls %d, pins %d\n", vm->depth,
-               vm->run_depth, vm->call_depth, vm->pins.list()->len);
-  std::abort();
-}
 
 // Script output would drown the fuzzer's own report on standard error.
 void silence_stdout() {
@@ -64,48 +25,41 @@ void silence_stdout() {
   (void)done;
 }
 
+// The compiling interpreter, as the command line makes one for a script.
+velkor* compiler() {
+  static velkor* vm = [] {
+    silence_stdout();
+    const char* argv[] = {"fuzz.py"};
+    velkor_options options{};
+    options.argc = 1;
+    options.argv = argv;
+    velkor* made = velkor_new(&options);
+    if (!made) std::abort();
+    return made;
+  }();
+  return vm;
+}
+
 }  // namespace
 
-fuzz_vm::fuzz_vm() {
-  silence_stdout();
-  vm_ = vk_start(2, argv_words);
-  harness_ = vk_dict_new(vm_);
-  keep_.emplace(vm_, harness_);
-  vk_exec_code(vm_, vk_compile_text(vm_, vk_str_lit(HARNESS_SOURCE), vk_str_lit("fuzz.py")), harness_);
-}
-
-fuzz_vm::~fuzz_vm() {
-  keep_.reset();
-  vk_deinit(vm_);
-}
-
-vk_obj fuzz_vm::bytes(const void* data, size_t size) {
-  return vk_str_copy(vm_, static_cast<const char*>(data), static_cast<int64_t>(size));
-}
-
-bool fuzz_vm::call(const char* name, std::initializer_list<vk_obj> args, vk_obj* result) {
-  vk_obj arg_list = vk_list_from(vm_, static_cast<int32_t>(args.size()), args.begin());
-  vk_obj f = vk_get(vm_, vm_->builtins, vk_str_lit(name));
-  vk_obj protect = vk_get(vm_, harness_, vk_str_lit("protect"));
-  vk_obj got = vk_call(vm_, protect, vk_params_of(vm_, 2, f, arg_list));
-  expect_settled(vm_);
-  vk_set(vm_, harness_, vk_str_lit("result"), got);
-  if (got.tag() != VK_LIST) return false;
-  *result = _vk_list_at(vm_, got.list(), 0);
-  return true;
-}
-
-std::string fuzz_vm::error() const { return bytes_of(vk_text(vm_, vm_->exc)); }
-
 bool fuzz_compile(const std::string& source, const std::string& fname, std::string* out) {
-  fuzz_vm& c = compiler();
-  vk_obj image;
-  if (!c.call("compile", {c.bytes(source), c.bytes(fname)}, &image)) {
-    *out = c.error();
+  velkor* vm = compiler();
+  velkor_value* args[] = {velkor_string(vm, source.data(), source.size()),
+                          velkor_string(vm, fname.data(), fname.size())};
+  velkor_value* image = nullptr;
+  const velkor_status status = velkor_call_global(vm, "BUILTINS", "compile", 2, args, &image);
+  for (velkor_value* arg : args) velkor_release(vm, arg);
+  if (status != VELKOR_OK) {
+    size_t length = 0;
+    const char* error = velkor_error(vm, &length);
+    *out = std::string(error, length);
     return false;
   }
   // Anything but a string is refused by the image check like a bad image.
-  *out = image.tag() == VK_STRING ? bytes_of(image) : std::string();
+  size_t length = 0;
+  const char* bytes = velkor_to_string(image, &length);
+  *out = bytes ? std::string(bytes, length) : std::string();
+  velkor_release(vm, image);
   return true;
 }
 

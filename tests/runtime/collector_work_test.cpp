@@ -10,11 +10,11 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
-#include "vm/interp.h"
-#include "vm/state.h"
+#include "vm/run.h"
 
 namespace {
 
@@ -24,10 +24,9 @@ class CollectorWorkTest : public VmTest {
     VmTest::SetUp();
     released = 0;
   }
-  // Pushes a frame over an empty body with n registers, as REGS would set.
+  // Pushes a frame over a body that only ends, with n registers.
   vk_callframe& push(int32_t n) {
-    vk_obj code = vk_str_lit("");
-    vk_frame(vm, vk_none, code, nullptr);
+    vk_frame(vm, vk_none, ending_code(), nullptr);
     vm->frames[vm->depth].nregs = n;
     return vm->frames[vm->depth];
   }

@@ -9,12 +9,12 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/string.h"
 #include "support/tracked.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
-#include "vm/interp.h"
 #include "vm/lifecycle.h"
+#include "vm/run.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(GcTest, RegisterValueDroppedBeforeMarkingStartsIsFreedAtTheNextCollection
   // the last one ends: a value they held then and dropped before the start
   // does not outlive a second cycle (a function that makes a big table per
   // call would otherwise keep two dead ones).
-  vk_frame(vm, vk_none, vk_str_lit(""), nullptr);
+  vk_frame(vm, vk_none, ending_code(), nullptr);
   vk_obj* R = vm->frames[vm->depth].regs;
   R[3] = tracked(vm);
   vk_gc_full(vm);
@@ -115,7 +115,7 @@ TEST_F(GcTest, StoreIntoAScannedListSurvivesTheSweep) {
 
 TEST_F(GcTest, ValuesOnlyInRegistersOrArgumentListsSurvive) {
   // Neither is barriered: both are marked again when a cycle ends.
-  vk_frame(vm, vk_none, vk_str_lit(""), nullptr);
+  vk_frame(vm, vk_none, ending_code(), nullptr);
   vk_obj* R = vm->frames[vm->depth].regs;
   vk_gc_full(vm);
   drain();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "support/vm_fixture.h"
-#include "vm/limits.h"
 
 namespace {
 

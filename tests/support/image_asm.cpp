@@ -5,9 +5,10 @@
 
 #include "runtime/dict.h"
 #include "runtime/gc.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
-#include "vm/interp.h"
-#include "vm/state.h"
+#include "vm/run.h"
+#include "vm/translate.h"
 
 void ImageAsm::word(int opcode, int a, int b, int c) {
   for (int v : {opcode, a, b, c}) {
@@ -92,11 +93,23 @@ std::string ImageAsm::bytes() const {
   return out;
 }
 
-vk_obj run_image(vk_vm* vm, const std::string& image, vk_obj globals) {
+namespace {
+
+// Makes the optimized form of code and of every function body in it.
+void optimize_all(vk_vm* vm, vk_obj code) {
+  const vk_proto* p = vk_proto_optimized(vm, code);
+  if (!p) return;
+  for (int32_t i = 0; i < p->nbodies; i++) optimize_all(vm, p->bodies[i].code);
+}
+
+}  // namespace
+
+vk_obj run_image(vk_vm* vm, const std::string& image, vk_obj globals, vk_form form) {
   vk_obj code = vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size()));
   // Once pushed, the frame's hidden slots keep code and globals alive; until
   // then a registration could end a cycle.
   vk_pin keep_code(vm, code);
+  if (form == vk_form::optimized) optimize_all(vm, code);
   if (globals.tag() == VK_NONE) globals = vk_dict_new(vm);
   vk_obj result = vk_none;
   vk_frame(vm, globals, code, &result);

@@ -46,8 +46,14 @@ class ImageAsm {
   std::vector<Fixup> fixups_;
 };
 
+// The translated form (vm/translate.h) the code blocks of an image run in:
+// each block the plain form on its first run, or every block the
+// optimized form from the start.
+enum class vk_form { plain, optimized };
+
 // Runs image (copied into a registered string) as a module body with globals
 // (a new plain dictionary when None), as `exec` does, and returns the
 // module-level RETURN value or None. The result is held only by the caller:
 // pin it (vk_pin) before allocating much more.
-vk_obj run_image(vk_vm* vm, const std::string& image, vk_obj globals = vk_none);
+vk_obj run_image(vk_vm* vm, const std::string& image, vk_obj globals = vk_none,
+                 vk_form form = vk_form::plain);

@@ -4,9 +4,9 @@
 
 #include "builtins/modules.h"
 #include "runtime/access.h"
+#include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/string.h"
-#include "vm/call.h"
 
 void ModuleTest::SetUp() {
   VmTest::SetUp();

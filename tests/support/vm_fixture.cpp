@@ -5,6 +5,7 @@
 #include "runtime/list.h"
 #include "runtime/ops.h"
 #include "runtime/string.h"
+#include "vm/bytecode.h"
 #include "vm/call.h"
 #include "vm/lifecycle.h"
 
@@ -56,6 +57,11 @@ std::string VmTest::bytes(vk_obj s) {
 
 std::string VmTest::text(vk_obj v) { return bytes(vk_text(vm, v)); }
 
+vk_obj VmTest::ending_code() {
+  static const char image[] = {VK_OP_REGS, 0, 0, 0, VK_OP_EOF, 0, 0, 0};
+  return vk_str_span(image, sizeof image);
+}
+
 std::string VmTest::raised(const std::function<void()>& f) {
   // A raise only throws when a run loop could catch it; pretend one is
   // active so the error reaches this frame instead of ending the process.
@@ -72,4 +78,18 @@ std::string VmTest::raised(const std::function<void()>& f) {
   vm->run_depth = saved_depth;
   ADD_FAILURE() << "expected a raise";
   return "<nothing raised>";
+}
+
+std::string VmTest::report_of(const std::function<void()>& f) {
+  std::string report = "<nothing raised>";
+  try {
+    f();
+    ADD_FAILURE() << "expected an error nothing handles";
+  } catch (vk_exception& e) {
+    report = e.unhandled ? e.report : vk_report(vm);
+  }
+  vm->depth = 0;
+  vm->run_depth = 0;
+  vm->call_depth = 0;
+  return report;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/state.h"
 #include "runtime/value.h"
-#include "vm/state.h"
 
 class VmTest : public ::testing::Test {
  protected:
@@ -34,9 +34,17 @@ class VmTest : public ::testing::Test {
   static std::string bytes(vk_obj s);
   // The text form of any value.
   std::string text(vk_obj v);
+  // The image of a module of no registers that only ends, for frames a
+  // test pushes by hand (and gives the registers it needs).
+  static vk_obj ending_code();
   // Runs f as if inside a run loop and returns the text of the value it
   // raised; fails the test when f returns normally.
   std::string raised(const std::function<void()>& f);
+  // Runs f, which must end in an error nothing handles, and returns what a
+  // host is told of it (vk_report's traceback and error); the frames the
+  // error left are dropped, as a host call drops them. Fails the test when
+  // f returns normally.
+  std::string report_of(const std::function<void()>& f);
 
   vk_vm* vm = nullptr;
 

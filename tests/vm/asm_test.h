@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "runtime/access.h"
@@ -15,9 +16,8 @@
 
 class AsmTest : public VmTest {
  protected:
-
   vk_obj run(const ImageAsm& a, vk_obj globals = vk_none) {
-    return keep(run_image(vm, a.bytes(), globals));
+    return keep(run_image(vm, a.bytes(), globals, form));
   }
 
   // Makes a native routine reachable by name (GGET) from any image.
@@ -41,4 +41,26 @@ class AsmTest : public VmTest {
     }
     return text(vm->exc);
   }
+
+  vk_form form = vk_form::plain;
 };
+
+inline void PrintTo(vk_form form, std::ostream* out) {
+  *out << (form == vk_form::plain ? "plain" : "optimized");
+}
+
+// A fixture whose tests run twice: every image in the plain form, then in
+// the optimized form (VK_IN_BOTH_FORMS instantiates them).
+class BothFormsTest : public AsmTest, public ::testing::WithParamInterface<vk_form> {
+ protected:
+  void SetUp() override {
+    AsmTest::SetUp();
+    form = GetParam();
+  }
+};
+
+#define VK_IN_BOTH_FORMS(fixture)                                                                 \
+  INSTANTIATE_TEST_SUITE_P(Forms, fixture, ::testing::Values(vk_form::plain, vk_form::optimized), \
+                           [](const ::testing::TestParamInfo<vk_form>& info) {                    \
+                             return info.param == vk_form::plain ? "plain" : "optimized";         \
+                           })

@@ -1,6 +1,7 @@
 // vk_call on every kind of callee, raising, handlers and unwinding across
 // frames and native activations.
-#include "vm/call.h"
+#include "runtime/function.h"
+#include "runtime/raise.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +10,8 @@
 #include "builtins/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "support/child.h"
-#include "vm/state.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ TEST_F(CallTest, NativeCodeNeverContinuesAfterARaise) {
 
 TEST_F(CallTest, ErrorInAGetHookResumesAtTheHandlerOfTheReadingFrame) {
   ImageAsm f;
-  f.op(VK_OP_REGS, 2);
+  f.op(VK_OP_REGS, 3);
   raiser_fn(f, "hook");
   f.op(VK_OP_EOF);
   run(f, globals_);

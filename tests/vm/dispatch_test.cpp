@@ -10,8 +10,8 @@
 #include "asm_test.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "support/child.h"
-#include "vm/state.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Load nums(std::vector<double> items) {
   };
 }
 
-class DispatchTest : public AsmTest {
+class DispatchTest : public BothFormsTest {
  protected:
   // R[3] = op R[1] R[2], returned.
   vk_obj binary(int op, const Load& x, const Load& y) {
@@ -55,7 +55,7 @@ class DispatchTest : public AsmTest {
   vk_obj global(vk_obj g, const char* name) { return vk_get(vm, g, vk_str_lit(name)); }
 };
 
-TEST_F(DispatchTest, NumberOperators) {
+TEST_P(DispatchTest, NumberOperators) {
   struct Case {
     int op;
     double x, y, want;
@@ -78,7 +78,7 @@ TEST_F(DispatchTest, NumberOperators) {
   EXPECT_EQ(run(a).num(), -1);
 }
 
-TEST_F(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
+TEST_P(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
   EXPECT_EQ(bytes(binary(VK_OP_ADD, text_of("ab"), text_of("cd"))), "abcd");
   EXPECT_EQ(bytes(binary(VK_OP_MUL, text_of("ab"), num(3))), "ababab");
   EXPECT_EQ(numbers(binary(VK_OP_ADD, nums({1}), nums({2, 3}))), (std::vector<double>{1, 2, 3}));
@@ -91,7 +91,7 @@ TEST_F(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
             "(vk_bitwise_not) TypeError: unsupported operand type");
 }
 
-TEST_F(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
+TEST_P(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
   ImageAsm a;
   a.op(VK_OP_REGS, 4).number(3, 42).setjmp("handler");
   a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2).op(VK_OP_NONE, 3);
@@ -99,7 +99,7 @@ TEST_F(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
   EXPECT_EQ(run(a).num(), 42);
 }
 
-TEST_F(DispatchTest, Comparisons) {
+TEST_P(DispatchTest, Comparisons) {
   const double nan = std::nan("");
   struct Case {
     int op;
@@ -132,7 +132,7 @@ TEST_F(DispatchTest, Comparisons) {
   }
 }
 
-TEST_F(DispatchTest, GetReadsListsDictionariesAndStrings) {
+TEST_P(DispatchTest, GetReadsListsDictionariesAndStrings) {
   vk_obj g = keep(vk_dict_new(vm));
   vk_obj meta = keep(vk_dict_new(vm));
   vk_set(vm, meta, vk_str_lit("inherited"), vk_num(8));
@@ -169,7 +169,7 @@ TEST_F(DispatchTest, GetReadsListsDictionariesAndStrings) {
   EXPECT_EQ(bytes(binary(VK_OP_GET, text_of("abc"), num(1))), "b");
 }
 
-TEST_F(DispatchTest, GetErrors) {
+TEST_P(DispatchTest, GetErrors) {
   auto get = [this](const Load& container, const Load& key) {
     return error_of(
         [&](ImageAsm& a) {
@@ -187,7 +187,7 @@ TEST_F(DispatchTest, GetErrors) {
   EXPECT_EQ(get(num(1), num(0)), "(vk_get) TypeError: ?");
 }
 
-TEST_F(DispatchTest, SetStoresIntoContainers) {
+TEST_P(DispatchTest, SetStoresIntoContainers) {
   vk_obj g = keep(vk_dict_new(vm));
   ImageAsm a;
   a.op(VK_OP_REGS, 16).op(VK_OP_DICT, 1, 0, 0).string(2, "k").number(3, 5).op(VK_OP_SET, 1, 2, 3);
@@ -205,7 +205,7 @@ TEST_F(DispatchTest, SetStoresIntoContainers) {
       "(_vk_list_set) KeyError");
 }
 
-TEST_F(DispatchTest, NumberPayloadIsThreeWords) {
+TEST_P(DispatchTest, NumberPayloadIsThreeWords) {
   ImageAsm a;
   a.op(VK_OP_REGS, 2).number(1, 2.5).op(VK_OP_RETURN, 1);
   std::string image = a.bytes();
@@ -216,7 +216,7 @@ TEST_F(DispatchTest, NumberPayloadIsThreeWords) {
   EXPECT_EQ(r.num(), 2.5);
 }
 
-TEST_F(DispatchTest, StringPayloadSizesAndSharedStorage) {
+TEST_P(DispatchTest, StringPayloadSizesAndSharedStorage) {
   struct Case {
     std::string s;
     size_t words;
@@ -238,7 +238,7 @@ TEST_F(DispatchTest, StringPayloadSizesAndSharedStorage) {
   }
 }
 
-TEST_F(DispatchTest, GlobalsFallBackToBuiltins) {
+TEST_P(DispatchTest, GlobalsFallBackToBuiltins) {
   vk_obj g = keep(vk_dict_new(vm));
   vk_obj meta = keep(vk_dict_new(vm));
   vk_set(vm, meta, vk_str_lit("only_in_meta"), vk_num(1));
@@ -269,7 +269,7 @@ TEST_F(DispatchTest, GlobalsFallBackToBuiltins) {
             "(_vk_dict_get) KeyError: nosuch");
 }
 
-TEST_F(DispatchTest, MoveNoneAndPass) {
+TEST_P(DispatchTest, MoveNoneAndPass) {
   ImageAsm a;
   a.op(VK_OP_REGS, 3).number(1, 4).op(VK_OP_MOVE, 2, 1).op(VK_OP_PASS).op(VK_OP_NONE, 1);
   a.op(VK_OP_LIST, 0, 1, 2).op(VK_OP_RETURN, 0);
@@ -280,7 +280,7 @@ TEST_F(DispatchTest, MoveNoneAndPass) {
   EXPECT_EQ(r.list()->items[1].num(), 4);
 }
 
-TEST_F(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
+TEST_P(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
   vk_obj g = keep(vk_dict_new(vm));
   ImageAsm a;
   a.op(VK_OP_REGS, 6).op(VK_OP_DEF, 1, 0, 5);
@@ -300,7 +300,7 @@ TEST_F(DispatchTest, DefMakesAFunctionOverItsBodyAndSkipsIt) {
   EXPECT_EQ(r.list()->items[2].tag(), VK_NONE);  // what the function returned
 }
 
-TEST_F(DispatchTest, JumpForwardAndBack) {
+TEST_P(DispatchTest, JumpForwardAndBack) {
   // Counts r1 up to 3 with a backward jump of 4 words (bc = 0xFFFC).
   ImageAsm a;
   a.op(VK_OP_REGS, 5).number(1, 0).number(2, 1).number(3, 3);
@@ -312,7 +312,7 @@ TEST_F(DispatchTest, JumpForwardAndBack) {
   EXPECT_EQ(run(a).num(), 3);
 }
 
-TEST_F(DispatchTest, ConditionalsFollowTruth) {
+TEST_P(DispatchTest, ConditionalsFollowTruth) {
   struct Case {
     Load value;
     bool truth;
@@ -338,7 +338,7 @@ TEST_F(DispatchTest, ConditionalsFollowTruth) {
   }
 }
 
-TEST_F(DispatchTest, DebugPrintsRegisterNumberAndValue) {
+TEST_P(DispatchTest, DebugPrintsRegisterNumberAndValue) {
   ChildResult r = run_in_child([this] {
     ImageAsm a;
     a.op(VK_OP_REGS, 4)
@@ -353,7 +353,7 @@ TEST_F(DispatchTest, DebugPrintsRegisterNumberAndValue) {
   EXPECT_EQ(r.out, "DEBUG: 3 hi\nDEBUG: 1 2.500000\n");
 }
 
-TEST_F(DispatchTest, DictAndListConstructors) {
+TEST_P(DispatchTest, DictAndListConstructors) {
   ImageAsm a;
   a.op(VK_OP_REGS, 16).string(1, "a").number(2, 1).string(3, "b").number(4, 2);
   a.op(VK_OP_DICT, 5, 1, 4).op(VK_OP_DICT, 6, 0, 0).op(VK_OP_DICT, 7, 1, 3);
@@ -376,7 +376,7 @@ TEST_F(DispatchTest, DictAndListConstructors) {
   EXPECT_EQ(items[4].list()->len, 0);
 }
 
-TEST_F(DispatchTest, Len) {
+TEST_P(DispatchTest, Len) {
   auto len = [this](const Load& v) {
     ImageAsm a;
     a.op(VK_OP_REGS, 16);
@@ -393,7 +393,7 @@ TEST_F(DispatchTest, Len) {
             "(vk_len) TypeError: len() of unsized object");
 }
 
-TEST_F(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
+TEST_P(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
   ImageAsm a;
   a.op(VK_OP_REGS, 8).number(1, 1).number(2, 2).number(3, 3);
   a.op(VK_OP_PARAMS, 5, 1, 2).op(VK_OP_PARAMS, 6, 3, 1).op(VK_OP_LIST, 0, 5, 2).op(VK_OP_RETURN, 0);
@@ -407,7 +407,7 @@ TEST_F(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
   EXPECT_EQ(numbers(second), (std::vector<double>{3}));
 }
 
-TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
+TEST_P(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
   vk_obj g = keep(vk_dict_new(vm));
   vk_obj meta = keep(vk_dict_new(vm));
   vk_set(vm, meta, vk_str_lit("k"), vk_num(1));
@@ -447,7 +447,7 @@ TEST_F(DispatchTest, IgetKeepsTheDefaultWhenNothingIsFound) {
   EXPECT_EQ(numbers(run(a)), (std::vector<double>{8}));
 }
 
-TEST_F(DispatchTest, HasLooksInTheContainerOnly) {
+TEST_P(DispatchTest, HasLooksInTheContainerOnly) {
   EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(2)).num(), 1);
   EXPECT_EQ(binary(VK_OP_HAS, nums({1, 2}), num(3)).num(), 0);
   EXPECT_EQ(binary(VK_OP_HAS, text_of("hello"), text_of("ell")).num(), 1);
@@ -462,7 +462,7 @@ TEST_F(DispatchTest, HasLooksInTheContainerOnly) {
             "(vk_has) TypeError: iterable argument required");
 }
 
-TEST_F(DispatchTest, DelRemovesDictionaryKeys) {
+TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
   vk_obj g = keep(vk_dict_new(vm));
   ImageAsm a;
   a.op(VK_OP_REGS, 8)
@@ -485,7 +485,7 @@ TEST_F(DispatchTest, DelRemovesDictionaryKeys) {
       "(vk_del) TypeError: object does not support item deletion");
 }
 
-TEST_F(DispatchTest, RaiseHandsTheValueToTheHandler) {
+TEST_P(DispatchTest, RaiseHandsTheValueToTheHandler) {
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_RAISE, 1); }), "5");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "boom").op(VK_OP_RAISE, 1); }), "boom");
   EXPECT_EQ(vm->depth, 0);
@@ -513,20 +513,20 @@ class IterTest : public DispatchTest {
   }
 };
 
-TEST_F(IterTest, ListItemsInOrderThenTheWordAfter) {
+TEST_P(IterTest, ListItemsInOrderThenTheWordAfter) {
   vk_obj r = loop(nums({10, 20}));
   ASSERT_EQ(r.tag(), VK_LIST);
   EXPECT_EQ(r.list()->items[0].num(), 2);  // the counter
   EXPECT_EQ(numbers(r.list()->items[1]), (std::vector<double>{10, 20}));
 }
 
-TEST_F(IterTest, LengthIsReadAgainAtEveryStep) {
+TEST_P(IterTest, LengthIsReadAgainAtEveryStep) {
   vk_obj r = loop(nums({1, 2}), true);
   EXPECT_EQ(r.list()->items[0].num(), 4);
   EXPECT_EQ(numbers(r.list()->items[1]), (std::vector<double>{1, 2, 3, 4}));
 }
 
-TEST_F(IterTest, StringsAndDictionaries) {
+TEST_P(IterTest, StringsAndDictionaries) {
   vk_obj r = loop(text_of("ab"));
   vk_obj chars = r.list()->items[1];
   ASSERT_EQ(chars.list()->len, 2);
@@ -543,7 +543,7 @@ TEST_F(IterTest, StringsAndDictionaries) {
   EXPECT_EQ(bytes(keys.list()->items[0]) + bytes(keys.list()->items[1]), "yx");
 }
 
-TEST_F(IterTest, Errors) {
+TEST_P(IterTest, Errors) {
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(1, 3).number(2, 0).op(VK_OP_ITER, 3, 1, 2).op(VK_OP_PASS);
             }),
@@ -559,22 +559,13 @@ TEST_F(IterTest, Errors) {
             "(vk_iter) TypeError: iteration over non-sequence");
 }
 
-TEST_F(DispatchTest, InvalidInstructions) {
-  for (int op : {VK_OPCODE_COUNT, VK_OPCODE_COUNT + 1, 200, 255}) {
-    EXPECT_EQ(error_of([op](ImageAsm& a) { a.op(op, 1, 2, 3); }),
-              "(vk_step) RuntimeError: invalid instruction")
-        << op;
-  }
-  // Register ranges that run past register 255 are refused, not read.
-  for (int op : {VK_OP_LIST, VK_OP_DICT, VK_OP_PARAMS}) {
-    EXPECT_EQ(error_of([op](ImageAsm& a) { a.op(op, 1, 250, 10); }),
-              "(vk_step) RuntimeError: invalid instruction")
-        << vk_opcode_name(op);
-  }
-  // The widest legal range still works.
+TEST_P(DispatchTest, TheWidestRegisterRangeWorks) {
   ImageAsm a;
   a.op(VK_OP_REGS, 255).op(VK_OP_LIST, 0, 0, 255).op(VK_OP_LEN, 0, 0).op(VK_OP_RETURN, 0);
   EXPECT_EQ(run(a).num(), 255);
 }
+
+VK_IN_BOTH_FORMS(DispatchTest);
+VK_IN_BOTH_FORMS(IterTest);
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "asm_test.h"
 #include "runtime/dict.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "vm/call.h"
-#include "vm/interp.h"
-#include "vm/state.h"
+#include "vm/run.h"
 
 namespace {
 
@@ -59,16 +59,15 @@ class FrameTest : public AsmTest {
         .op(VK_OP_PARAMS, r + 1, 0, 0)
         .op(VK_OP_CALL, r, r, r + 1);
   }
-  // Pushes a frame over an empty module image and gives it n registers, as
-  // its REGS would.
+  // Pushes a frame over a module image that only ends, and gives it n
+  // registers.
   void push(int32_t nregs) {
-    vk_frame(vm, vk_none, code_, nullptr);
+    vk_frame(vm, vk_none, ending_code(), nullptr);
     vm->frames[vm->depth].nregs = nregs;
   }
   void pop_all() {
     while (vm->depth > 0) vk_frame_pop(vm, vk_none);
   }
-  vk_obj code_ = vk_str_lit("");
 };
 
 TEST_F(FrameTest, FirstFrameWindowFollowsItsHiddenSlots) {
@@ -201,9 +200,17 @@ TEST_F(FrameTest, FramesNestToTheDepthLimitWhateverTheirWidth) {
   }
 }
 
-TEST_F(FrameTest, CodeMustBeAString) {
+TEST_F(FrameTest, CodeMustBeAStringTheTranslatorTakes) {
   EXPECT_RAISES(vk_frame(vm, vk_none, vk_num(1), nullptr),
                 "(vk_frame) TypeError: code is not a string");
+  // A word that is no instruction, a range past the frame's registers: what
+  // the image checker refuses is refused when a frame is pushed for it.
+  for (const ImageAsm& a :
+       {ImageAsm().op(VK_OP_REGS, 4).op(200, 1, 2, 3).op(VK_OP_EOF),
+        ImageAsm().op(VK_OP_REGS, 255).op(VK_OP_LIST, 1, 250, 10).op(VK_OP_EOF), ImageAsm()}) {
+    EXPECT_RAISES(vk_frame(vm, vk_none, s(a.bytes()), nullptr),
+                  "(vk_verify) RuntimeError: invalid module image");
+  }
   EXPECT_EQ(vm->depth, 0);
 }
 

@@ -1,5 +1,5 @@
-// Modules: import of loaded modules, module images and ".vkc" files, exec,
-// calls into named modules and the compile and eval hooks.
+// Modules: import of loaded modules, of a module's files and of the driver's
+// main script, the images start-up loads, exec and calls into named modules.
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,12 +12,12 @@
 #include "runtime/function.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
-#include "vm/call.h"
 #include "vm/module.h"
-#include "vm/state.h"
 
 namespace {
 
@@ -37,20 +37,17 @@ std::string text_of(vk_vm* vm, vk_obj v) {
   return std::string(t.text(), static_cast<size_t>(t.len()));
 }
 
-vk_obj fake_import_fname(vk_vm* vm) {
-  vk_obj fname = vk_next_param(vm);
-  vk_obj name = vk_next_param(vm);
-  driver_calls += "import_fname(" + text_of(vm, fname) + ", " + text_of(vm, name) + ") ";
-  return vk_num(7);
-}
-
-vk_obj fake_compile(vk_vm* vm) {
+// The driver's compiles, as far as import needs them: each call noted, and
+// every source compiled to x = 42.
+vk_obj fake_compile(vk_vm* vm, const char* name) {
   vk_obj text = vk_next_param(vm);
   vk_obj fname = vk_next_param(vm);
-  driver_calls += "compile(" + text_of(vm, text) + ", " + text_of(vm, fname) + ") ";
-  std::string image = return_five();
+  driver_calls += std::string(name) + "(" + text_of(vm, text) + ", " + text_of(vm, fname) + ") ";
+  const std::string image = define_x();
   return vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size()));
 }
+vk_obj fake_compile_module(vk_vm* vm) { return fake_compile(vm, "compile_module"); }
+vk_obj fake_script_compile(vk_vm* vm) { return fake_compile(vm, "_compile"); }
 
 class ModuleTest : public VmTest {
  protected:
@@ -60,6 +57,10 @@ class ModuleTest : public VmTest {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     driver_calls.clear();
+    vk_obj driver = keep(vk_dict_new(vm));
+    vk_set(vm, driver, vk_str_lit("compile_module"), vk_fnc_native(vm, fake_compile_module));
+    vk_set(vm, driver, vk_str_lit("_compile"), vk_fnc_native(vm, fake_script_compile));
+    vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
     builtin("import", vk_import_builtin);
     builtin("exec", vk_exec_builtin);
   }
@@ -102,8 +103,16 @@ class ModuleTest : public VmTest {
         .bytes();
   }
 
+  // The keys of dictionary d in their order.
+  std::string keys(vk_obj d) {
+    std::string names;
+    vk_obj counter = vk_num(0), key;
+    while (vk_iter(vm, d, &counter, &key)) names += text_of(vm, key) + " ";
+    return names;
+  }
+
   std::string dir;
-  // Images given to vk_import_image must outlive the interpreter.
+  // Images given to vk_import_checked_image must outlive the interpreter.
   std::string image;
 };
 
@@ -118,17 +127,17 @@ TEST_F(ModuleTest, ImportReturnsLoadedModulesWithoutRunningAnything) {
 
 TEST_F(ModuleTest, ImageAtStartUpRunsAtOnce) {
   image = define_x();
-  vk_obj g = vk_import_image(vm, nullptr, "m", reinterpret_cast<const uint8_t*>(image.data()),
-                             static_cast<int32_t>(image.size()));
+  vk_obj g = vk_import_checked_image(vm, "m", reinterpret_cast<const uint8_t*>(image.data()),
+                                     static_cast<int32_t>(image.size()));
   EXPECT_EQ(vm->depth, 0);
   EXPECT_TRUE(same(get(vm->modules, "m"), g));
+  EXPECT_EQ(keys(g), "__name__ __code__ __dict__ x ");
   EXPECT_EQ(get(g, "x").num(), 42);
   EXPECT_EQ(bytes(get(g, "__name__")), "m");
   vk_obj code = get(g, "__code__");
   EXPECT_EQ(bytes(code), image);
   EXPECT_EQ(code.text(), image.data()) << "the image is wrapped, not copied";
   EXPECT_TRUE(same(get(g, "__dict__"), g));
-  EXPECT_EQ(vk_len(vm, g).num(), 4);
 }
 
 TEST_F(ModuleTest, ImportFromRunningCodeRunsTheModuleBeforeTheNextInstruction) {
@@ -159,27 +168,42 @@ TEST_F(ModuleTest, AModuleBodyErrorIsCaughtByTheImportingFrame) {
 }
 
 TEST_F(ModuleTest, MissingModuleFileAddsNothing) {
-  vk_obj name = str(dir + "/nope");
-  EXPECT_RAISES(call(vk_import_builtin, {name}), "(vk_load) IOError: ?");
-  EXPECT_FALSE(has(vm->modules, name));
+  const std::string name = dir + "/nope";
+  EXPECT_RAISES(call(vk_import_builtin, {str(name)}), "(_import) IOError: no module named " + name +
+                                                          ": no file " + name + ".py or " + name +
+                                                          ".vkc");
+  EXPECT_FALSE(has(vm->modules, str(name)));
+  EXPECT_EQ(driver_calls, "");
 }
 
-TEST_F(ModuleTest, AnyFileNameContainingVkcIsAModuleImage) {
-  write_file("m.vkc.old", define_x());
-  vk_obj g = vk_import_module(vm, str(dir + "/m.vkc.old"), str("old"), vk_none);
+// A source is compiled by the driver's compile_module, named by its file,
+// and its image cached beside it for the next import.
+TEST_F(ModuleTest, AModuleSourceIsCompiledByTheDriver) {
+  write_file("m.py", "source");
+  const std::string name = dir + "/m";
+  vk_obj g = call(vk_import_builtin, {str(name)});
+  EXPECT_EQ(driver_calls, "compile_module(source, " + name + ".py) ");
+  EXPECT_TRUE(same(get(vm->modules, name.c_str()), g));
+  EXPECT_EQ(keys(g), "__name__ __code__ __dict__ x ");
   EXPECT_EQ(get(g, "x").num(), 42);
-  EXPECT_TRUE(same(get(vm->modules, "old"), g));
+  std::ifstream cache(name + ".vkc", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cache), {}), define_x());
 }
 
-TEST_F(ModuleTest, OtherFileNamesGoToTheCompilerDriver) {
-  EXPECT_RAISES(vk_import_module(vm, str("m.py"), str("m"), vk_none), "(_vk_dict_get) KeyError: py2bc");
-  vk_obj driver = vk_dict_new(vm);
-  vk_set(vm, driver, vk_str_lit("import_fname"), vk_fnc_native(vm, fake_import_fname));
-  vk_set(vm, vm->modules, vk_str_lit("py2bc"), driver);
-  EXPECT_EQ(vk_import_module(vm, str("m.py"), str("m"), vk_none).num(), 7);
-  EXPECT_EQ(vk_import_image(vm, nullptr, "n", nullptr, 0).num(), 7);
-  EXPECT_EQ(driver_calls, "import_fname(m.py, m) import_fname(None, n) ");
-  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
+// The driver's main script: import with a path runs that file as the module
+// of that name, made before its source is read and compiled by the
+// driver's _compile; no cache is written.
+TEST_F(ModuleTest, ImportWithAPathRunsTheMainScript) {
+  write_file("main.py", "script");
+  const std::string path = dir + "/main.py";
+  vk_obj g = call(vk_import_builtin, {str("__main__"), str(path)});
+  EXPECT_EQ(driver_calls, "_compile(script, " + path + ") ");
+  EXPECT_TRUE(same(get(vm->modules, "__main__"), g));
+  EXPECT_EQ(keys(g), "__name__ __dict__ __code__ x ");
+  EXPECT_EQ(get(g, "x").num(), 42);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/main.vkc"));
+  const std::string missing = dir + "/none.py";
+  EXPECT_RAISES(call(vk_import_builtin, {str("other"), str(missing)}), "(vk_load) IOError: ?");
 }
 
 TEST_F(ModuleTest, ExecRunsCodeWithTheGivenGlobals) {
@@ -222,8 +246,6 @@ TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
   EXPECT_RAISES(call(vk_exec_builtin, {code, vk_list_new(vm)}), bad_globals);
   EXPECT_RAISES(call(vk_exec_builtin, {code}), "(_vk_list_set) KeyError");
   EXPECT_RAISES(vk_exec_code(vm, vk_num(1), d), bad_code);
-  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), vk_num(1)), bad_code);
-  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
   EXPECT_EQ(vm->depth, 0);
 }
 
@@ -242,37 +264,17 @@ TEST_F(ModuleTest, AnImageIsCheckedOnceAndEachPieceOnItsOwn) {
   EXPECT_FALSE(vk_image_sound(cut));
   const char* invalid = "(vk_verify) RuntimeError: invalid module image";
   EXPECT_RAISES(vk_exec_code(vm, cut, d), invalid);
-  EXPECT_RAISES(vk_import_module(vm, vk_none, str("m"), cut), invalid);
-  EXPECT_FALSE(has(vm->modules, vk_str_lit("m")));
 }
 
 TEST_F(ModuleTest, ImportRefusesANameThatIsNotAString) {
   for (vk_obj name : {vk_num(5), vk_none, vk_list_new(vm)}) {
-    EXPECT_RAISES(call(vk_import_builtin, {name}), "(vk_import) TypeError: module name must be a string");
+    EXPECT_RAISES(call(vk_import_builtin, {name}), "(import) TypeError: the module name must be a string");
   }
 }
 
 TEST_F(ModuleTest, CallInModuleReportsMissingNames) {
   EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "(_vk_dict_get) KeyError: nomod");
   EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "(_vk_dict_get) KeyError: nofn");
-}
-
-TEST_F(ModuleTest, CompileAndEvalGoThroughTheDriversCompile) {
-  EXPECT_RAISES(vk_compile_text(vm, str("t"), str("f.py")), "(_vk_dict_get) KeyError: compile");
-  builtin("compile", fake_compile);
-  EXPECT_EQ(bytes(vk_compile_text(vm, str("t"), str("f.py"))), return_five());
-  vk_obj d = vk_dict_new(vm);
-  EXPECT_EQ(vk_eval_text(vm, str("five"), d).num(), 5);
-  EXPECT_EQ(driver_calls, "compile(t, f.py) compile(five, <eval>) ");
-}
-
-TEST_F(ModuleTest, MainImageBecomesTheMainModule) {
-  image = define_x();
-  vk_obj g = vk_run_main_image(vm, "prog.vkc", reinterpret_cast<const uint8_t*>(image.data()),
-                               static_cast<int32_t>(image.size()));
-  EXPECT_TRUE(same(get(vm->modules, "__main__"), g));
-  EXPECT_EQ(bytes(get(g, "__name__")), "__main__");
-  EXPECT_EQ(get(g, "x").num(), 42);
 }
 
 }  // namespace

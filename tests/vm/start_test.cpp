@@ -1,4 +1,4 @@
-// Start-up: the state after the builtins and ARGV are set, loading module
+// Start-up: the state after the builtins are registered, loading module
 // images in order, errors while they load, and the executable itself.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,17 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "api/host.h"
 #include "builtins/builtins.h"
 #include "runtime/access.h"
 #include "runtime/ops.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/child.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
+#include "vm/library.h"
 #include "vm/lifecycle.h"
 #include "vm/module.h"
 #include "vm/start.h"
-#include "vm/state.h"
 
 namespace {
 
@@ -71,22 +73,15 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   EXPECT_TRUE(same(get(vm->modules, "BUILTINS"), vm->builtins));
   EXPECT_EQ(bytes(get(get(vm->modules, "sys"), "version")), "velkor 1.2+SVN");
   EXPECT_EQ(vk_len(vm, vm->modules).num(), 2);
-}
 
-TEST_F(StartTest, ArgvHoldsTheWordsAfterTheProgramName) {
-  char prog[] = "velkor", script[] = "t.py", a[] = "a", b[] = "b";
-  char* argv[] = {prog, script, a, b, nullptr};
-  vk_set_argv(vm, 4, argv);
-  vk_obj l = get(vm->builtins, "ARGV");
-  ASSERT_EQ(l.tag(), VK_LIST);
-  ASSERT_EQ(l.list()->len, 3);
-  for (int i = 0; i < 3; i++) {
-    vk_obj w = l.list()->items[i];
-    EXPECT_EQ(bytes(w), argv[i + 1]);
-    EXPECT_EQ(w.text(), argv[i + 1]) << "words are wrapped, not copied";
-  }
-  vk_set_argv(vm, 1, argv);
-  EXPECT_EQ(get(vm->builtins, "ARGV").list()->len, 0);
+  // Scripts see the names in this order (the fixture's roots come first).
+  std::string names;
+  vk_obj counter = vk_num(0), key;
+  while (vk_iter(vm, vm->builtins, &counter, &key)) names += bytes(key) + " ";
+  EXPECT_EQ(names,
+            "MODULES BUILTINS test roots run_command run open exists sleep input print range min "
+            "max bind copy import len assert str float system istype chr save load fpack abs int "
+            "exec mtime number round ord merge getraw setmeta getmeta bool object ");
 }
 
 TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
@@ -114,44 +109,31 @@ TEST_F(StartTest, ImagesLoadInOrderAndFindEachOther) {
   EXPECT_EQ(get(get(vm->modules, "b"), "y").num(), 42);
 }
 
-TEST_F(StartTest, AnErrorWhileImagesLoadEndsTheProcess) {
+TEST_F(StartTest, AnErrorWhileImagesLoadIsAnErrorNothingHandles) {
   std::string bad = ImageAsm().op(VK_OP_REGS, 1).string(0, "boom").op(VK_OP_RAISE, 0).bytes();
   vk_image images[] = {image_of("bad", bad)};
-  ChildResult r = run_in_child([&] {
-    vk_load_images(vm, images, 1);
-    std::printf("survived");
-  });
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\n\nException:\nboom\n");
+  EXPECT_EQ(report_of([&] { vk_load_images(vm, images, 1); }), "\n\nException:\nboom\n");
+  EXPECT_EQ(report_of([&] { vk_call_in_module(vm, "py2bc", "velkor", vk_none); }),
+            "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
 }
 
-TEST_F(StartTest, AnErrorBeforeAnyRunLoopEndsTheProcess) {
-  ChildResult r = run_in_child([&] {
-    vk_call_in_module(vm, "py2bc", "velkor", vk_none);
-    std::printf("survived");
-  });
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
-}
-
-// Start-up loads whatever compiler this build carries: without one it stops
-// at the driver's missing "_init".
-TEST_F(StartTest, StartLoadsTheCompiler) {
-  ChildResult r = run_in_child([&] {
-    char prog[] = "velkor", script[] = "t.py";
-    char* argv[] = {prog, script, nullptr};
-    vk_vm* started = vk_start(2, argv);
-    vk_obj modules = started->modules, builtins = started->builtins;
-    for (const char* m : {"tokenize", "parse", "encode", "py2bc"}) {
-      std::printf("%s:%d ", m, vk_has(started, modules, vk_str_lit(m)).num() != 0);
-    }
-    vk_obj import = vk_get(started, builtins, vk_str_lit("import"));
-    std::printf("driver import:%d ", import.tag() == VK_FNC && import.fnc()->native != vk_import_builtin);
-    std::printf("compile:%d", vk_has(started, builtins, vk_str_lit("compile")).num() != 0);
-    vk_deinit(started);
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "tokenize:1 parse:1 encode:1 py2bc:1 driver import:1 compile:1");
+// A state made as the command line makes one holds the compiler.
+TEST(Start, TheCompilerIsLoaded) {
+  const char* argv[] = {"t.py"};
+  velkor_options options{};
+  options.argc = 1;
+  options.argv = argv;
+  velkor* h = velkor_new(&options);
+  ASSERT_NE(h, nullptr);
+  vk_vm* vm = h->vm;
+  for (const char* m : {"tokenize", "parse", "encode", "py2bc"}) {
+    EXPECT_EQ(vk_has(vm, vm->modules, vk_str_lit(m)).num(), 1) << m;
+  }
+  EXPECT_EQ(vk_has(vm, vm->builtins, vk_str_lit("compile")).num(), 1);
+  // The compiler's start binds no import of its own.
+  const vk_obj import = vk_get(vm, vm->builtins, vk_str_lit("import"));
+  EXPECT_TRUE(import.tag() == VK_FNC && import.fnc()->native == vk_import_builtin);
+  velkor_free(h);
 }
 
 // Runs the executable with the given words in a fresh folder holding t.py

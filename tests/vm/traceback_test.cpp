@@ -1,13 +1,12 @@
-// Errors nothing handles: the traceback, the report of a raise before any
-// run loop, and exit status 255 with earlier output kept.
-#include <cstdio>
+// Errors nothing handles: the traceback a host is told of, and the report of
+// a raise before any run loop.
 #include <string>
 
 #include "asm_test.h"
 #include "runtime/dict.h"
-#include "support/child.h"
-#include "vm/call.h"
-#include "vm/state.h"
+#include "runtime/function.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 
 namespace {
 
@@ -30,10 +29,10 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 class TracebackTest : public AsmTest {
  protected:
-  // Runs the image in a child with globals that stay reachable.
-  ChildResult run_child(const ImageAsm& a) {
-    std::string image = a.bytes();
-    return run_in_child([&] { run_image(vm, image, keep(vk_dict_new(vm))); });
+  // The report of the error nothing handles that the image ends in, run
+  // with globals that stay reachable.
+  std::string report(const ImageAsm& a) {
+    return report_of([&] { run(a, keep(vk_dict_new(vm))); });
   }
   // A module that makes global "f" from body and calls it on line 5.
   static ImageAsm module_calling(const std::function<void(ImageAsm&)>& body) {
@@ -62,10 +61,8 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
     f.op(VK_OP_REGS, 3).string(1, "t.py").op(VK_OP_FILE, 1).string(1, "f").op(VK_OP_NAME, 1);
     f.pos(2, "    x = y + 1").op(VK_OP_NONE, 1).number(2, 1).op(VK_OP_ADD, 1, 1, 2).op(VK_OP_EOF);
   });
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
   // The 13-byte line fills four payload words; its padding is not printed.
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(report(a),
             "\n"
             "File \"t.py\", line 5, in ?\n f()\n"
             "File \"t.py\", line 2, in f\n     x = y + 1\n"
@@ -75,17 +72,7 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
 TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
   ImageAsm a = module_calling(
       [](ImageAsm& f) { f.op(VK_OP_REGS, 2).string(1, "oops").op(VK_OP_RAISE, 1).op(VK_OP_EOF); });
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\nFile \"t.py\", line 5, in ?\n f()\n\nException:\noops\n");
-}
-
-TEST_F(TracebackTest, OutputWrittenBeforeTheErrorIsKept) {
-  ImageAsm a;
-  a.op(VK_OP_REGS, 2).string(1, "before").op(VK_OP_DEBUG, 1).op(VK_OP_RAISE, 1);
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "DEBUG: 1 before\n\n\nException:\nbefore\n");
+  EXPECT_EQ(report(a), "\nFile \"t.py\", line 5, in ?\n f()\n\nException:\noops\n");
 }
 
 TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
@@ -94,14 +81,13 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
       f.op(VK_OP_REGS, nregs).pos(2, "f()").string(1, "f").op(VK_OP_GGET, 1, 1);
       f.op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 0, 1, 2).op(VK_OP_EOF);
     });
-    ChildResult r = run_child(a);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(ends_with(r.out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
+    const std::string out = report(a);
+    EXPECT_TRUE(ends_with(out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
         << nregs;
     // Small and wide frames alike fill all the frames: the module's and
     // one for each call but the last.
-    EXPECT_EQ(count(r.out, "File \""), static_cast<size_t>(VK_MAX_DEPTH)) << nregs;
-    EXPECT_EQ(count(r.out, "File \"?\", line 2, in ?\n f()\n"),
+    EXPECT_EQ(count(out, "File \""), static_cast<size_t>(VK_MAX_DEPTH)) << nregs;
+    EXPECT_EQ(count(out, "File \"?\", line 2, in ?\n f()\n"),
               static_cast<size_t>(VK_MAX_DEPTH - 1))
         << nregs;
   }
@@ -111,56 +97,44 @@ TEST_F(TracebackTest, DisarmedHandlerDoesNotCatch) {
   ImageAsm a;
   a.op(VK_OP_REGS, 2).setjmp("handler").setjmp_off().string(1, "after disarm").op(VK_OP_RAISE, 1);
   a.label("handler").op(VK_OP_EOF);
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\n\nException:\nafter disarm\n");
+  EXPECT_EQ(report(a), "\n\nException:\nafter disarm\n");
 }
 
 TEST_F(TracebackTest, HandlerCatchesOnce) {
   ImageAsm a;
   a.op(VK_OP_REGS, 2).setjmp("handler").string(1, "first").op(VK_OP_RAISE, 1);
   a.label("handler").string(1, "second").op(VK_OP_RAISE, 1);
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\n\nException:\nsecond\n");
+  EXPECT_EQ(report(a), "\n\nException:\nsecond\n");
 }
 
 TEST_F(TracebackTest, BareRaiseShowsTheLastError) {
   ImageAsm a;
   a.op(VK_OP_REGS, 2).setjmp("handler").string(1, "first").op(VK_OP_RAISE, 1);
   a.label("handler").op(VK_OP_NONE, 1).op(VK_OP_RAISE, 1);
-  ChildResult r = run_child(a);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\n\nException:\nfirst\n");
+  EXPECT_EQ(report(a), "\n\nException:\nfirst\n");
 
+  // In a state that has raised nothing yet.
+  vm->exc = vk_none;
   ImageAsm never;
   never.op(VK_OP_REGS, 2).op(VK_OP_NONE, 1).op(VK_OP_RAISE, 1);
-  r = run_child(never);
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "\n\nException:\nNone\n");
+  EXPECT_EQ(report(never), "\n\nException:\nNone\n");
 }
 
-TEST_F(TracebackTest, UnhandledErrorInsideACallbackEndsTheProcess) {
+TEST_F(TracebackTest, AnErrorNothingHandlesInsideACallbackListsEveryFrame) {
   builtin("call_back", call_back);
   ImageAsm b;
   b.op(VK_OP_REGS, 4).pos(1, "x").def(1, "f_end");
   b.op(VK_OP_REGS, 2).pos(9, "raise").string(1, "deep").op(VK_OP_RAISE, 1).op(VK_OP_EOF);
   b.label("f_end").string(2, "call_back").op(VK_OP_GGET, 2, 2).op(VK_OP_PARAMS, 3, 1, 1);
   b.op(VK_OP_CALL, 0, 2, 3).op(VK_OP_EOF);
-  ChildResult r = run_child(b);
-  EXPECT_EQ(r.status, 255);
   EXPECT_EQ(
-      r.out,
+      report(b),
       "\nFile \"?\", line 1, in ?\n x\nFile \"?\", line 9, in ?\n raise\n\nException:\ndeep\n");
 }
 
 TEST_F(TracebackTest, RaiseWithNoRunLoopReportsTheValueAlone) {
-  ChildResult r = run_in_child([this] {
-    std::printf("started\n");
-    vk_raise_msg(vm, "(vk_something) RuntimeError: early");
-  });
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "started\n\nException:\n(vk_something) RuntimeError: early\n");
+  EXPECT_EQ(report_of([this] { vk_raise_msg(vm, "(vk_something) RuntimeError: early"); }),
+            "\nException:\n(vk_something) RuntimeError: early\n");
 }
 
 }  // namespace

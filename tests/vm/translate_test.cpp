@@ -1,35 +1,36 @@
-// What translated code leaves out: stores of constants, keys, test results
+// The two translated forms: code runs plain first and optimized later, a
+// frame whose loop turns long goes on in the optimized form, and every
+// operation only the optimizer makes runs as the plain form does. Then what
+// the optimized form leaves out: stores of constants, keys, test results
 // and temporaries that nothing reads again. Each image reads such a value
 // on some path (after the instruction, at a handler, on the next round of a
 // loop, after a branch) and must see exactly what the image stored.
+#include "vm/translate.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "asm_test.h"
+#include "builtins/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/gc.h"
-#include "vm/interp.h"
-#include "vm/state.h"
-#include "vm/translate.h"
+#include "runtime/ops.h"
+#include "runtime/state.h"
+#include "vm/plain.h"
+#include "vm/run.h"
 
 namespace {
 
-class TranslateTest : public AsmTest {
- protected:
-  // The translated form of image's module body, as a listing.
-  std::string listing(const ImageAsm& a) {
-    const std::string image = a.bytes();
-    vk_obj code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
-    vk_proto* p = vk_proto_of(vm, code);
-    return p ? vk_proto_listing(p) : "runs literally";
-  }
-};
+class TranslateTest : public BothFormsTest {};
+class FormsTest : public AsmTest {};
 
-TEST_F(TranslateTest, ValuesReadLaterAreStored) {
+TEST_P(TranslateTest, ValuesReadLaterAreStored) {
   struct Case {
     const char* what;
     std::function<void(ImageAsm&)> body;  // leaves the result in R[3]
@@ -37,7 +38,9 @@ TEST_F(TranslateTest, ValuesReadLaterAreStored) {
   };
   const Case cases[] = {
       {"constant of an addition, read after it",
-       [](ImageAsm& a) { a.number(1, 4).number(2, 5).op(VK_OP_ADD, 4, 1, 2).op(VK_OP_ADD, 3, 2, 4); },
+       [](ImageAsm& a) {
+         a.number(1, 4).number(2, 5).op(VK_OP_ADD, 4, 1, 2).op(VK_OP_ADD, 3, 2, 4);
+       },
        "14"},
       {"key of a global read, read after it",
        [](ImageAsm& a) {
@@ -113,13 +116,32 @@ TEST_F(TranslateTest, ValuesReadLaterAreStored) {
   }
 }
 
-TEST_F(TranslateTest, RemaindersByWholeConstantsMatchTheDivision) {
+TEST_P(TranslateTest, RemaindersByWholeConstantsMatchTheDivision) {
   // x % k with k a whole constant takes the reciprocal of k; the result is
   // the truncating remainder of the integer parts, as the division gives it.
   const double ks[] = {1, 2, 3, 7, 10, 49, 65536, 1000000007, 2147483647};
-  const double xs[] = {0, 1, -1, 5, -5, 6.75, -6.75, 65535, 65536, 65537, -65537,
-                       1e15, -1e15, 1125899906842623, -1125899906842623, 1125899906842624,
-                       4e18, -4e18, 999999999999999, 2147483646, 2147483647, 2147483648};
+  const double xs[] = {0,
+                       1,
+                       -1,
+                       5,
+                       -5,
+                       6.75,
+                       -6.75,
+                       65535,
+                       65536,
+                       65537,
+                       -65537,
+                       1e15,
+                       -1e15,
+                       1125899906842623,
+                       -1125899906842623,
+                       1125899906842624,
+                       4e18,
+                       -4e18,
+                       999999999999999,
+                       2147483646,
+                       2147483647,
+                       2147483648};
   for (double k : ks) {
     std::vector<double> values(std::begin(xs), std::end(xs));
     // Whole multiples, where the product with the reciprocal may fall short.
@@ -132,15 +154,14 @@ TEST_F(TranslateTest, RemaindersByWholeConstantsMatchTheDivision) {
         const double v = std::abs(x) < 1e15 ? x + near * k : x;
         ImageAsm a;
         a.op(VK_OP_REGS, 4).number(1, v).number(2, k).op(VK_OP_MOD, 3, 1, 2).op(VK_OP_RETURN, 3);
-        const double want =
-            static_cast<double>(static_cast<int64_t>(v) % static_cast<int64_t>(k));
+        const double want = static_cast<double>(static_cast<int64_t>(v) % static_cast<int64_t>(k));
         EXPECT_EQ(run(a).num(), want) << v << " % " << k;
       }
     }
   }
 }
 
-TEST_F(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
+TEST_P(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
   // The constant of an addition that raises, and a key whose read raises,
   // read by the handler.
   ImageAsm a;
@@ -158,7 +179,7 @@ TEST_F(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
   EXPECT_EQ(text(run(b)), "missing");
 }
 
-TEST_F(TranslateTest, AHandlerMayLeadStraightToTheSetjmpThatArmsIt) {
+TEST_P(TranslateTest, AHandlerMayLeadStraightToTheSetjmpThatArmsIt) {
   // The handler is a PASS before the SETJMP, which it arms again: every
   // raise resumes there, three rounds in all.
   ImageAsm a;
@@ -169,7 +190,7 @@ TEST_F(TranslateTest, AHandlerMayLeadStraightToTheSetjmpThatArmsIt) {
   EXPECT_EQ(run(a).num(), 3);
 }
 
-TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
+TEST_P(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
   // IF r; JUMP to a second test of r: the first branch may go on to where
   // the second leads, but code that jumps to the second test itself still
   // runs it. r1 selects the path; r3 collects where it went.
@@ -190,10 +211,10 @@ TEST_F(TranslateTest, ChainedTestsFollowTheValueOnEveryWay) {
   }
 }
 
-TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
+TEST_F(FormsTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   // d[k] = 1 with k made at run time, then d.ab read at a cached site (run
-  // three times: the first runs literally, the third read finds the slot
-  // the second noted): the site
+  // three times: the first runs plain, the third read finds the slot the
+  // second noted): the site
   // remembers k as the key it found equal. Once d and k are garbage, k
   // must still not be freed, or a new key at its address would pass for it.
   ImageAsm a;
@@ -208,8 +229,7 @@ TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
     vk_run(vm, vm->depth);
     EXPECT_EQ(result.num(), 1);
   }
-  vk_proto* p = vk_proto_of(vm, code);
-  if (!p) GTEST_SKIP() << "nothing is translated in this build";
+  vk_proto* p = vk_proto_optimized(vm, code);
   const vk_gcobj* seen = nullptr;
   for (int32_t i = 0; i < p->nkeys; i++) {
     if (p->keys[i].seen_key.lo != p->keys[i].key.lo) seen = p->keys[i].seen_key.part();
@@ -222,57 +242,226 @@ TEST_F(TranslateTest, KeysTheCachesRecogniseByTheirBitsStayAlive) {
   EXPECT_TRUE(alive);
 }
 
-// Whether each call of the probe came from a translated frame.
-std::vector<bool> probed;
+// What a value holds, lists item by item.
+std::string shown(vk_vm* vm, vk_obj v) {
+  if (!v.is(VK_LIST)) {
+    const vk_obj t = vk_text(vm, v);
+    return std::string(t.text(), static_cast<size_t>(t.len()));
+  }
+  std::string out = "[";
+  for (int32_t i = 0; i < v.list()->len; i++)
+    out += (i ? ", " : "") + shown(vm, v.list()->items[i]);
+  return out + "]";
+}
+
+// The operations of the optimized forms of code and of its bodies.
+void optimized_ops(vk_vm* vm, vk_obj code, std::set<int>* ops) {
+  const vk_proto* p = vk_proto_optimized(vm, code);
+  for (int32_t i = 0; i < p->n; i++) ops->insert(p->ins[i].op);
+  for (int32_t i = 0; i < p->nbodies; i++) optimized_ops(vm, p->bodies[i].code, ops);
+}
+
+TEST_F(FormsTest, EveryOperationOnlyTheOptimizerMakesRunsAsThePlainFormDoes) {
+  // Each image runs in both forms and must give the same result; together
+  // the optimized forms must hold every operation the plain form never has
+  // (the plain form's own, WARM and CALLR, stand for LOOP and CALLP).
+  using Body = std::function<void(ImageAsm&)>;  // leaves the result in R[0]
+  std::vector<std::pair<std::string, Body>> cases;
+  const int arith[] = {VK_OP_ADD, VK_OP_SUB, VK_OP_MUL, VK_OP_DIV, VK_OP_MOD};
+  const int compare[] = {VK_OP_EQ, VK_OP_NE, VK_OP_LT, VK_OP_LE};
+  const std::pair<double, double> operands[] = {{7, 2.5}, {2.5, 2.5}, {-3, 2}, {2, 7}};
+  for (auto [x, y] : operands) {
+    // The constant is the NUMBER just before the operation: on the right
+    // (RK), on the left (KR), or neither (RR, with a PASS between).
+    for (int mode = 0; mode < 3; mode++) {
+      auto load = [x, y, mode](ImageAsm& a) {
+        if (mode == 2) {
+          a.number(2, y).number(1, x);
+        } else {
+          a.number(1, x).number(2, y);
+          if (mode == 0) a.op(VK_OP_PASS);
+        }
+      };
+      for (int op : arith) {
+        cases.emplace_back(std::string(vk_opcode_name(op)) + " mode " + std::to_string(mode),
+                           [=](ImageAsm& a) {
+                             load(a);
+                             a.op(op, 0, 1, 2);
+                           });
+      }
+      for (int op : compare) {
+        for (int test : {0, int{VK_OP_IF}, int{VK_OP_IFN}}) {
+          cases.emplace_back(std::string(vk_opcode_name(op)) + " mode " + std::to_string(mode) +
+                                 " test " + std::to_string(test),
+                             [=](ImageAsm& a) {
+                               load(a);
+                               a.op(op, 0, 1, 2);
+                               if (test == 0) return;
+                               a.op(test, 0).jump("no").string(0, "yes").jump("end");
+                               a.label("no").string(0, "no").label("end");
+                             });
+        }
+      }
+    }
+  }
+  for (int test : {int{VK_OP_IF}, int{VK_OP_IFN}}) {
+    for (double x : {0.0, 3.0}) {
+      cases.emplace_back("a test of a value", [=](ImageAsm& a) {
+        a.number(1, x).op(VK_OP_PASS).op(test, 1).jump("no").string(0, "yes").jump("end");
+        a.label("no").string(0, "no").label("end");
+      });
+    }
+  }
+  cases.emplace_back("MOD by a whole constant",
+                     [](ImageAsm& a) { a.number(1, -17).number(2, 5).op(VK_OP_MOD, 0, 1, 2); });
+  cases.emplace_back("keyed reads and stores", [](ImageAsm& a) {
+    a.op(VK_OP_DICT, 1, 0, 0).number(3, 4).string(2, "k").op(VK_OP_SET, 1, 2, 3);
+    a.string(2, "g").op(VK_OP_GSET, 2, 1).string(2, "g").op(VK_OP_GGET, 4, 2);
+    a.string(2, "k").op(VK_OP_GET, 0, 4, 2);
+  });
+  cases.emplace_back("a constant stored into a list", [](ImageAsm& a) {
+    a.number(3, 0).op(VK_OP_LIST, 1, 3, 1).number(2, 0).number(3, 9).op(VK_OP_SET, 1, 2, 3);
+    a.op(VK_OP_MOVE, 0, 1);
+  });
+  cases.emplace_back("file and name of constants", [](ImageAsm& a) {
+    a.string(1, "f.py").op(VK_OP_FILE, 1).string(1, "g").op(VK_OP_NAME, 1).op(VK_OP_MOVE, 0, 1);
+  });
+  cases.emplace_back("a call of a function and of a method", [](ImageAsm& a) {
+    a.def(1, "end").op(VK_OP_REGS, 3).number(1, 0).op(VK_OP_GET, 2, 0, 1).op(VK_OP_RETURN, 2);
+    a.label("end").number(3, 5).op(VK_OP_PARAMS, 4, 3, 1).op(VK_OP_CALL, 5, 1, 4);
+    a.op(VK_OP_LIST, 6, 5, 1).string(2, "append").op(VK_OP_GET, 7, 6, 2);
+    a.op(VK_OP_PARAMS, 4, 3, 1).op(VK_OP_CALL, 8, 7, 4).op(VK_OP_MOVE, 0, 6);
+  });
+  cases.emplace_back("loops", [](ImageAsm& a) {
+    // A for loop over a list, and a while loop whose jump back is no test.
+    a.number(1, 0).number(2, 1).number(3, 2).op(VK_OP_LIST, 4, 1, 3).number(5, 0);
+    a.label("for").op(VK_OP_ITER, 6, 4, 5).jump("while").op(VK_OP_ADD, 1, 1, 6).jump("for");
+    a.number(8, 50);
+    a.label("while").op(VK_OP_ADD, 1, 1, 2).op(VK_OP_LT, 7, 1, 8).op(VK_OP_IF, 7).jump("out");
+    a.op(VK_OP_MUL, 1, 1, 3).jump("while");
+    a.label("out").op(VK_OP_MOVE, 0, 1);
+  });
+  std::set<int> made;
+  for (const auto& [what, body] : cases) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 12);
+    body(a);
+    a.op(VK_OP_RETURN, 0);
+    const std::string plain = shown(vm, run_image(vm, a.bytes(), vk_none, vk_form::plain));
+    vk_obj code = s(a.bytes());
+    vk_obj result = vk_none;
+    optimized_ops(vm, code, &made);
+    vk_frame(vm, vk_dict_new(vm), code, &result);
+    vk_run(vm, vm->depth);
+    EXPECT_EQ(shown(vm, result), plain) << what;
+  }
+  std::set<int> plain_ops{VK_T_WARM, VK_T_CALLR};
+  for (int op = 0; op < VK_OPCODE_COUNT; op++) {
+    // Room for a payload too.
+    const uint8_t w[12] = {static_cast<uint8_t>(op)};
+    plain_ops.insert(vk_plain_ins(w).op);
+  }
+  for (int op = 0; op < VK_TOP_COUNT; op++) {
+    if (!plain_ops.count(op)) {
+      EXPECT_TRUE(made.count(op)) << vk_top_name(op) << " never made";
+    }
+  }
+}
+
+// Which form the frame that called the probe ran, at each call.
+std::vector<bool> probed_plain;
 
 vk_obj probe(vk_vm* vm) {
-  probed.push_back(vm->frames[vm->depth].proto != nullptr);
+  probed_plain.push_back(vm->frames[vm->depth].proto->plain);
   return vk_none;
 }
 
-TEST_F(TranslateTest, CodeWithoutALoopRunsLiterallyTheFirstTime) {
-  // Code without a loop runs literally once, then translated; code with a
-  // loop is translated from its first run.
+TEST_F(FormsTest, CodeRunsPlainTheFirstTimeAndOptimizedAfterwards) {
   builtin("probe", probe);
-  ImageAsm straight;
-  straight.op(VK_OP_REGS, 8).string(5, "probe").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0);
-  straight.op(VK_OP_CALL, 7, 4, 6).op(VK_OP_RETURN, 7);
-  ImageAsm loop;
-  loop.op(VK_OP_REGS, 8).number(1, 0).number(2, 1).number(3, 2).string(5, "probe");
-  loop.label("loop").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0).op(VK_OP_CALL, 7, 4, 6);
-  loop.op(VK_OP_ADD, 1, 1, 2).op(VK_OP_LT, 7, 1, 3).op(VK_OP_IF, 7).jump("done").jump("loop");
-  loop.label("done").op(VK_OP_RETURN, 1);
-  const std::string images[] = {straight.bytes(), loop.bytes()};
-  std::vector<std::vector<bool>> seen;
-  vk_obj code = vk_none;
-  for (const std::string& image : images) {
-    code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
-    probed.clear();
-    for (int run = 0; run < 2; run++) {
-      vk_frame(vm, vk_dict_new(vm), code, nullptr);
-      vk_run(vm, vm->depth);
-    }
-    seen.push_back(probed);
+  ImageAsm a;
+  a.op(VK_OP_REGS, 8).string(5, "probe").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0);
+  a.op(VK_OP_CALL, 7, 4, 6).op(VK_OP_RETURN, 7);
+  const std::string image = a.bytes();
+  vk_obj code = keep(vk_str_copy(vm, image.data(), static_cast<int64_t>(image.size())));
+  probed_plain.clear();
+  for (int run = 0; run < 3; run++) {
+    vk_frame(vm, vk_dict_new(vm), code, nullptr);
+    vk_run(vm, vm->depth);
   }
-  if (!vk_proto_of(vm, code)) GTEST_SKIP() << "nothing is translated in this build";
-  EXPECT_EQ(seen[0], (std::vector<bool>{false, true}));
-  EXPECT_EQ(seen[1], (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(probed_plain, (std::vector<bool>{true, false, false}));
 }
 
-TEST_F(TranslateTest, CodeUsingRegistersBeyondItsCountRunsLiterally) {
-  // Another frame's window may overlap such registers, so what they hold
-  // must be exactly what the image stored.
+TEST_F(FormsTest, AFrameWhoseLoopTurnsLongGoesOnInTheOptimizedForm) {
+  // One run of a loop of 3 * VK_WARM_ROUNDS rounds: the probe sees the
+  // plain form, then the optimized one. What the loop carries in its
+  // registers (the count, the sum, a constant set before the loop) comes
+  // through the switch, and the handler armed before it still catches.
+  builtin("probe", probe);
+  const int rounds = 3 * VK_WARM_ROUNDS;
+  ImageAsm a;
+  a.op(VK_OP_REGS, 10).setjmp("handler");
+  a.number(1, 0).number(2, 0).number(3, rounds).number(8, 2);
+  a.label("loop").pos(2, "loop").string(5, "probe").op(VK_OP_GGET, 4, 5).op(VK_OP_PARAMS, 6, 0, 0);
+  a.op(VK_OP_CALL, 7, 4, 6).op(VK_OP_ADD, 2, 2, 8).number(9, 1).op(VK_OP_ADD, 1, 1, 9);
+  a.op(VK_OP_LT, 7, 1, 3).op(VK_OP_IF, 7).jump("out").jump("loop");
+  a.label("out").op(VK_OP_RAISE, 2);
+  a.label("handler").op(VK_OP_LIST, 0, 1, 2).op(VK_OP_RETURN, 0);
+  probed_plain.clear();
+  vk_obj r = run(a);
+  ASSERT_EQ(r.tag(), VK_LIST);
+  EXPECT_EQ(numbers_of(r), (std::vector<double>{rounds, 2.0 * rounds}));
+  EXPECT_EQ(text(vm->exc), std::to_string(2 * rounds));
+  ASSERT_EQ(probed_plain.size(), static_cast<size_t>(rounds));
+  EXPECT_TRUE(probed_plain.front());
+  EXPECT_FALSE(probed_plain.back());
+  // Once switched, the frame stays in the optimized form.
+  const auto first_optimized = std::find(probed_plain.begin(), probed_plain.end(), false);
+  EXPECT_EQ(first_optimized - probed_plain.begin(), VK_WARM_ROUNDS + 1);
+  EXPECT_EQ(std::find(first_optimized, probed_plain.end(), true), probed_plain.end());
+}
+
+TEST_F(FormsTest, ALongRangeLoopGoesOnInTheOptimizedFormBeforeItsListIsMade) {
+  // for i in range(n): probe(); total += i, in a frame running the plain
+  // form. From VK_WARM_ROUNDS rounds on the frame goes on in the optimized
+  // form at the call, which counts the loop without its list; a shorter
+  // range, and a list read again after the loop, are made as lists.
+  builtin("probe", probe);
+  builtin("range", vk_range);
+  for (const auto& [rounds, reads_list] :
+       {std::pair{VK_WARM_ROUNDS, false}, {VK_WARM_ROUNDS - 1, false}, {VK_WARM_ROUNDS, true}}) {
+    ImageAsm a;
+    a.op(VK_OP_REGS, 12).number(1, 0).string(2, "range").op(VK_OP_GGET, 2, 2).number(3, rounds);
+    a.op(VK_OP_PARAMS, 4, 3, 1).op(VK_OP_CALL, 5, 2, 4).number(6, 0);
+    a.label("loop").op(VK_OP_ITER, 7, 5, 6).jump("out");
+    a.string(8, "probe").op(VK_OP_GGET, 8, 8).op(VK_OP_PARAMS, 9, 0, 0).op(VK_OP_CALL, 9, 8, 9);
+    a.op(VK_OP_ADD, 1, 1, 7).jump("loop");
+    a.label("out");
+    if (reads_list) {
+      a.op(VK_OP_LEN, 10, 5).op(VK_OP_ADD, 1, 1, 10);
+    }
+    a.op(VK_OP_RETURN, 1);
+    probed_plain.clear();
+    const double want = rounds * (rounds - 1.0) / 2 + (reads_list ? rounds : 0);
+    EXPECT_EQ(run(a).num(), want) << rounds << " " << reads_list;
+    ASSERT_EQ(probed_plain.size(), static_cast<size_t>(rounds));
+    EXPECT_EQ(probed_plain.front(), rounds < VK_WARM_ROUNDS || reads_list)
+        << rounds << " " << reads_list;
+  }
+}
+
+TEST_F(FormsTest, CodeUsingRegistersBeyondItsCountIsRefused) {
+  // Another frame's window may overlap such registers.
   ImageAsm a;
   a.op(VK_OP_REGS, 2).number(1, 1).number(5, 2).op(VK_OP_ADD, 1, 1, 5).op(VK_OP_RETURN, 1);
-  EXPECT_EQ(listing(a), "runs literally");
-  EXPECT_EQ(run(a).num(), 3);
+  EXPECT_RAISES(vk_frame(vm, vk_dict_new(vm), s(a.bytes()), nullptr),
+                "(vk_verify) RuntimeError: invalid module image");
+  EXPECT_EQ(vm->depth, 0);
 
   ImageAsm b;
   b.op(VK_OP_REGS, 6).number(1, 1).number(5, 2).op(VK_OP_ADD, 1, 1, 5).op(VK_OP_RETURN, 1);
-#ifndef VK_LITERAL_ONLY
-  EXPECT_NE(listing(b), "runs literally");
-#endif
   EXPECT_EQ(run(b).num(), 3);
 }
+
+VK_IN_BOTH_FORMS(TranslateTest);
 
 }  // namespace

@@ -22,12 +22,15 @@
 #include "runtime/gc.h"
 #include "runtime/list.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
+#include "vm/library.h"
 #include "vm/module.h"
+#include "vm/plain.h"
 #include "vm/start.h"
-#include "vm/state.h"
 
 namespace {
 
@@ -389,16 +392,20 @@ TEST_F(VerifyTest, DeeplyNestedBodiesAreAllChecked) {
                  "a register past the innermost REGS");
 }
 
+// A module file that is not a sound image is refused before its module is
+// made: a second import refuses it again.
 TEST_F(VerifyTest, ImportRefusesAMalformedModuleFile) {
   char tmpl[] = "/tmp/vk-verify-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string path = std::string(tmpl) + "/bad.vkc";
-  std::ofstream(path, std::ios::binary) << body(word(VK_OP_NUMBER) + kEof);
-  vk_obj name = vk_str_lit("bad");
-  EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
-  EXPECT_EQ(vk_has(vm, vm->modules, name).num(), 0);
-  std::ofstream(path, std::ios::binary | std::ios::trunc);
-  EXPECT_RAISES(vk_import_module(vm, str(path), name, vk_none), kMessage);
+  const std::string name = std::string(tmpl) + "/bad";
+  const vk_obj import = keep(vk_fnc_native(vm, vk_import_builtin));
+  std::ofstream(name + ".vkc", std::ios::binary) << body(word(VK_OP_NUMBER) + kEof);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_RAISES(vk_call(vm, import, vk_params_of(vm, 1, str(name))), kMessage);
+    EXPECT_EQ(vk_has(vm, vm->modules, str(name)).num(), 0);
+  }
+  std::ofstream(name + ".vkc", std::ios::binary | std::ios::trunc);
+  EXPECT_RAISES(vk_call(vm, import, vk_params_of(vm, 1, str(name))), kMessage);
   EXPECT_EQ(vm->depth, 0);
   std::filesystem::remove_all(tmpl);
 }
@@ -538,6 +545,35 @@ TEST_F(VerifyTest, ExecOfRandomBytesIsRefusedOrRunsInside) {
   EXPECT_EQ(vm->depth, 0);
 }
 
+// Whether the translator takes every code region of image: the image and,
+// at every DEF it lays out, the body (a body's REGS counts at least R[0],
+// which its call fills).
+bool translator_takes(const vk_obj& code, bool body) {
+  vk_layout l;
+  if (!vk_lay_out(code, &l) || (body && l.nregs == 0)) return false;
+  const auto* text = reinterpret_cast<const uint8_t*>(code.text());
+  for (int32_t word : l.word_of) {
+    const uint8_t* w = text + 4 * static_cast<int64_t>(word);
+    if (w[0] == VK_OP_DEF && !translator_takes(vk_body_of(code, w), true)) return false;
+  }
+  return true;
+}
+
+TEST_F(VerifyTest, TheTranslatorTakesExactlyWhatTheCheckerAccepts) {
+  // Code runs translated or not at all, so the translator may refuse no
+  // image the checker accepts; and what reaches it unchecked (images a host
+  // or a test pushes as frames) it refuses as the checker would.
+  std::mt19937 rng(31);
+  int accepted = 0;
+  for (int i = 0; i < 20000; i++) {
+    const std::string image = random_image(rng, i % 2 == 0);
+    const vk_obj code = vk_str_span(image.data(), static_cast<int32_t>(image.size()));
+    accepted += valid(image);
+    ASSERT_EQ(translator_takes(code, false), valid(image)) << "image " << i;
+  }
+  EXPECT_GT(accepted, 2000);
+}
+
 TEST(VerifyImages, TheCompilerImagesPass) {
   if (vk_compiler_image_count == 0) GTEST_SKIP() << "built without the compiler images";
   for (int32_t i = 0; i < vk_compiler_image_count; i++) {
@@ -550,10 +586,8 @@ TEST(VerifyImages, TheCompilerImagesPass) {
 // information: the compiler's own sources and the examples.
 TEST_F(VerifyTest, CompiledProgramsPass) {
   if (vk_compiler_image_count == 0) GTEST_SKIP() << "built without the compiler images";
-  char prog[] = "velkor", script[] = "t.py";
-  char* argv[] = {prog, script, nullptr};
   vk_register_builtins(vm);
-  vk_set_argv(vm, 2, argv);
+  vk_set(vm, vm->builtins, vk_str_lit("ARGV"), vk_list_new(vm));
   vk_load_compiler(vm);
   std::vector<std::filesystem::path> sources;
   for (const char* m : {"tokenize", "parse", "encode", "py2bc"})
@@ -569,7 +603,8 @@ TEST_F(VerifyTest, CompiledProgramsPass) {
       std::stringstream text;
       text << in.rdbuf();
       const std::string fname = path.filename().string();
-      vk_obj image = vk_compile_text(vm, str(text.str()), vk_str_lit(fname.c_str()));
+      vk_obj image = vk_call_in_module(vm, "BUILTINS", "compile",
+                                       vk_params_of(vm, 2, str(text.str()), str(fname)));
       ASSERT_EQ(image.tag(), VK_STRING) << path;
       EXPECT_TRUE(
           vk_image_valid(reinterpret_cast<const uint8_t*>(image.text()), image.len()))

@@ -7,6 +7,12 @@ print(7 % 3, -7 % 3, 7 % -3, 7.9 % 3, -7.9 % 3)
 # expect: 1 -1 1 1 -1
 print(1 / 0, -1 / 0, 0 / 0)
 # expect: inf -inf nan
+# a constant on the left of % and a local on the right, in a function that
+# runs often enough to be optimized
+def remainder_of_7(n):
+    return 7 % n
+print(remainder_of_7(2), remainder_of_7(3), remainder_of_7(4), remainder_of_7(5))
+# expect: 1 1 3 2
 print(2 + 3 * 4, (2 + 3) * 4, 10 - 2 - 3, 100 / 10 / 5, 7 - 5 % 3)
 # expect: 14 20 5 2 5
 # ** groups to the right and binds tighter than unary minus

@@ -1,11 +1,10 @@
 // The slow side of the limit checks: refilling fuel from the budget, and
 // the stops.
-#include "vm/limits.h"
+#include "runtime/limits.h"
 
 #include <atomic>
 
-#include "vm/call.h"
-#include "vm/wait.h"
+#include "runtime/raise.h"
 
 bool vk_stop_due(vk_vm* vm) {
   if (vm->stop != VK_STOP_NONE) return true;
@@ -36,12 +35,6 @@ const char* vk_stop_message(int32_t stop) {
 void vk_budget_start(vk_vm* vm, int64_t n) {
   vm->fuel = 0;
   vm->budget_left = n > 0 ? n : VK_NO_BUDGET;
-}
-
-void vk_interrupt(vk_vm* vm) {
-  // The flag first: a wait that wakes looks at it.
-  std::atomic_ref<int32_t>(vm->interrupt).store(1);
-  vk_wake(vm);
 }
 
 void vk_interrupt_point(vk_vm* vm) {

@@ -40,31 +40,26 @@ constexpr size_t VK_POOL_MAX = 512;
 
 // Frame bits.
 enum : uint8_t {
-  // A translated frame waiting for the result of the call at pc: it goes on
-  // after that instruction, not at it.
-  VK_FRAME_SUSPENDED = 1,
   VK_FRAME_FILE = 2,  // `file` holds what FILE stored (else "?")
   VK_FRAME_NAME = 4,  // `name` holds what NAME stored (else "?")
   VK_FRAME_MADE = 8,  // `made` holds the instance of a class call
   // Entered past a prologue whose FILE and NAME set the translated code's
   // file and name.
   VK_FRAME_PROLOGUE = 16,
-  // Pushed by a call from the translated frame just below, in the same run
-  // of the dispatch loop: its return goes straight back there.
+  // Pushed by a call from the frame just below, in the same run of the
+  // dispatch loop: its return goes straight back there.
   VK_FRAME_FLAT = 32,
 };
 
 // One running module body or function. Its globals and code are the two
 // hidden register-file slots below R[0].
 struct vk_callframe {
-  // Translated frames (proto not null): the instruction being executed (or,
-  // when suspended, the call waiting for its result) and the armed handler.
+  // The translated form the frame runs, the instruction being executed (a
+  // call waiting for its result, in a frame below the top) and the armed
+  // handler.
   vk_proto* proto;
   const vk_ins* pc;
   const vk_ins* thandler;
-  // Literal frames: the same as positions in the code string.
-  const uint8_t* ip;
-  const uint8_t* handler;
   vk_obj* regs;  // R[0] of this frame's window
   vk_obj* dest;  // receives the result, or null
   vk_obj file;
@@ -154,7 +149,7 @@ struct vk_vm {
   std::span<const vk_native_module* const> native_modules;
   vk_random_state* random;  // the generator of module random, once used
 
-  // Limits a host sets (vm/limits.h). Work is counted in steps at backward
+  // Limits a host sets (runtime/limits.h). Work is counted in steps at backward
   // jumps and calls; `fuel` is the steps left before the limits are looked
   // at again, `budget_left` what the host call's budget holds beyond them.
   int64_t fuel;
@@ -168,6 +163,10 @@ struct vk_vm {
   int32_t host_floor;
   vk_obj host_values;  // what the host's value handles keep alive
   bool sandboxed;      // builtins that reach the host are left out
+  // In a sandbox, where `import` takes the source of a module MODULES lacks:
+  // the host's text of it, or None when there is none (api/).
+  vk_obj (*module_source)(vk_vm* vm, const vk_obj& name);
+  void* host;  // the host of the state, for module_source
   // The errno of this state's first failed write or flush of standard
   // output, 0 while all went through (vm/std_streams.h).
   int32_t stdout_error;

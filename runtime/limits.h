@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vm/state.h"
+#include "runtime/state.h"
 
 // The stops a limit raises. A stop ends the host call: no handler catches it.
 enum vk_stop : int32_t {
@@ -48,9 +48,6 @@ bool vk_stop_due(vk_vm* vm);
 const char* vk_stop_message(int32_t stop);
 // Gives the host call that starts now a budget of n steps (n <= 0: none).
 void vk_budget_start(vk_vm* vm, int64_t n);
-// Asks the running script, or else the next one, to stop, and wakes a wait
-// under way (vm/wait.h). Safe from any thread and from a signal handler.
-void vk_interrupt(vk_vm* vm);
 // Raises the interrupt's stop at once when one is pending: for the waits,
 // which an interrupt cuts short.
 void vk_interrupt_point(vk_vm* vm);

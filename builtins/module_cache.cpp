@@ -1,6 +1,7 @@
-// The module cache: the image `import m` runs comes from m.vkc while that
-// file is the compiled form of m.py as it is now, else m.py is compiled and
-// the image written to m.vkc for the next run.
+// A module's files and their cache: the image `import m` runs comes from
+// m.vkc while that file is the compiled form of m.py as it is now, else
+// m.py is compiled and the image written to m.vkc for the next run; a
+// m.vkc without a m.py is run as it is.
 //
 // A cache is the compiled form of its source when its modification time
 // equals the source's to the nanosecond: a new cache is stamped with the
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 #include "builtins/builtins.h"
+#include "builtins/modules.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/ops.h"
@@ -176,8 +178,7 @@ class cache_writer {
 
 }  // namespace
 
-vk_obj vk_module_image(vk_vm* vm) {
-  const vk_obj name = vk_next_typed(vm, VK_STRING);
+vk_obj vk_module_file_image(vk_vm* vm, vk_obj name) {
   vk_pin keep_name(vm, name);
   const vk_obj py = vk_add(vm, name, vk_str_lit(".py"));
   vk_pin keep_py(vm, py);

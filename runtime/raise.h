@@ -1,0 +1,26 @@
+// Raising: an error is a C++ exception that carries nothing but its
+// bookkeeping; the raised value waits in the state until a handler or the
+// host takes it.
+#pragma once
+
+#include <string>
+
+#include "runtime/value.h"
+
+// What vk_raise throws. The raised value is in vm->exc; `unwound` is set
+// once the machine's unwinding (vk_unwind, vm/call.h) has chosen the
+// handler frame, while the exception travels on to the run loop that owns
+// that frame. An error that no frame (above a protected host call's)
+// handles is `unhandled`: it travels on out of every run loop to the host
+// call, with its report made while the frames that raised it were still
+// there.
+struct vk_exception {
+  bool unwound = false;
+  bool unhandled = false;
+  std::string report;
+};
+
+// Raises value; never returns.
+[[noreturn]] void vk_raise(vk_vm* vm, vk_obj value);
+// Raises the unowned string over a static message.
+[[noreturn]] void vk_raise_msg(vk_vm* vm, const char* message);
