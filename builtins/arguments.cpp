@@ -6,9 +6,9 @@
 
 #include "runtime/function.h"
 #include "runtime/list.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-#include "vm/state.h"
 
 namespace {
 

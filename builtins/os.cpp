@@ -22,11 +22,11 @@
 #include "runtime/dict.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/list.h"
+#include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-#include "vm/limits.h"
-#include "vm/state.h"
 
 extern char** environ;
 

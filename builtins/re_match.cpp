@@ -4,9 +4,9 @@
 
 #include "builtins/re_program.h"
 #include "builtins/utf8.h"
+#include "runtime/limits.h"
 #include "runtime/string.h"
 #include "vm/call.h"
-#include "vm/limits.h"
 
 namespace {
 
