@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <span>
 
 #include "runtime/function.h"
 #include "runtime/value.h"
@@ -52,13 +53,23 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("getmeta", vk_getmeta)                \
   X("bool", vk_bool)
 
+// The builtins that come with the exception classes, the first time a name
+// BUILTINS lacks is read (vk_register_late_builtins): start-up makes
+// neither.
+#define VK_LATE_BUILTINS(X)      \
+  X("isinstance", vk_isinstance) \
+  X("issubclass", vk_issubclass) \
+  X("type", vk_type_of)
+
 #define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
 VK_BUILTINS(VK_BUILTIN_PROTOTYPE)
+VK_LATE_BUILTINS(VK_BUILTIN_PROTOTYPE)
 #undef VK_BUILTIN_PROTOTYPE
 
-// The name table VK_BUILTINS makes.
+// The name tables VK_BUILTINS and VK_LATE_BUILTINS make.
 extern const vk_named_routine vk_builtin_table[];
 extern const int32_t vk_builtin_count;
+extern const std::span<const vk_named_routine> vk_late_builtins;
 
 // The routines reached as methods or from the machine, not by name.
 // String methods (the receiver arrives as the first argument).

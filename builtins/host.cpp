@@ -97,10 +97,10 @@ std::string vk_trim_space(const std::string& s) {
 void start_command(vk_vm* vm, vk_child& child, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
   if (text.find('\0') != std::string::npos) {
-    vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
+    vk_raise_text(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
   }
   vk_stdout_flush(vm, routine);
-  if (!child.start(text.c_str(), true)) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
+  if (!child.start(text.c_str(), true)) vk_raise_text(vm, vk_format(vm, "(%s) OSError: ?", routine));
 }
 
 // Appends what a read gave to text that becomes a string, refused once it
@@ -163,7 +163,7 @@ vk_obj vk_open(vk_vm* vm) {
 
 vk_obj vk_file_read(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
-  FILE* f = stream_of(vm, self, "(vk_file_read) IOError: file not open");
+  FILE* f = stream_of(vm, self, "OSError: file not open");
   std::string out;
   char piece[4096];
   for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) {
@@ -179,14 +179,14 @@ vk_obj vk_file_write(vk_vm* vm) {
   // Finding the stream may run a "__get__" hook, which refills the
   // argument list that held s.
   vk_pin keep(vm, s);
-  FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
+  FILE* f = stream_of(vm, self, "OSError: file not open");
   write_all(vm, f, s);
   return vk_none;
 }
 
 vk_obj vk_file_close(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
-  FILE* f = stream_of(vm, self, "(vk_file_close) IOError: file not open");
+  FILE* f = stream_of(vm, self, "OSError: file not open");
   open_streams(vm).erase(f);
   std::fclose(f);
   return vk_none;
@@ -196,10 +196,10 @@ vk_obj vk_load(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   file_handle f(std::fopen(path, "rb"));
-  if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  if (!f) vk_raise_msg(vm, "OSError: ?");
   bool failed = false;
   vk_obj s = vk_read_all(vm, f.get(), &failed);
-  if (failed) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  if (failed) vk_raise_msg(vm, "OSError: ?");
   return s;
 }
 
@@ -208,9 +208,9 @@ vk_obj vk_save(vk_vm* vm) {
   take_path(vm, vk_next_param(vm), path);
   vk_obj data = vk_next_typed(vm, VK_STRING);
   file_handle f(std::fopen(path, "wb"));
-  if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  if (!f) vk_raise_msg(vm, "OSError: ?");
   const bool written = write_all(vm, f.get(), data);
-  if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "OSError: ?");
   return vk_none;
 }
 
@@ -225,7 +225,7 @@ vk_obj vk_mtime(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   struct stat st;
-  if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_mtime) IOError: ?");
+  if (stat(path, &st) != 0) vk_raise_msg(vm, "OSError: ?");
   return vk_num(static_cast<double>(st.st_mtime));
 }
 
@@ -276,7 +276,7 @@ vk_obj vk_sleep(vk_vm* vm) {
   // NaN would be a different sleep than asked.
   constexpr double limit = static_cast<double>(UINT_MAX) + 1;
   if (!std::isfinite(seconds) || seconds >= limit) {
-    vk_raise_msg(vm, "(vk_sleep) ValueError: seconds out of range");
+    vk_raise_msg(vm, "ValueError: seconds out of range");
   }
   timespec deadline;
   vk_wait(vm, -1, 0, vk_deadline_after(deadline, std::trunc(seconds)));

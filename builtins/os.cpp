@@ -2,7 +2,7 @@
 // their entries, removing and renaming files, the environment and shell
 // commands, as Python's os gives them on a POSIX system. A failure raises
 // Python's error for the system's reason, with the path:
-// "(os.remove) FileNotFoundError: [Errno 2] No such file or directory: 'x'".
+// "FileNotFoundError: [Errno 2] No such file or directory: 'x'".
 // A sandbox goes without the whole module (builtins/sandbox.cpp).
 #include <dirent.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ namespace {
 constexpr const char* SYSTEM_ERROR = "(os.%s) %s: [Errno %d] %s%s";
 constexpr const char* NOT_A_PATH =
     "(os.%s) TypeError: %s: path should be string, bytes or os.PathLike, not %s";
-constexpr const char* GETENV_KEY = "(os.getenv) TypeError: str expected, not %s";
+constexpr const char* GETENV_KEY = "TypeError: str expected, not %s";
 
 // Python's exception for a system error number.
 const char* error_kind(int e) {
@@ -58,7 +58,7 @@ const char* error_kind(int e) {
   std::string paths;
   if (path) paths = ": " + vk_repr_text(path, static_cast<int32_t>(std::strlen(path)));
   if (other) paths += " -> " + vk_repr_text(other, static_cast<int32_t>(std::strlen(other)));
-  vk_raise(vm, vk_format(vm, SYSTEM_ERROR, who, error_kind(e), e, std::strerror(e), paths.c_str()));
+  vk_raise_text(vm, vk_format(vm, SYSTEM_ERROR, who, error_kind(e), e, std::strerror(e), paths.c_str()));
 }
 
 // A path argument into buf, as the builtins take paths.
@@ -66,7 +66,7 @@ struct path_arg {
   char text[VK_PATH_BUFFER];
   path_arg(vk_vm* vm, const char* who, vk_obj v) {
     if (!v.is(VK_STRING)) {
-      vk_raise(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
+      vk_raise_text(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
     }
     vk_cstr(vm, v, text, VK_PATH_BUFFER);
   }
@@ -180,7 +180,7 @@ vk_obj os_getenv(vk_vm* vm) {
   vk_args_at_most(vm, "os.getenv", 2);
   const vk_obj key = vk_next_param(vm);
   const vk_obj def = vk_next_or(vm, vk_none);
-  if (!key.is(VK_STRING)) vk_raise(vm, vk_format(vm, GETENV_KEY, vk_python_type(key)));
+  if (!key.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, GETENV_KEY, vk_python_type(key)));
   const std::string name(key.text(), static_cast<size_t>(key.len()));
   const char* value = name.find('\0') == std::string::npos ? std::getenv(name.c_str()) : nullptr;
   return value ? vk_str_copy(vm, value, static_cast<int64_t>(std::strlen(value))) : def;
@@ -190,7 +190,7 @@ vk_obj os_getenv(vk_vm* vm) {
 // file a path names.
 
 std::string string_arg(vk_vm* vm, const char* who, vk_obj v) {
-  if (!v.is(VK_STRING)) vk_raise(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
+  if (!v.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
   return std::string(v.text(), static_cast<size_t>(v.len()));
 }
 

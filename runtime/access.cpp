@@ -49,7 +49,7 @@ int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
   vk_obj b = vk_get(vm, key, vk_num(index));
   if (b.tag() == VK_NUMBER) return vk_to_i32(b.num());
   if (b.tag() == VK_NONE) return def;
-  vk_raise_msg(vm, "(vk_get) TypeError: indices must be numbers");
+  vk_raise_msg(vm, "TypeError: indices must be numbers");
 }
 
 // self[a:b] for a key [a, b]; anything without a length raises from vk_len.
@@ -97,7 +97,7 @@ vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_raise_msg(vm, "TypeError: ?");
 }
 
 vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
@@ -118,11 +118,11 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_raise_msg(vm, "TypeError: ?");
 }
 
 [[noreturn]] void not_storable(vk_vm* vm) {
-  vk_raise_msg(vm, "(vk_set) TypeError: object does not support item assignment");
+  vk_raise_msg(vm, "TypeError: object does not support item assignment");
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
     default: break;
   }
   if (k.tag() == VK_LIST) return slice(vm, self, k);
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_raise_msg(vm, "TypeError: ?");
 }
 
 int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
@@ -201,7 +201,7 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
 
 void vk_del(vk_vm* vm, vk_obj self, vk_obj k) {
   if (self.tag() != VK_DICT) {
-    vk_raise_msg(vm, "(vk_del) TypeError: object does not support item deletion");
+    vk_raise_msg(vm, "TypeError: object does not support item deletion");
   }
   _vk_dict_del(vm, self.dict(), k);
 }
@@ -215,12 +215,12 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
       break;
     default: break;
   }
-  vk_raise_msg(vm, "(vk_has) TypeError: iterable argument required");
+  vk_raise_msg(vm, "TypeError: iterable argument required");
 }
 
 bool vk_iter(vk_vm* vm, vk_obj self, vk_obj* counter, vk_obj* item) {
   if (!counter->is(VK_NUMBER)) {
-    vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
+    vk_raise_msg(vm, "TypeError: iteration over non-sequence");
   }
   if (self.is(VK_DICT)) return _vk_dict_step(vm, self.dict(), counter, item);
   // A list or a string (vk_len refuses anything else).
@@ -238,5 +238,5 @@ vk_obj vk_len(vk_vm* vm, vk_obj v) {
     case VK_LIST: return vk_num(v.list()->len);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_len) TypeError: len() of unsized object");
+  vk_raise_msg(vm, "TypeError: len() of unsized object");
 }

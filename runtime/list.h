@@ -16,11 +16,11 @@ void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 // The ordinary append (marks v). The common case, room left, is inline.
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
-// Replace item k and mark v; "(_vk_list_set) KeyError" outside 0..len-1.
+// Replace item k and mark v; "KeyError" outside 0..len-1.
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
-// Raises "(_vk_list_set) KeyError".
+// Raises "KeyError".
 [[noreturn]] void _vk_list_key_error(vk_vm* vm);
-// Item k; "(_vk_list_set) KeyError" outside 0..len-1.
+// Item k; "KeyError" outside 0..len-1.
 inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
   if (k < 0 || k >= list->len) _vk_list_key_error(vm);
   return list->items[k];

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/exception.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
 #include "runtime/list.h"
@@ -123,11 +124,11 @@ vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
     _vk_list_extend(vm, r.list(), b);
     return r;
   }
-  vk_raise_msg(vm, "(vk_add) TypeError: ?");
+  vk_raise_msg(vm, "TypeError: ?");
 }
 
 vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_sub) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   return vk_num(a.num() - b.num());
 }
 
@@ -135,65 +136,65 @@ vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
   if (numbers(a, b)) return vk_num(a.num() * b.num());
   if (a.tag() == VK_STRING && b.tag() == VK_NUMBER) return repeat(vm, a, b.num());
   if (a.tag() == VK_NUMBER && b.tag() == VK_STRING) return repeat(vm, b, a.num());
-  vk_raise_msg(vm, "(vk_mul) TypeError: ?");
+  vk_raise_msg(vm, "TypeError: ?");
 }
 
 vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_div) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   return vk_num(a.num() / b.num());
 }
 
 vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_pow) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   return vk_num(std::pow(a.num(), b.num()));
 }
 
 vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_mod) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   int64_t x = i64(a);
   int64_t y = i64(b);
   // Both cases trap in the hardware division.
   if (y == 0 || (x == INT64_MIN && y == -1)) {
-    vk_raise_msg(vm, "(vk_mod) ValueError: integer modulo by zero");
+    vk_raise_msg(vm, "ValueError: integer modulo by zero");
   }
   return vk_num(static_cast<double>(x % y));
 }
 
 vk_obj vk_lsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_lsh) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   // Shifted as unsigned: bits leave at the top, negative operands included.
   auto bits = static_cast<uint64_t>(i64(a)) << (i64(b) & 63);
   return vk_num(static_cast<double>(static_cast<int64_t>(bits)));
 }
 
 vk_obj vk_rsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_rsh) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   return vk_num(static_cast<double>(i64(a) >> (i64(b) & 63)));
 }
 
 vk_obj vk_bitwise_and(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_and) TypeError: unsupported operand type(s)");
+    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   }
   return vk_num(static_cast<double>(i64(a) & i64(b)));
 }
 
 vk_obj vk_bitwise_or(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_or) TypeError: unsupported operand type(s)");
+    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   }
   return vk_num(static_cast<double>(i64(a) | i64(b)));
 }
 
 vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
   if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_xor) TypeError: unsupported operand type(s)");
+    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
   }
   return vk_num(static_cast<double>(i64(a) ^ i64(b)));
 }
 
 vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
-  if (a.tag() != VK_NUMBER) vk_raise_msg(vm, "(vk_bitwise_not) TypeError: unsupported operand type");
+  if (a.tag() != VK_NUMBER) vk_raise_msg(vm, "TypeError: unsupported operand type");
   return vk_num(static_cast<double>(~i64(a)));
 }
 
@@ -225,7 +226,7 @@ int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
     case VK_LIST: return compare_lists(vm, a.list(), b.list());
     case VK_FNC: return by_address(a.fnc(), b.fnc());
     case VK_DATA: return by_address(vk_data_ptr(a), vk_data_ptr(b));
-    default: vk_raise_msg(vm, "(vk_cmp) TypeError: ?");
+    default: vk_raise_msg(vm, "TypeError: ?");
   }
 }
 
@@ -248,7 +249,9 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       return vk_format(vm, "%f", d);
     }
     case VK_NONE: return vk_str_lit("None");
-    case VK_DICT: return vk_format(vm, "<dict 0x%x>", low32(v.dict()));
+    case VK_DICT:
+      if (vk_is_exception(vm, v)) return vk_exc_text(vm, v);
+      return vk_format(vm, "<dict 0x%x>", low32(v.dict()));
     case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list()));
     case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc()));
     case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(vk_data_ptr(v)));

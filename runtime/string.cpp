@@ -13,7 +13,7 @@
 #include "runtime/state.h"
 
 void vk_str_too_long(vk_vm* vm) {
-  vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+  vk_raise_msg(vm, "RuntimeError: string too long");
 }
 
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n) {
@@ -133,12 +133,12 @@ int32_t vk_str_find(vk_work_meter& work, vk_obj s, vk_obj k, int32_t from) {
 }
 
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size) {
-  if (!s.is(VK_STRING)) vk_raise_msg(vm, "(vk_cstr) TypeError: value not a string");
-  if (s.len() >= size) vk_raise_msg(vm, "(vk_cstr) TypeError: value too long");
+  if (!s.is(VK_STRING)) vk_raise_msg(vm, "TypeError: value not a string");
+  if (s.len() >= size) vk_raise_msg(vm, "TypeError: value too long");
   // The host would see only the text before a zero byte: a different path
   // or command than the one the script built.
   if (s.len() > 0 && std::memchr(s.text(), 0, static_cast<size_t>(s.len()))) {
-    vk_raise_msg(vm, "(vk_cstr) ValueError: value holds a zero byte");
+    vk_raise_msg(vm, "ValueError: value holds a zero byte");
   }
   std::memset(buf, 0, static_cast<size_t>(size));
   if (s.len() > 0) std::memcpy(buf, s.text(), static_cast<size_t>(s.len()));

@@ -29,9 +29,9 @@ inline bool vk_str_whole(const vk_obj& s) {
 // A zero-filled block for n characters, not yet registered: the caller writes
 // the characters and then registers the value with vk_gc_adopt. Lengths that
 // do not fit the signed 32-bit length are refused with
-// "(vk_str_alloc) RuntimeError: string too long".
+// "RuntimeError: string too long".
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n);
-// Raises "(vk_str_alloc) RuntimeError: string too long".
+// Raises "RuntimeError: string too long".
 [[noreturn]] void vk_str_too_long(vk_vm* vm);
 // A new registered string holding a copy of n bytes at p.
 vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n);
@@ -94,9 +94,9 @@ inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
   return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
 }
 // Copies s into buf (size bytes, zero-filled) as a zero-terminated text.
-// Raises "(vk_cstr) TypeError: value not a string",
-// "(vk_cstr) TypeError: value too long" (len >= size) or
-// "(vk_cstr) ValueError: value holds a zero byte".
+// Raises "TypeError: value not a string",
+// "TypeError: value too long" (len >= size) or
+// "ValueError: value holds a zero byte".
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size);
 
 // The string methods' names and routines, in the order a read of a string

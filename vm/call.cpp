@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -42,7 +43,7 @@ void append_text(vk_vm* vm, std::string& out, vk_obj v) {
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
-  if (args.tag() != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
+  if (args.tag() != VK_LIST) vk_raise_msg(vm, "TypeError: argument list expected");
 }
 
 // The argument list of c: made from its registers (self first), which then
@@ -140,7 +141,7 @@ vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, v
 
 // The translated form a call of fn runs (vm/translate.h).
 vk_proto* proto_to_call(vk_vm* vm, _vk_fnc* fn) {
-  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "TypeError: code is not a string");
   vk_proto* p = fn->proto;
   if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
   return p;
@@ -240,7 +241,7 @@ vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
     }
     vk_params_of(vm, 1, callee);
     vk_print(vm);
-    vk_raise_msg(vm, "(vk_call) TypeError: object is not callable");
+    vk_raise_msg(vm, "TypeError: object is not callable");
   }
 }
 
@@ -249,7 +250,7 @@ template vk_callframe* vk_precall<false>(vk_vm* vm, vk_call_args& c);
 
 void vk_frame_room(vk_vm* vm, const vk_obj* start) {
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
-    vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
+    vk_raise_msg(vm, "RuntimeError: stack overflow");
   }
   if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
   if (vm->fuel < 0) vk_limits_due(vm);
@@ -283,6 +284,7 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     // again loops without a backward jump.
     if (vk_spend(vm) && vk_stop_due(vm)) {
       vm->exc = vk_str_lit(vk_stop_message(vm->stop));
+      vk_note_kind(vm);
       break;
     }
     // A handler catches once: it is disarmed as it is taken.
@@ -319,6 +321,7 @@ vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) {
 
 std::string vk_report(vk_vm* vm) {
   uncapped lift(vm);
+  vk_exc_settle(vm);
   std::string out;
   if (vm->run_depth > 0) {
     out += '\n';
@@ -336,14 +339,15 @@ std::string vk_report(vk_vm* vm) {
     }
   }
   out += "\nException:\n";
-  append_text(vm, out, vm->exc);
+  append_text(vm, out, vk_exc_line(vm, vm->exc));
   out += '\n';
   return out;
 }
 
 std::string vk_error_text(vk_vm* vm) {
   uncapped lift(vm);
+  vk_exc_settle(vm);
   std::string out;
-  append_text(vm, out, vm->exc);
+  append_text(vm, out, vk_exc_line(vm, vm->exc));
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -146,6 +147,20 @@ inline bool stores_unhooked(const vk_vm* vm, const vk_obj& self) {
   return self.kind() != VK_DICT_OBJECT || vk_hook_absent(vm, self, VK_HOOK_SET);
 }
 
+// A name the globals lack, from BUILTINS. The exception classes and the
+// builtins that come with them enter BUILTINS the first time a name BUILTINS
+// lacks is read; a name neither holds is a NameError.
+[[gnu::noinline]] vk_obj builtin_read(vk_vm* vm, const vk_obj& key) {
+  vk_obj found;
+  if (vk_try_get(vm, &found, vm->builtins, key)) return found;
+  if (!vm->late_builtins) {
+    vk_register_late_builtins(vm);
+    if (vk_try_get(vm, &found, vm->builtins, key)) return found;
+  }
+  const vk_obj name = vk_text(vm, key);
+  vk_raise_text(vm, vk_format(vm, "NameError: name '%.*s' is not defined", name.len(), name.text()));
+}
+
 // GGET: the frame's globals (own table), else BUILTINS, with the entry
 // found last time reused while the tables keep their layout.
 inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
@@ -178,7 +193,7 @@ inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
       }
     }
   }
-  return vk_get(vm, vm->builtins, key);
+  return builtin_read(vm, key);
 }
 
 // GSETK: the store; into plain globals, as vk_set stores there, noting the
@@ -445,7 +460,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
     const vk_obj counter = RC;                                                         \
     if (!counter.is(VK_NUMBER)) {                                                      \
       SAVEPC();                                                                        \
-      vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");            \
+      vk_raise_msg(vm, "TypeError: iteration over non-sequence");            \
     }                                                                                  \
     const double k = counter.num();                                                    \
     if (seq.hi & VK_RANGE) {                                                           \
@@ -873,7 +888,7 @@ dispatch:
       if (globals.is(VK_DICT)) {
         got = vk_try_get(vm, &found, globals, key);
       }
-      if (!got) found = vk_get(vm, vm->builtins, key);
+      if (!got) found = builtin_read(vm, key);
       vk_store(RA, found);
       NEXT();
     }
@@ -974,8 +989,17 @@ dispatch:
 
     CASE(RAISE) {
       SAVEPC();
-      vk_raise(vm, RA);
+      vk_raise(vm, vk_raised(vm, RA));
     }
+
+    CASE(CAUGHT) {
+      SAVEPC();
+      vk_exc_settle(vm);
+      vk_store(RA, vm->exc);
+      NEXT();
+    }
+
+    GENERIC(MATCH, vk_num(vk_exc_match(vm, RB, RC)))
 
     CASE(DEBUG) {
       SAVEPC();

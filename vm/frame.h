@@ -153,10 +153,10 @@ inline vk_obj vk_fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_
 }
 
 // A native activation more (a routine called from the loop, or vk_call):
-// "(vk_call) RuntimeError: stack overflow" past VK_MAX_CALL_DEPTH.
+// "RuntimeError: stack overflow" past VK_MAX_CALL_DEPTH.
 inline void vk_native_room(vk_vm* vm) {
   if (vm->call_depth >= VK_MAX_CALL_DEPTH) [[unlikely]] {
-    vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
+    vk_raise_msg(vm, "RuntimeError: stack overflow");
   }
 }
 
@@ -167,7 +167,7 @@ inline void vk_native_room(vk_vm* vm) {
 // caller's frame; dictionaries with "__new__" or "__call__" call through
 // vk_call, and a class whose "__new__" is object's pushes the frame of its
 // "__init__", whose return gives the instance. What cannot be called is
-// printed, then "(vk_call) TypeError: object is not callable". vm/call.cpp
+// printed, then "TypeError: object is not callable". vm/call.cpp
 // holds it; from_loop: the call of an instruction of the frame on top, in
 // the dispatch loop (the frame it pushes is marked VK_FRAME_FLAT); else of
 // vk_call, a native activation of its own.

@@ -17,6 +17,10 @@ vk_obj vk_instance(vk_vm* vm, vk_obj klass);
 // Stores the builtins of the name table and `object` in BUILTINS; a
 // sandboxed state goes without the names that reach the host.
 void vk_register_builtins(vk_vm* vm);
+// The exception classes and the builtins that come with them
+// (isinstance, issubclass, type), stored in BUILTINS the first time a name
+// BUILTINS lacks is read; sets vm->late_builtins.
+void vk_register_late_builtins(vk_vm* vm);
 // What a new state takes of the library: the standard native modules.
 void vk_library_open(vk_vm* vm);
 // What the library releases as a state ends: the streams scripts left open

@@ -167,7 +167,7 @@ struct vk_proto {
 
 // The translated form a new frame of code runs: the plain form the first
 // time, the optimized one afterwards, made now if need be. Raises
-// "(vk_verify) RuntimeError: invalid module image" for code the translator
+// "RuntimeError: invalid module image" for code the translator
 // refuses (whatever the image checker refuses of one code region,
 // vm/verify.h), and the memory refusal when the plain form does not fit
 // under the memory cap.

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kKeyError = "(_vk_list_set) KeyError";
-constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
+constexpr const char* kKeyError = "KeyError";
+constexpr const char* kTypeError = "TypeError: unexpected type";
 
 class CoreTest : public VmTest {
  protected:
@@ -95,9 +95,9 @@ TEST_F(CoreTest, RangeRefusesNonNumbersAndHugeLists) {
   EXPECT_RAISES(call(vk_range, {vk_num(1), vk_num(2), str("x")}), kTypeError);
   // More items than a list holds is refused, never cut down to fit.
   for (double stop : {2147483648.0, 3e9, 1e300}) {
-    EXPECT_RAISES(call(vk_range, {vk_num(stop)}), "(vk_range) RuntimeError: list too long");
+    EXPECT_RAISES(call(vk_range, {vk_num(stop)}), "RuntimeError: list too long");
   }
-  EXPECT_RAISES(call(vk_range, {vk_num(-3e9), vk_num(3e9)}), "(vk_range) RuntimeError: list too long");
+  EXPECT_RAISES(call(vk_range, {vk_num(-3e9), vk_num(3e9)}), "RuntimeError: list too long");
 }
 
 TEST_F(CoreTest, MinMaxCompareArgumentsOnly) {
@@ -125,7 +125,7 @@ TEST_F(CoreTest, LenOfContainers) {
   EXPECT_EQ(number(call(vk_len_builtin, {str("abc")})), 3);
   EXPECT_EQ(number(call(vk_len_builtin, {list({vk_none, vk_none})})), 2);
   EXPECT_EQ(number(call(vk_len_builtin, {dict({{"a", 1}})})), 1);
-  EXPECT_RAISES(call(vk_len_builtin, {vk_num(5)}), "(vk_len) TypeError: len() of unsized object");
+  EXPECT_RAISES(call(vk_len_builtin, {vk_num(5)}), "TypeError: len() of unsized object");
   EXPECT_RAISES(call(vk_len_builtin), kKeyError);
 }
 
@@ -139,8 +139,8 @@ TEST_F(CoreTest, CopyIsShallowAndIndependent) {
   vk_set(vm, c, vk_none, vk_num(2));
   EXPECT_EQ(src.list()->len, 2);
   EXPECT_EQ(c.list()->len, 3);
-  EXPECT_RAISES(call(vk_copy, {vk_num(5)}), "(vk_copy) TypeError: ?");
-  EXPECT_RAISES(call(vk_copy, {str("ab")}), "(vk_copy) TypeError: ?");
+  EXPECT_RAISES(call(vk_copy, {vk_num(5)}), "TypeError: ?");
+  EXPECT_RAISES(call(vk_copy, {str("ab")}), "TypeError: ?");
 }
 
 TEST_F(CoreTest, CopyOfAnyDictionaryKindIsPlainWithTheSameMeta) {
@@ -181,7 +181,7 @@ TEST_F(CoreTest, AssertTruncatesToAnInteger) {
   } cases[] = {{1, false}, {-1, false}, {1e300, false}, {0, true}, {0.9, true}, {-0.5, true}, {kNaN, true}};
   for (const auto& c : cases) {
     if (c.raises) {
-      EXPECT_RAISES(call(vk_assert, {vk_num(c.x)}), "(vk_assert) AssertionError") << c.x;
+      EXPECT_RAISES(call(vk_assert, {vk_num(c.x)}), "AssertionError") << c.x;
     } else {
       EXPECT_EQ(call(vk_assert, {vk_num(c.x)}).tag(), VK_NONE) << c.x;
     }
@@ -221,14 +221,14 @@ TEST_F(CoreTest, NumberConvertsTextLikeTheCLibrary) {
 }
 
 TEST_F(CoreTest, NumberRefusesOtherValues) {
-  const char* message = "(vk_float) TypeError: ?";
+  const char* message = "TypeError: ?";
   EXPECT_RAISES(call(vk_float, {str(std::string(32, '1'))}), message);
   EXPECT_RAISES(call(vk_float, {vk_none}), message);
   EXPECT_RAISES(call(vk_float, {list({})}), message);
   EXPECT_RAISES(call(vk_int, {vk_none}), message);
   EXPECT_RAISES(call(vk_float, {str("7"), str("10")}), kTypeError);
-  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(1)}), "(vk_float) ValueError: invalid base");
-  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(37)}), "(vk_float) ValueError: invalid base");
+  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(1)}), "ValueError: invalid base");
+  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(37)}), "ValueError: invalid base");
   EXPECT_RAISES(call(vk_float), kKeyError);
 }
 
@@ -281,8 +281,8 @@ TEST_F(CoreTest, IsTypeNames) {
           << text(c.v) << " as " << name;
     }
   }
-  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("none")}), "(is_type) TypeError: ?");
-  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("numbers")}), "(is_type) TypeError: ?");
+  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("none")}), "TypeError: ?");
+  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("numbers")}), "TypeError: ?");
   EXPECT_RAISES(call(vk_is_type, {vk_num(1), vk_num(2)}), kTypeError);
   EXPECT_RAISES(call(vk_is_type, {vk_num(1)}), kKeyError);
 }

@@ -144,11 +144,11 @@ TEST_F(HostTest, LoadReadsAFifoToItsEnd) {
 
 TEST_F(HostTest, FileTestsAndTheirErrors) {
   std::string missing = path("missing");
-  EXPECT_RAISES(call(vk_load, {str(missing)}), "(vk_load) IOError: ?");
-  EXPECT_RAISES(call(vk_mtime, {str(missing)}), "(vk_mtime) IOError: ?");
-  EXPECT_RAISES(call(vk_save, {str(path("no/such/dir")), str("x")}), "(vk_save) IOError: ?");
+  EXPECT_RAISES(call(vk_load, {str(missing)}), "OSError: ?");
+  EXPECT_RAISES(call(vk_mtime, {str(missing)}), "OSError: ?");
+  EXPECT_RAISES(call(vk_save, {str(path("no/such/dir")), str("x")}), "OSError: ?");
   // A folder has a status but no bytes to load.
-  EXPECT_RAISES(call(vk_load, {str(dir)}), "(vk_load) IOError: ?");
+  EXPECT_RAISES(call(vk_load, {str(dir)}), "OSError: ?");
   EXPECT_EQ(call(vk_exists, {str(missing)}).num(), 0);
   EXPECT_EQ(call(vk_exists, {str("/")}).num(), 1);
   write_file(path("there"), "x");
@@ -178,28 +178,28 @@ TEST_F(HostTest, PathsUpToTheSystemLimit) {
 
   const std::string too_long = file + "f";
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system}) {
-    EXPECT_RAISES(call(routine, {str(too_long)}), "(vk_cstr) TypeError: value too long");
+    EXPECT_RAISES(call(routine, {str(too_long)}), "TypeError: value too long");
   }
-  EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "(vk_cstr) TypeError: value too long");
-  EXPECT_RAISES(call(vk_open, {str(too_long), str("w")}), "(vk_cstr) TypeError: value too long");
+  EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "TypeError: value too long");
+  EXPECT_RAISES(call(vk_open, {str(too_long), str("w")}), "TypeError: value too long");
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_run_command, vk_run_builtin}) {
-    EXPECT_RAISES(call(routine, {vk_num(1)}), "(vk_type) TypeError: unexpected type");
+    EXPECT_RAISES(call(routine, {vk_num(1)}), "TypeError: unexpected type");
   }
 }
 
 TEST_F(HostTest, WrongArgumentsAreRefused) {
   std::string p = path("a.txt");
-  EXPECT_RAISES(call(vk_open, {str(p)}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_open, {}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_open, {vk_num(1), str("w")}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_open, {str(p), vk_none}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_save, {str(p), vk_num(3)}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_save, {str(p)}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_input, {vk_num(1)}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_sleep, {str("1")}), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_open, {str(p)}), "KeyError");
+  EXPECT_RAISES(call(vk_open, {}), "KeyError");
+  EXPECT_RAISES(call(vk_open, {vk_num(1), str("w")}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_open, {str(p), vk_none}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_save, {str(p), vk_num(3)}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_save, {str(p)}), "KeyError");
+  EXPECT_RAISES(call(vk_input, {vk_num(1)}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_sleep, {str("1")}), "TypeError: unexpected type");
   vk_obj f = open(p, "w");
-  EXPECT_RAISES(method(f, "write", {}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(method(f, "write", {vk_num(5)}), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(method(f, "write", {}), "KeyError");
+  EXPECT_RAISES(method(f, "write", {vk_num(5)}), "TypeError: unexpected type");
   method(f, "close", {});
   EXPECT_EQ(file_bytes(p), "");
 }
@@ -208,9 +208,9 @@ TEST_F(HostTest, WrongArgumentsAreRefused) {
 // refused by every method instead of being used.
 TEST_F(HostTest, MethodsRefuseStreamsThatAreNotOpen) {
   auto expect_refused = [&](vk_obj f) {
-    EXPECT_RAISES(method(f, "read", {}), "(vk_file_read) IOError: file not open");
-    EXPECT_RAISES(method(f, "write", {str("x")}), "(vk_file_write) IOError: file not open");
-    EXPECT_RAISES(method(f, "close", {}), "(vk_file_close) IOError: file not open");
+    EXPECT_RAISES(method(f, "read", {}), "OSError: file not open");
+    EXPECT_RAISES(method(f, "write", {str("x")}), "OSError: file not open");
+    EXPECT_RAISES(method(f, "close", {}), "OSError: file not open");
   };
   {
     SCOPED_TRACE("failed open");
@@ -252,7 +252,7 @@ TEST_F(HostTest, MethodsRefuseStreamsThatAreNotOpen) {
     vk_obj f = open(path("d.txt"), "w");
     vk_obj fp = vk_get(vm, f, vk_str_lit("__file_pointer__"));
     vk_del(vm, f, vk_str_lit("__file_pointer__"));
-    EXPECT_RAISES(method(f, "read", {}), "(_vk_dict_get) KeyError: __file_pointer__");
+    EXPECT_RAISES(method(f, "read", {}), "KeyError: '__file_pointer__'");
     vk_set(vm, f, vk_str_lit("__file_pointer__"), fp);
     method(f, "close", {});
   }
@@ -265,7 +265,7 @@ TEST_F(HostTest, MethodsUseWhateverStreamTheEntryNames) {
   vk_set(vm, f, vk_str_lit("__file_pointer__"), vk_get(vm, g, vk_str_lit("__file_pointer__")));
   EXPECT_EQ(bytes(method(f, "read", {})), "from g");
   method(f, "close", {});
-  EXPECT_RAISES(method(g, "close", {}), "(vk_file_close) IOError: file not open");
+  EXPECT_RAISES(method(g, "close", {}), "OSError: file not open");
 }
 
 TEST_F(HostTest, SystemReturnsTheWaitStatus) {
@@ -345,7 +345,7 @@ TEST_F(HostTest, CommandsReportAPipeThatCannotOpen) {
     std::printf("%s\n", raised_by(v, vk_run_command, "echo x").c_str());
     std::printf("%s\n", raised_by(v, vk_run_builtin, "echo x").c_str());
   });
-  EXPECT_EQ(r.out, "(vk_run_command) IOError: ?\n(vk_run) IOError: ?\n");
+  EXPECT_EQ(r.out, "OSError: ?\nOSError: ?\n");
 }
 
 class InputTest : public HostTest {

@@ -41,10 +41,10 @@ def rows(here):
         (["-m", "img"], "", "1 %s\n" % image, 0, "", False),
         (["/dev/stdin", "q"], WORDS, "2 /dev/stdin|q\n", 0, "", True),
         # -nopos among the script's words still reaches the compiler.
-        (["-c", "1 + 'a'", "-nopos"], "", "\n\nException:\n(vk_add) TypeError: ?\n", 255, "",
+        (["-c", "1 + 'a'", "-nopos"], "", "\n\nException:\nTypeError: ?\n", 255, "",
          False),
         (["-c", "1 + 'a'"], "",
-         "\nFile \"<string>\", line 1, in ?\n 1 + 'a'\n\nException:\n(vk_add) TypeError: ?\n",
+         "\nFile \"<string>\", line 1, in ?\n 1 + 'a'\n\nException:\nTypeError: ?\n",
          255, "", False),
         # -i: the prompt follows in the script's globals; standard input is
         # no terminal, so its prompts go to standard error.

@@ -84,7 +84,7 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
   } cases[] = {
       {"syntax error", [&] { return run("if x\n"); }, VELKOR_ERROR_COMPILE, "error: expected ':'*"},
       {"runtime error", [&] { return run("x = 1 + 'a'\n"); }, VELKOR_ERROR_RUNTIME,
-       "(vk_add) TypeError: ?"},
+       "TypeError: ?"},
       {"raised value", [&] { return run("raise [1, 2]\n"); }, VELKOR_ERROR_RUNTIME, "<list *"},
       {"compile error",
        [&] {
@@ -97,16 +97,16 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
       {"eval of a statement", [&] { return velkor_eval(vm, nullptr, "x = 1", 5, nullptr); },
        VELKOR_ERROR_COMPILE, "error: *"},
       {"missing file", [&] { return velkor_run_file(vm, "f", "/nonexistent/x.py"); },
-       VELKOR_ERROR_FILE, "(velkor_run_file) IOError: cannot read /nonexistent/x.py"},
+       VELKOR_ERROR_FILE, "OSError: cannot read /nonexistent/x.py"},
       {"image of another type", [&] { return velkor_run_image(vm, "m", not_a_string); },
-       VELKOR_ERROR_ARGUMENT, "(velkor_run_image) TypeError: image is not a string"},
+       VELKOR_ERROR_ARGUMENT, "TypeError: image is not a string"},
       {"damaged image", [&] { return velkor_run_image(vm, "m", bad_image); }, VELKOR_ERROR_RUNTIME,
-       "(vk_verify) *"},
+       "RuntimeError: invalid module image"},
       {"call of a number", [&] { return velkor_call(vm, not_a_string, 0, nullptr, nullptr); },
-       VELKOR_ERROR_ARGUMENT, "(velkor_call) TypeError: object is not callable"},
+       VELKOR_ERROR_ARGUMENT, "TypeError: object is not callable"},
       {"list operation on a number",
        [&] { return velkor_list_append(vm, not_a_string, not_a_string); }, VELKOR_ERROR_ARGUMENT,
-       "(velkor_list_append) TypeError: not a list"},
+       "TypeError: not a list"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), c.status) << c.what;
@@ -129,13 +129,13 @@ TEST_F(EmbedTest, TracebackIsWhatTheCommandLinePrints) {
   EXPECT_EQ(traceback(),
             "\nFile \"t.py\", line 4, in ?\n f(1)\n"
             "File \"t.py\", line 2, in f\n     return x + 'a'\n"
-            "\nException:\n(vk_add) TypeError: ?\n"s);
+            "\nException:\nTypeError: ?\n"s);
 }
 
 velkor_value* twice(velkor* vm, int argc, velkor_value* const* argv, void* userdata) {
   ++*static_cast<int*>(userdata);
   if (argc < 1 || velkor_type_of(argv[0]) != VELKOR_NUMBER) {
-    velkor_raise(vm, "(twice) TypeError: a number please");
+    velkor_raise(vm, "TypeError: a number please");
     return nullptr;
   }
   return velkor_number(vm, 2 * velkor_to_number(argv[0]));
@@ -152,7 +152,7 @@ TEST_F(EmbedTest, NativeFunctionsReturnValuesAndRaiseErrors) {
   ASSERT_EQ(run("try:\n    twice('x')\nexcept:\n    caught = 1\n"), VELKOR_OK);
   EXPECT_EQ(eval("caught"), "1");
   EXPECT_EQ(run("twice()\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(twice) TypeError: a number please");
+  EXPECT_EQ(error(), "TypeError: a number please");
   EXPECT_EQ(calls, 4);
 
   velkor_value* f = velkor_new_function(vm, "twice", twice, &calls);

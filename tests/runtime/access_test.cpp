@@ -62,7 +62,7 @@ TEST_F(AccessTest, ListNumberIndexCountsFromTheEndOnRead) {
     EXPECT_EQ(vk_get(vm, l, vk_num(c.index)).num(), c.item) << c.index;
   }
   for (double bad : {3.0, -4.0, 1e300, -1e300, double{INFINITY}}) {
-    EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "(_vk_list_set) KeyError") << bad;
+    EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "KeyError") << bad;
   }
 }
 
@@ -72,13 +72,13 @@ TEST_F(AccessTest, ListStoreNeverCountsFromTheEnd) {
   vk_set(vm, l, vk_num(2.7), vk_num(31));
   EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31}));
   for (double bad : {-1.0, 3.0, 1e300}) {
-    EXPECT_RAISES(vk_set(vm, l, vk_num(bad), vk_num(0)), "(_vk_list_set) KeyError") << bad;
+    EXPECT_RAISES(vk_set(vm, l, vk_num(bad), vk_num(0)), "KeyError") << bad;
   }
   vk_set(vm, l, vk_none, vk_num(40));
   EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31, 40}));
   for (vk_obj key : {s("x"), dict(), nums({0})}) {
     EXPECT_RAISES(vk_set(vm, l, key, vk_num(0)),
-                  "(vk_set) TypeError: object does not support item assignment");
+                  "TypeError: object does not support item assignment");
   }
   EXPECT_EQ(l.list()->len, 4);
 }
@@ -86,7 +86,7 @@ TEST_F(AccessTest, ListStoreNeverCountsFromTheEnd) {
 TEST_F(AccessTest, StoresIntoNonContainersAreRefused) {
   for (vk_obj self : {vk_none, vk_num(1), s("abc"), keep(vk_fnc_native(vm, echo_args))}) {
     EXPECT_RAISES(vk_set(vm, self, vk_num(0), vk_num(0)),
-                  "(vk_set) TypeError: object does not support item assignment");
+                  "TypeError: object does not support item assignment");
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(AccessTest, NoneKeyTakesTheFirstItem) {
   EXPECT_EQ(vk_get(vm, l, vk_none).num(), 1);
   EXPECT_EQ(numbers_of(l), (std::vector<double>{2}));
   EXPECT_EQ(vk_get(vm, l, vk_none).num(), 2);
-  EXPECT_RAISES(vk_get(vm, l, vk_none), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_get(vm, l, vk_none), "KeyError");
 }
 
 TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
@@ -112,7 +112,7 @@ TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
   vk_set(vm, target, s("*"), target);
   EXPECT_EQ(numbers_of(target), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_RAISES(vk_set(vm, target, s("*"), vk_num(5)),
-                "(vk_set) TypeError: object does not support item assignment");
+                "TypeError: object does not support item assignment");
   EXPECT_EQ(target.list()->len, 8);
 }
 
@@ -156,10 +156,10 @@ TEST_F(AccessTest, MethodNamesGiveFreshBoundMethods) {
   EXPECT_EQ(numbers_of(l), (std::vector<double>{1, 2, 3}));
 
   for (const char* other : {"push", "appendx", "", "join", "APPEND"}) {
-    EXPECT_RAISES(vk_get(vm, l, s(other)), "(vk_get) TypeError: ?") << other;
+    EXPECT_RAISES(vk_get(vm, l, s(other)), "TypeError: ?") << other;
   }
   for (const char* other : {"append", "*", "spli"}) {
-    EXPECT_RAISES(vk_get(vm, text, s(other)), "(vk_get) TypeError: ?") << other;
+    EXPECT_RAISES(vk_get(vm, text, s(other)), "TypeError: ?") << other;
   }
 }
 
@@ -176,10 +176,10 @@ TEST_F(AccessTest, StringIndexGivesOneCharacterStringsOrATypeError) {
     EXPECT_EQ(ch.block(), nullptr) << "one-character strings are not allocated";
   }
   for (double bad : {4.0, -5.0, 1e300}) {
-    EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "(vk_get) TypeError: ?") << bad;
+    EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "TypeError: ?") << bad;
   }
   for (vk_obj key : {vk_none, dict()}) {
-    EXPECT_RAISES(vk_get(vm, t, key), "(vk_get) TypeError: ?");
+    EXPECT_RAISES(vk_get(vm, t, key), "TypeError: ?");
   }
 }
 
@@ -217,20 +217,20 @@ TEST_F(AccessTest, SlicesOfListsAndStrings) {
   EXPECT_EQ(l.list()->len, 5);
 
   for (vk_obj bad : {s("1"), dict()}) {
-    EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "(vk_get) TypeError: indices must be numbers");
+    EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "TypeError: indices must be numbers");
     EXPECT_RAISES(vk_get(vm, t, list({vk_num(0), bad})),
-                  "(vk_get) TypeError: indices must be numbers");
+                  "TypeError: indices must be numbers");
   }
-  EXPECT_RAISES(vk_get(vm, l, list({vk_num(0)})), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_get(vm, l, list({vk_num(0)})), "KeyError");
 }
 
 TEST_F(AccessTest, UnsizedValuesHaveNoItems) {
   vk_obj f = keep(vk_fnc_native(vm, echo_args));
   for (vk_obj self : {vk_none, vk_num(3), f}) {
     EXPECT_RAISES(vk_get(vm, self, list({vk_none, vk_none})),
-                  "(vk_len) TypeError: len() of unsized object");
-    EXPECT_RAISES(vk_get(vm, self, vk_num(0)), "(vk_get) TypeError: ?");
-    EXPECT_RAISES(vk_get(vm, self, s("x")), "(vk_get) TypeError: ?");
+                  "TypeError: len() of unsized object");
+    EXPECT_RAISES(vk_get(vm, self, vk_num(0)), "TypeError: ?");
+    EXPECT_RAISES(vk_get(vm, self, s("x")), "TypeError: ?");
   }
 }
 
@@ -251,12 +251,12 @@ TEST_F(AccessTest, DictionaryReadsByKind) {
   for (vk_obj view : {plain, obj, raw}) {
     EXPECT_EQ(vk_get(vm, view, s("own")).num(), 1);
     EXPECT_EQ(bytes(vk_get(vm, view, vk_num(3))), "three");
-    EXPECT_RAISES(vk_get(vm, view, s("nope")), "(_vk_dict_get) KeyError: nope");
-    EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "(_vk_dict_get) KeyError: 4");
+    EXPECT_RAISES(vk_get(vm, view, s("nope")), "KeyError: 'nope'");
+    EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "KeyError: 4");
   }
   EXPECT_EQ(vk_get(vm, plain, s("n")).num(), 7);
   EXPECT_EQ(vk_get(vm, obj, s("n")).num(), 7);
-  EXPECT_RAISES(vk_get(vm, raw, s("n")), "(_vk_dict_get) KeyError: n");
+  EXPECT_RAISES(vk_get(vm, raw, s("n")), "KeyError: 'n'");
 
   vk_obj unbound = vk_get(vm, plain, s("m"));
   EXPECT_EQ(unbound.fnc(), method.fnc());
@@ -292,7 +292,7 @@ TEST_F(AccessTest, TryGetLooksOnlyInTheOwnTable) {
   vk_obj t = s("ab");
   EXPECT_EQ(vk_try_get(vm, &out, t, vk_num(1)), 1);
   EXPECT_EQ(bytes(out), "b");
-  EXPECT_RAISES(vk_try_get(vm, &out, t, vk_num(2)), "(vk_get) TypeError: ?");
+  EXPECT_RAISES(vk_try_get(vm, &out, t, vk_num(2)), "TypeError: ?");
 }
 
 TEST_F(AccessTest, ObjectReadsGoThroughGetHook) {
@@ -379,9 +379,9 @@ TEST_F(AccessTest, HasLooksInTheOwnTableStringOrItems) {
   EXPECT_EQ(vk_has(vm, l, s("1")).num(), 0);
 
   for (vk_obj self : {vk_none, vk_num(1)}) {
-    EXPECT_RAISES(vk_has(vm, self, vk_num(1)), "(vk_has) TypeError: iterable argument required");
+    EXPECT_RAISES(vk_has(vm, self, vk_num(1)), "TypeError: iterable argument required");
   }
-  EXPECT_RAISES(vk_has(vm, t, vk_num(104)), "(vk_has) TypeError: iterable argument required");
+  EXPECT_RAISES(vk_has(vm, t, vk_num(104)), "TypeError: iterable argument required");
 }
 
 TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
@@ -391,10 +391,10 @@ TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
   vk_del(vm, d, s("a"));
   EXPECT_EQ(vk_len(vm, d).num(), 1);
   EXPECT_EQ(vk_has(vm, d, s("a")).num(), 0);
-  EXPECT_RAISES(vk_del(vm, d, s("a")), "(_vk_dict_del) KeyError: a");
+  EXPECT_RAISES(vk_del(vm, d, s("a")), "KeyError: 'a'");
   for (vk_obj self : {nums({1}), s("ab"), vk_none}) {
     EXPECT_RAISES(vk_del(vm, self, vk_num(0)),
-                  "(vk_del) TypeError: object does not support item deletion");
+                  "TypeError: object does not support item deletion");
   }
 }
 
@@ -418,9 +418,9 @@ TEST_F(AccessTest, IterationStepsOverItemsBytesAndKeys) {
   EXPECT_EQ(steps(d, vk_num(2)), (std::vector<std::string>{"a"}));
   EXPECT_EQ(steps(d, vk_num(7)), (std::vector<std::string>{}));
 
-  EXPECT_RAISES(steps(d, s("0")), "(vk_iter) TypeError: iteration over non-sequence");
+  EXPECT_RAISES(steps(d, s("0")), "TypeError: iteration over non-sequence");
   for (vk_obj self : {vk_none, vk_num(2)}) {
-    EXPECT_RAISES(steps(self, vk_num(0)), "(vk_len) TypeError: len() of unsized object");
+    EXPECT_RAISES(steps(self, vk_num(0)), "TypeError: len() of unsized object");
   }
 }
 
@@ -433,7 +433,7 @@ TEST_F(AccessTest, LengthOfSizedValues) {
   EXPECT_EQ(vk_len(vm, d).num(), 2);
   EXPECT_EQ(vk_len(vm, s("")).num(), 0);
   for (vk_obj v : {vk_none, vk_num(1), keep(vk_fnc_native(vm, echo_args))}) {
-    EXPECT_RAISES(vk_len(vm, v), "(vk_len) TypeError: len() of unsized object");
+    EXPECT_RAISES(vk_len(vm, v), "TypeError: len() of unsized object");
   }
 }
 

@@ -103,15 +103,15 @@ TEST_F(OpsTest, OperandTypesAreChecked) {
     const char* message;
   };
   const Row rows[] = {
-      {vk_sub, "(vk_sub) TypeError: unsupported operand type(s)"},
-      {vk_div, "(vk_div) TypeError: unsupported operand type(s)"},
-      {vk_pow, "(vk_pow) TypeError: unsupported operand type(s)"},
-      {vk_mod, "(vk_mod) TypeError: unsupported operand type(s)"},
-      {vk_lsh, "(vk_lsh) TypeError: unsupported operand type(s)"},
-      {vk_rsh, "(vk_rsh) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_and, "(vk_bitwise_and) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_or, "(vk_bitwise_or) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_xor, "(vk_bitwise_xor) TypeError: unsupported operand type(s)"},
+      {vk_sub, "TypeError: unsupported operand type(s)"},
+      {vk_div, "TypeError: unsupported operand type(s)"},
+      {vk_pow, "TypeError: unsupported operand type(s)"},
+      {vk_mod, "TypeError: unsupported operand type(s)"},
+      {vk_lsh, "TypeError: unsupported operand type(s)"},
+      {vk_rsh, "TypeError: unsupported operand type(s)"},
+      {vk_bitwise_and, "TypeError: unsupported operand type(s)"},
+      {vk_bitwise_or, "TypeError: unsupported operand type(s)"},
+      {vk_bitwise_xor, "TypeError: unsupported operand type(s)"},
   };
   vk_obj one = vk_num(1);
   vk_obj t = s("1");
@@ -120,19 +120,19 @@ TEST_F(OpsTest, OperandTypesAreChecked) {
     EXPECT_RAISES(r.op(vm, one, vk_none), r.message);
     EXPECT_RAISES(r.op(vm, t, t), r.message);
   }
-  EXPECT_RAISES(vk_bitwise_not(vm, t), "(vk_bitwise_not) TypeError: unsupported operand type");
+  EXPECT_RAISES(vk_bitwise_not(vm, t), "TypeError: unsupported operand type");
 
   vk_obj l = list({one});
   vk_obj d = keep(vk_dict_new(vm));
   for (vk_obj a : {t, l, d, vk_none}) {
-    EXPECT_RAISES(vk_add(vm, a, one), "(vk_add) TypeError: ?");
+    EXPECT_RAISES(vk_add(vm, a, one), "TypeError: ?");
   }
-  EXPECT_RAISES(vk_add(vm, d, d), "(vk_add) TypeError: ?");
-  EXPECT_RAISES(vk_add(vm, t, l), "(vk_add) TypeError: ?");
+  EXPECT_RAISES(vk_add(vm, d, d), "TypeError: ?");
+  EXPECT_RAISES(vk_add(vm, t, l), "TypeError: ?");
   for (vk_obj a : {l, d, vk_none}) {
-    EXPECT_RAISES(vk_mul(vm, a, vk_num(2)), "(vk_mul) TypeError: ?");
+    EXPECT_RAISES(vk_mul(vm, a, vk_num(2)), "TypeError: ?");
   }
-  EXPECT_RAISES(vk_mul(vm, t, t), "(vk_mul) TypeError: ?");
+  EXPECT_RAISES(vk_mul(vm, t, t), "TypeError: ?");
 }
 
 TEST_F(OpsTest, StringConcatenation) {
@@ -150,7 +150,7 @@ TEST_F(OpsTest, StringConcatenation) {
   static const char small[4] = "xyz";
   vk_obj huge = vk_str_span(small, INT32_MAX);
   EXPECT_RAISES(vk_add(vm, huge, vk_str_span(small, 1)),
-                "(vk_str_alloc) RuntimeError: string too long");
+                "RuntimeError: string too long");
 }
 
 TEST_F(OpsTest, StringRepetition) {
@@ -178,9 +178,9 @@ TEST_F(OpsTest, StringRepetition) {
   }
   // A count past the longest string is refused, never cut down to it.
   for (double n : {1.5e9, 1e300, 2147483648.0, 4e9, double{INFINITY}}) {
-    EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(n)), "(vk_str_alloc) RuntimeError: string too long");
+    EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(n)), "RuntimeError: string too long");
   }
-  EXPECT_RAISES(vk_mul(vm, vk_num(4e9), s("x")), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_RAISES(vk_mul(vm, vk_num(4e9), s("x")), "RuntimeError: string too long");
   EXPECT_EQ(bytes(vk_mul(vm, s(""), vk_num(4e9))), "");
   // Past the pieces it is copied in, the copy stays whole repetitions.
   const std::string xyz = bytes(vk_mul(vm, s("xyz"), vk_num(100000)));
@@ -213,11 +213,11 @@ TEST_F(OpsTest, IntegerRemainder) {
   }
   // An integer divisor of 0 (and the one overflowing quotient) is an error.
   for (double b : {0.0, 0.9, -0.5, double{NAN}}) {
-    EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(b)), "(vk_mod) ValueError: integer modulo by zero")
+    EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(b)), "ValueError: integer modulo by zero")
         << b;
   }
   EXPECT_RAISES(vk_mod(vm, vk_num(-0x1p63), vk_num(-1)),
-                "(vk_mod) ValueError: integer modulo by zero");
+                "ValueError: integer modulo by zero");
 }
 
 TEST_F(OpsTest, ShiftsAndBitwiseOperators) {
@@ -354,7 +354,7 @@ TEST_F(OpsTest, IdentityComparisons) {
 
   vk_obj odd{};
   odd.hi = (odd.hi & ~VK_TAG_MASK) | 9;
-  EXPECT_RAISES(vk_cmp(vm, odd, odd), "(vk_cmp) TypeError: ?");
+  EXPECT_RAISES(vk_cmp(vm, odd, odd), "TypeError: ?");
 }
 
 TEST_F(OpsTest, ListHoldingItselfComparesHashesAndIsFound) {

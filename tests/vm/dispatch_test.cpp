@@ -84,11 +84,11 @@ TEST_P(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
   EXPECT_EQ(numbers(binary(VK_OP_ADD, nums({1}), nums({2, 3}))), (std::vector<double>{1, 2, 3}));
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2); }),
-            "(vk_sub) TypeError: unsupported operand type(s)");
+            "TypeError: unsupported operand type(s)");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_ADD, 3, 1, 2); }),
-            "(vk_add) TypeError: ?");
+            "TypeError: ?");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.op(VK_OP_NONE, 1).op(VK_OP_BITNOT, 3, 1); }),
-            "(vk_bitwise_not) TypeError: unsupported operand type");
+            "TypeError: unsupported operand type");
 }
 
 TEST_P(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
@@ -179,12 +179,12 @@ TEST_P(DispatchTest, GetErrors) {
         },
         16);
   };
-  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "(_vk_list_set) KeyError");
-  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "(_vk_list_set) KeyError");
-  EXPECT_EQ(get(text_of("abc"), num(3)), "(vk_get) TypeError: ?");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "KeyError");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "KeyError");
+  EXPECT_EQ(get(text_of("abc"), num(3)), "TypeError: ?");
   EXPECT_EQ(get([](ImageAsm& a, int r) { a.op(VK_OP_DICT, r, 0, 0); }, text_of("nope")),
-            "(_vk_dict_get) KeyError: nope");
-  EXPECT_EQ(get(num(1), num(0)), "(vk_get) TypeError: ?");
+            "KeyError: 'nope'");
+  EXPECT_EQ(get(num(1), num(0)), "TypeError: ?");
 }
 
 TEST_P(DispatchTest, SetStoresIntoContainers) {
@@ -199,10 +199,10 @@ TEST_P(DispatchTest, SetStoresIntoContainers) {
   EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).num(), 5);
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_SET, 1, 1, 1); }),
-            "(vk_set) TypeError: object does not support item assignment");
+            "TypeError: object does not support item assignment");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 0).op(VK_OP_SET, 1, 2, 2); }),
-      "(_vk_list_set) KeyError");
+      "KeyError");
 }
 
 TEST_P(DispatchTest, NumberPayloadIsThreeWords) {
@@ -264,9 +264,9 @@ TEST_P(DispatchTest, GlobalsFallBackToBuiltins) {
 
   // A name only in the globals' meta chain is not a global.
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "only_in_meta").op(VK_OP_GGET, 1, 1); }),
-            "(_vk_dict_get) KeyError: only_in_meta");
+            "NameError: name 'only_in_meta' is not defined");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "nosuch").op(VK_OP_GGET, 1, 1); }),
-            "(_vk_dict_get) KeyError: nosuch");
+            "NameError: name 'nosuch' is not defined");
 }
 
 TEST_P(DispatchTest, MoveNoneAndPass) {
@@ -390,7 +390,7 @@ TEST_P(DispatchTest, Len) {
   EXPECT_EQ(len([](ImageAsm& a, int r) { a.number(10, 1).number(11, 2).op(VK_OP_DICT, r, 10, 2); }),
             1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_LEN, 2, 1); }),
-            "(vk_len) TypeError: len() of unsized object");
+            "TypeError: len() of unsized object");
 }
 
 TEST_P(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
@@ -459,7 +459,7 @@ TEST_P(DispatchTest, HasLooksInTheContainerOnly) {
           .num(),
       1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_HAS, 2, 1, 1); }),
-            "(vk_has) TypeError: iterable argument required");
+            "TypeError: iterable argument required");
 }
 
 TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
@@ -479,10 +479,10 @@ TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
 
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.op(VK_OP_DICT, 1, 0, 0).string(2, "zz").op(VK_OP_DEL, 1, 2); }),
-      "(_vk_dict_del) KeyError: zz");
+      "KeyError: 'zz'");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 1).op(VK_OP_DEL, 1, 2); }),
-      "(vk_del) TypeError: object does not support item deletion");
+      "TypeError: object does not support item deletion");
 }
 
 TEST_P(DispatchTest, RaiseHandsTheValueToTheHandler) {
@@ -547,7 +547,7 @@ TEST_P(IterTest, Errors) {
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(1, 3).number(2, 0).op(VK_OP_ITER, 3, 1, 2).op(VK_OP_PASS);
             }),
-            "(vk_len) TypeError: len() of unsized object");
+            "TypeError: len() of unsized object");
   // The counter must be a number.
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(3, 1)
@@ -556,7 +556,7 @@ TEST_P(IterTest, Errors) {
                   .op(VK_OP_ITER, 3, 1, 2)
                   .op(VK_OP_PASS);
             }),
-            "(vk_iter) TypeError: iteration over non-sequence");
+            "TypeError: iteration over non-sequence");
 }
 
 TEST_P(DispatchTest, TheWidestRegisterRangeWorks) {

@@ -114,7 +114,7 @@ TEST_F(StartTest, AnErrorWhileImagesLoadIsAnErrorNothingHandles) {
   vk_image images[] = {image_of("bad", bad)};
   EXPECT_EQ(report_of([&] { vk_load_images(vm, images, 1); }), "\n\nException:\nboom\n");
   EXPECT_EQ(report_of([&] { vk_call_in_module(vm, "py2bc", "velkor", vk_none); }),
-            "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
+            "\nException:\nKeyError: 'py2bc'\n");
 }
 
 // A state made as the command line makes one holds the compiler.
@@ -168,7 +168,7 @@ TEST(Executable, UnhandledErrorDuringStartUpEndsWithStatus255) {
     const char* words;
     const char* out;
   } cases[] = {
-      {"missing.py", "\n\nException:\n(import_fname) IOError: no file named missing.py\n"},
+      {"missing.py", "\n\nException:\nOSError: no file named missing.py\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run_velkor(c.words, nullptr);

@@ -66,7 +66,7 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
             "\n"
             "File \"t.py\", line 5, in ?\n f()\n"
             "File \"t.py\", line 2, in f\n     x = y + 1\n"
-            "\nException:\n(vk_add) TypeError: ?\n");
+            "\nException:\nTypeError: ?\n");
 }
 
 TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
@@ -82,7 +82,7 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
       f.op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 0, 1, 2).op(VK_OP_EOF);
     });
     const std::string out = report(a);
-    EXPECT_TRUE(ends_with(out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
+    EXPECT_TRUE(ends_with(out, "\nException:\nRuntimeError: stack overflow\n"))
         << nregs;
     // Small and wide frames alike fill all the frames: the module's and
     // one for each call but the last.
@@ -133,8 +133,8 @@ TEST_F(TracebackTest, AnErrorNothingHandlesInsideACallbackListsEveryFrame) {
 }
 
 TEST_F(TracebackTest, RaiseWithNoRunLoopReportsTheValueAlone) {
-  EXPECT_EQ(report_of([this] { vk_raise_msg(vm, "(vk_something) RuntimeError: early"); }),
-            "\nException:\n(vk_something) RuntimeError: early\n");
+  EXPECT_EQ(report_of([this] { vk_raise_msg(vm, "RuntimeError: early"); }),
+            "\nException:\nRuntimeError: early\n");
 }
 
 }  // namespace
