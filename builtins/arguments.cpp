@@ -29,18 +29,6 @@ bool is_whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
 
 }  // namespace
 
-const char* vk_python_type(const vk_obj& v) {
-  switch (v.tag()) {
-    case VK_NUMBER: return is_whole(v.num()) ? "int" : "float";
-    case VK_STRING: return "str";
-    case VK_LIST: return "list";
-    case VK_DICT: return "dict";
-    case VK_NONE: return "NoneType";
-    case VK_FNC: return "function";
-    default: return "object";
-  }
-}
-
 void vk_args_at_most(vk_vm* vm, const char* who, int32_t n) {
   const _vk_list* params = vm->params.list();
   if (params->len <= n) return;

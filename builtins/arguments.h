@@ -7,11 +7,9 @@
 
 #include <cstdint>
 
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
-// Python's name for the type of v: 'int' for a whole number, 'float' for
-// another, 'str', 'list', 'dict', 'NoneType', 'function'.
-const char* vk_python_type(const vk_obj& v);
 // Raises "TypeError: f() takes at most n arguments (m given)" when
 // the call has more than n arguments; who is "module.f". Called first,
 // before any argument is taken.

@@ -44,7 +44,7 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("int", vk_int)                        \
   X("exec", vk_exec_builtin)              \
   X("mtime", vk_mtime)                    \
-  X("number", vk_float)                   \
+  X("number", vk_number)                  \
   X("round", vk_round)                    \
   X("ord", vk_ord)                        \
   X("merge", vk_merge)                    \

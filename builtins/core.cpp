@@ -99,7 +99,7 @@ vk_obj vk_copy(vk_vm* vm) {
     vk_charge_items(vm, v.dict()->len);
     return _vk_dict_clone(vm, v);
   }
-  vk_raise_msg(vm, "TypeError: ?");
+  vk_raise_error(vm, VK_E_COPY_ARGUMENT, vk_python_type(v));
 }
 
 vk_obj vk_bind(vk_vm* vm) {
@@ -114,12 +114,14 @@ vk_obj vk_assert(vk_vm* vm) {
   return vk_none;
 }
 
-// The conversion shared by float/number, int, abs and round.
+// The conversion shared by number, abs and round.
 static double vk_number_of(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
   int32_t base = vk_to_i32(vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(0))).num());
   if (v.tag() == VK_NUMBER) return v.num();
-  if (v.tag() != VK_STRING || v.len() > 31) vk_raise_msg(vm, "TypeError: ?");
+  if (v.tag() != VK_STRING || v.len() > 31) {
+    vk_raise_error(vm, VK_E_NUMBER_ARGUMENT);
+  }
   // The text ends at its first zero byte, as the C conversions see it.
   char buf[32] = {};
   std::memcpy(buf, v.text(), static_cast<size_t>(v.len()));
@@ -129,9 +131,7 @@ static double vk_number_of(vk_vm* vm) {
   return static_cast<double>(std::strtoll(buf, nullptr, base));
 }
 
-vk_obj vk_float(vk_vm* vm) { return vk_num(vk_number_of(vm)); }
-
-vk_obj vk_int(vk_vm* vm) { return vk_num(static_cast<double>(vk_to_i64(vk_number_of(vm)))); }
+vk_obj vk_number(vk_vm* vm) { return vk_num(vk_number_of(vm)); }
 
 vk_obj vk_abs(vk_vm* vm) { return vk_num(std::fabs(vk_number_of(vm))); }
 
@@ -161,7 +161,7 @@ vk_obj vk_is_type(vk_vm* vm) {
   for (const auto& row : names) {
     if (vk_cmp(vm, name, vk_str_lit(row.name)) == 0) return vk_num(row.match ? 1 : 0);
   }
-  vk_raise_msg(vm, "TypeError: ?");
+  vk_raise_error(vm, VK_E_ISTYPE_NAME);
 }
 
 vk_obj vk_fpack(vk_vm* vm) {

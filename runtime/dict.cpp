@@ -170,7 +170,7 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
       }
       return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
-    default: vk_raise_msg(vm, "TypeError: value unhashable");
+    default: vk_raise_error(vm, VK_E_UNHASHABLE, vk_python_type(v));
   }
 }
 
@@ -183,7 +183,7 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
     for (; n > 0; n--, slot = (slot + 1) & mask) {
       if (dict->slots[slot].e < 0) break;
     }
-    if (n == 0) vk_raise_msg(vm, "RuntimeError: ?");
+    if (n == 0) vk_raise_error(vm, VK_E_TABLE_FULL);
   }
   if (dict->used == dict->ecap) grow_entries(vm, dict);
   const int32_t e = dict->used++;
@@ -335,7 +335,7 @@ bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key
   } else {
     stamp = counter->lo;
     if (stamp != dict->stamp) {
-      vk_raise_msg(vm, "RuntimeError: dictionary changed size during iteration");
+      vk_raise_error(vm, VK_E_DICT_CHANGED_SIZE);
     }
     e = static_cast<int32_t>(at - 1);
   }

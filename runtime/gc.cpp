@@ -310,7 +310,7 @@ void vk_delete(vk_vm* vm, vk_gcobj* o) {
       break;
     }
     case VK_FNC: vk_mem_free(vm, o, sizeof(_vk_fnc)); break;
-    default: vk_raise_msg(vm, "TypeError: ?");
+    default: vk_raise_error(vm, VK_E_UNKNOWN_PART);
   }
   vm->gc_live--;
 }

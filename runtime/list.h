@@ -16,13 +16,14 @@ void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 // The ordinary append (marks v). The common case, room left, is inline.
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
-// Replace item k and mark v; "KeyError" outside 0..len-1.
+// Replace item k and mark v; "IndexError: list assignment index out of
+// range" outside 0..len-1.
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
-// Raises "KeyError".
-[[noreturn]] void _vk_list_key_error(vk_vm* vm);
-// Item k; "KeyError" outside 0..len-1.
+// Raises "IndexError: list index out of range".
+[[noreturn]] void _vk_list_index_error(vk_vm* vm);
+// Item k; that IndexError outside 0..len-1.
 inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
-  if (k < 0 || k >= list->len) _vk_list_key_error(vm);
+  if (k < 0 || k >= list->len) _vk_list_index_error(vm);
   return list->items[k];
 }
 // The item a read of a list with a number key gives (counting a negative

@@ -17,6 +17,13 @@ namespace {
 
 bool numbers(vk_obj a, vk_obj b) { return a.tag() == VK_NUMBER && b.tag() == VK_NUMBER; }
 
+// A number Python would hold as an int.
+bool is_whole(const vk_obj& v) { return std::isfinite(v.num()) && std::trunc(v.num()) == v.num(); }
+
+[[noreturn]] void operand_types(vk_vm* vm, const char* op, const vk_obj& a, const vk_obj& b) {
+  vk_raise_error(vm, VK_E_OPERAND_TYPES, op, vk_python_type(a), vk_python_type(b));
+}
+
 int64_t i64(vk_obj v) { return vk_to_i64(v.num()); }
 
 // Objects without a content order compare by address: 0 only for the same
@@ -124,11 +131,14 @@ vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
     _vk_list_extend(vm, r.list(), b);
     return r;
   }
-  vk_raise_msg(vm, "TypeError: ?");
+  if (a.tag() == VK_STRING || a.tag() == VK_LIST) {
+    vk_raise_error(vm, VK_E_CONCATENATE, vk_python_type(a), vk_python_type(b), vk_python_type(a));
+  }
+  operand_types(vm, "+", a, b);
 }
 
 vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) operand_types(vm, "-", a, b);
   return vk_num(a.num() - b.num());
 }
 
@@ -136,66 +146,88 @@ vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
   if (numbers(a, b)) return vk_num(a.num() * b.num());
   if (a.tag() == VK_STRING && b.tag() == VK_NUMBER) return repeat(vm, a, b.num());
   if (a.tag() == VK_NUMBER && b.tag() == VK_STRING) return repeat(vm, b, a.num());
-  vk_raise_msg(vm, "TypeError: ?");
+  if ((a.tag() == VK_LIST && b.tag() == VK_NUMBER) || (a.tag() == VK_NUMBER && b.tag() == VK_LIST)) {
+    vk_raise_error(vm, VK_E_LIST_REPEAT);
+  }
+  if (a.tag() == VK_STRING || a.tag() == VK_LIST) {
+    vk_raise_error(vm, VK_E_MULTIPLY_SEQUENCE, vk_python_type(b));
+  }
+  if (b.tag() == VK_STRING || b.tag() == VK_LIST) {
+    vk_raise_error(vm, VK_E_MULTIPLY_SEQUENCE, vk_python_type(a));
+  }
+  operand_types(vm, "*", a, b);
 }
 
 vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) operand_types(vm, "/", a, b);
+  if (b.num() == 0) {
+    vk_raise_error(vm, is_whole(a) && is_whole(b) ? VK_E_DIVISION_BY_ZERO : VK_E_FLOAT_DIVISION_BY_ZERO);
+  }
   return vk_num(a.num() / b.num());
 }
 
 vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) operand_types(vm, "** or pow()", a, b);
+  if (a.num() == 0 && b.num() < 0) vk_raise_error(vm, VK_E_ZERO_TO_NEGATIVE_POWER);
   return vk_num(std::pow(a.num(), b.num()));
 }
 
 vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (a.tag() == VK_STRING) vk_raise_error(vm, VK_E_STRING_FORMAT);
+  if (!numbers(a, b)) operand_types(vm, "%", a, b);
   int64_t x = i64(a);
   int64_t y = i64(b);
-  // Both cases trap in the hardware division.
-  if (y == 0 || (x == INT64_MIN && y == -1)) {
-    vk_raise_msg(vm, "ValueError: integer modulo by zero");
+  if (y == 0) {
+    vk_raise_error(vm, is_whole(a) && is_whole(b) ? VK_E_MODULO_BY_ZERO : VK_E_FLOAT_MODULO_BY_ZERO);
   }
+  // The most negative integer modulo -1 would trap in the hardware
+  // division; every number modulo -1 is 0.
+  if (y == -1) return vk_num(0);
   return vk_num(static_cast<double>(x % y));
 }
 
 vk_obj vk_lsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) operand_types(vm, "<<", a, b);
   // Shifted as unsigned: bits leave at the top, negative operands included.
   auto bits = static_cast<uint64_t>(i64(a)) << (i64(b) & 63);
   return vk_num(static_cast<double>(static_cast<int64_t>(bits)));
 }
 
 vk_obj vk_rsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) operand_types(vm, ">>", a, b);
   return vk_num(static_cast<double>(i64(a) >> (i64(b) & 63)));
 }
 
 vk_obj vk_bitwise_and(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) operand_types(vm, "&", a, b);
   return vk_num(static_cast<double>(i64(a) & i64(b)));
 }
 
 vk_obj vk_bitwise_or(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) operand_types(vm, "|", a, b);
   return vk_num(static_cast<double>(i64(a) | i64(b)));
 }
 
 vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) operand_types(vm, "^", a, b);
   return vk_num(static_cast<double>(i64(a) ^ i64(b)));
 }
 
 vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
-  if (a.tag() != VK_NUMBER) vk_raise_msg(vm, "TypeError: unsupported operand type");
+  if (a.tag() != VK_NUMBER) vk_raise_error(vm, VK_E_UNARY_TYPE, "~", vk_python_type(a));
   return vk_num(static_cast<double>(~i64(a)));
+}
+
+const char* vk_python_type(const vk_obj& v) {
+  switch (v.tag()) {
+    case VK_NUMBER: return is_whole(v) ? "int" : "float";
+    case VK_STRING: return "str";
+    case VK_LIST: return "list";
+    case VK_DICT: return "dict";
+    case VK_NONE: return "NoneType";
+    case VK_FNC: return "function";
+    default: return "object";
+  }
 }
 
 int vk_truth(vk_vm*, vk_obj v) {
@@ -226,7 +258,7 @@ int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
     case VK_LIST: return compare_lists(vm, a.list(), b.list());
     case VK_FNC: return by_address(a.fnc(), b.fnc());
     case VK_DATA: return by_address(vk_data_ptr(a), vk_data_ptr(b));
-    default: vk_raise_msg(vm, "TypeError: ?");
+    default: vk_raise_error(vm, VK_E_NOT_COMPARABLE, vk_python_type(a), vk_python_type(b));
   }
 }
 

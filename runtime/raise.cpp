@@ -54,4 +54,32 @@ void vk_raise_kind(vk_vm* vm, vk_kind k, vk_obj arg) {
   throw vk_exception{};
 }
 
+namespace {
+
+// "Kind: format" of each message.
+constexpr const char* MESSAGES[] = {
+#define VK_MESSAGE(id, kind, format) #kind ": " format,
+#include "runtime/messages.h"
+#undef VK_MESSAGE
+};
+
+constexpr bool has_arguments(const char* format) {
+  for (const char* p = format; *p; p++) {
+    if (*p == '%') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void vk_raise_error(vk_vm* vm, vk_message id, ...) {
+  const char* format = MESSAGES[id];
+  if (!has_arguments(format)) vk_raise_msg(vm, format);
+  va_list args;
+  va_start(args, id);
+  const vk_obj text = vk_vformat(vm, format, args);
+  va_end(args);
+  vk_raise_text(vm, text);
+}
+
 void vk_raise_msg(vk_vm* vm, const char* message) { vk_raise_text(vm, vk_str_lit(message)); }

@@ -27,6 +27,16 @@ struct vk_exception {
 // instance of the kind's class (runtime/exception.h) once a handler or a
 // report takes it; a text that names no kind is raised as the string.
 [[noreturn]] void vk_raise_text(vk_vm* vm, vk_obj text);
+// The messages of runtime/messages.h.
+enum vk_message : int32_t {
+#define VK_MESSAGE(id, kind, format) VK_E_##id,
+#include "runtime/messages.h"
+#undef VK_MESSAGE
+};
+// Raises the error of message id, its format filled with the arguments
+// (a message without any allocates nothing).
+[[noreturn]] void vk_raise_error(vk_vm* vm, vk_message id, ...);
+
 // Raises the error of kind k whose one argument is arg.
 [[noreturn]] void vk_raise_kind(vk_vm* vm, vk_kind k, vk_obj arg);
 // vk_raise_text of the unowned string over a static text.

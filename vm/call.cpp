@@ -12,6 +12,7 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
@@ -43,7 +44,7 @@ void append_text(vk_vm* vm, std::string& out, vk_obj v) {
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
-  if (args.tag() != VK_LIST) vk_raise_msg(vm, "TypeError: argument list expected");
+  if (args.tag() != VK_LIST) vk_raise_error(vm, VK_E_ARGUMENT_LIST);
 }
 
 // The argument list of c: made from its registers (self first), which then
@@ -141,7 +142,7 @@ vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, v
 
 // The translated form a call of fn runs (vm/translate.h).
 vk_proto* proto_to_call(vk_vm* vm, _vk_fnc* fn) {
-  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "TypeError: code is not a string");
+  if (!fn->code.is(VK_STRING)) vk_raise_error(vm, VK_E_CODE_NOT_STRING);
   vk_proto* p = fn->proto;
   if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
   return p;
@@ -239,9 +240,7 @@ vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
         return nullptr;
       }
     }
-    vk_params_of(vm, 1, callee);
-    vk_print(vm);
-    vk_raise_msg(vm, "TypeError: object is not callable");
+    vk_raise_error(vm, VK_E_NOT_CALLABLE, vk_python_type(callee));
   }
 }
 
@@ -250,7 +249,7 @@ template vk_callframe* vk_precall<false>(vk_vm* vm, vk_call_args& c);
 
 void vk_frame_room(vk_vm* vm, const vk_obj* start) {
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
-    vk_raise_msg(vm, "RuntimeError: stack overflow");
+    vk_raise_error(vm, VK_E_RECURSION);
   }
   if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
   if (vm->fuel < 0) vk_limits_due(vm);

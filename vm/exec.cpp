@@ -372,21 +372,26 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 #define VAL_Y_KR RC
 
 // Number fast path, else the generic operation.
-#define ARITH(name, top, mode, expr)                   \
-  CASE(name) {                                         \
-    if (NUMS_##mode) {                                 \
-      const double a = NUM_X_##mode, b = NUM_Y_##mode; \
-      vk_store_num(RA, (expr));                        \
-    } else {                                           \
-      SAVEPC();                                        \
-      vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode)); \
-    }                                                  \
-    NEXT();                                            \
+// The number path when guard holds of a and b; otherwise the generic
+// operation, which raises what the number path cannot give (a division by
+// zero).
+#define ARITH(name, top, mode, guard, expr)                     \
+  CASE(name) {                                                  \
+    if (NUMS_##mode) {                                          \
+      const double a = NUM_X_##mode, b = NUM_Y_##mode;          \
+      if (guard) {                                              \
+        vk_store_num(RA, (expr));                               \
+        NEXT();                                                 \
+      }                                                         \
+    }                                                           \
+    SAVEPC();                                                   \
+    vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode));   \
+    NEXT();                                                     \
   }
-#define ARITHS(NAME, expr)                \
-  ARITH(NAME, VK_T_##NAME, RR, expr)      \
-  ARITH(NAME##_RK, VK_T_##NAME, RK, expr) \
-  ARITH(NAME##_KR, VK_T_##NAME, KR, expr)
+#define ARITHS(NAME, guard, expr)                \
+  ARITH(NAME, VK_T_##NAME, RR, guard, expr)      \
+  ARITH(NAME##_RK, VK_T_##NAME, RK, guard, expr) \
+  ARITH(NAME##_KR, VK_T_##NAME, KR, guard, expr)
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
@@ -460,7 +465,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
     const vk_obj counter = RC;                                                         \
     if (!counter.is(VK_NUMBER)) {                                                      \
       SAVEPC();                                                                        \
-      vk_raise_msg(vm, "TypeError: iteration over non-sequence");            \
+      vk_raise_error(vm, VK_E_ITERATION_COUNTER);                            \
     }                                                                                  \
     const double k = counter.num();                                                    \
     if (seq.hi & VK_RANGE) {                                                           \
@@ -472,7 +477,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
         if (i < 0) i += static_cast<int32_t>(count);                                   \
         if (i < 0 || i >= count) {                                                     \
           SAVEPC();                                                                    \
-          _vk_list_key_error(vm);                                                      \
+          _vk_list_index_error(vm);                                                      \
         }                                                                              \
         const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));     \
         const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));  \
@@ -607,11 +612,11 @@ dispatch:
       NEXT();
     }
 
-    ARITHS(ADD, a + b)
-    ARITHS(SUB, a - b)
-    ARITHS(MUL, a * b)
-    ARITHS(DIV, a / b)
-    ARITH(POW, VK_T_POW, RR, std::pow(a, b))
+    ARITHS(ADD, true, a + b)
+    ARITHS(SUB, true, a - b)
+    ARITHS(MUL, true, a * b)
+    ARITHS(DIV, b != 0, a / b)
+    ARITH(POW, VK_T_POW, RR, a != 0 || b >= 0, std::pow(a, b))
     MOD_CASE(MOD, RR)
     MOD_CASE(MOD_RK, RK)
     MOD_CASE(MOD_KR, KR)

@@ -29,8 +29,8 @@ inline bool vk_frame_fits(vk_vm* vm, const vk_obj* start) {
          vm->depth + 1 < vm->params_made;
 }
 
-// What a frame that does not fit needs (vm/call.cpp): "(vk_frame)
-// RuntimeError: stack overflow" when frames or registers run out, else
+// What a frame that does not fit needs (vm/call.cpp): "RecursionError:
+// maximum recursion depth exceeded" when frames or registers run out, else
 // the argument lists it lacks and a look at the limits once the fuel is
 // spent (which may raise a stop). Raises before anything is stored.
 [[gnu::cold]] void vk_frame_room(vk_vm* vm, const vk_obj* start);
@@ -153,11 +153,9 @@ inline vk_obj vk_fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_
 }
 
 // A native activation more (a routine called from the loop, or vk_call):
-// "RuntimeError: stack overflow" past VK_MAX_CALL_DEPTH.
+// that RecursionError past VK_MAX_CALL_DEPTH.
 inline void vk_native_room(vk_vm* vm) {
-  if (vm->call_depth >= VK_MAX_CALL_DEPTH) [[unlikely]] {
-    vk_raise_msg(vm, "RuntimeError: stack overflow");
-  }
+  if (vm->call_depth >= VK_MAX_CALL_DEPTH) [[unlikely]] vk_raise_error(vm, VK_E_RECURSION);
 }
 
 // The call protocol: makes the call c, of the frame on top. For a bytecode
@@ -166,8 +164,8 @@ inline void vk_native_room(vk_vm* vm) {
 // returns null with the result in *c.dest: a native routine runs in the
 // caller's frame; dictionaries with "__new__" or "__call__" call through
 // vk_call, and a class whose "__new__" is object's pushes the frame of its
-// "__init__", whose return gives the instance. What cannot be called is
-// printed, then "TypeError: object is not callable". vm/call.cpp
+// "__init__", whose return gives the instance. What cannot be called
+// raises "TypeError: 'int' object is not callable" (its type). vm/call.cpp
 // holds it; from_loop: the call of an instruction of the frame on top, in
 // the dispatch loop (the frame it pushes is marked VK_FRAME_FLAT); else of
 // vk_call, a native activation of its own.

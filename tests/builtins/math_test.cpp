@@ -56,7 +56,7 @@ TEST_F(MathTest, ArgumentsMustBeNumbers) {
   EXPECT_RAISES(call_in("math", "sqrt", {vk_str_lit("4")}), type_error);
   EXPECT_RAISES(call_in("math", "log", {vk_num(8), vk_str_lit("2")}), type_error);
   EXPECT_RAISES(call_in("math", "hypot", {vk_num(3), vk_none}), type_error);
-  EXPECT_RAISES(call_in("math", "atan2", {vk_num(1)}), "KeyError");
+  EXPECT_RAISES(call_in("math", "atan2", {vk_num(1)}), "TypeError: a required argument is missing");
 }
 
 // floor, ceil and trunc give Python's integers: none for an infinity or

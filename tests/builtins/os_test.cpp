@@ -78,7 +78,7 @@ TEST_F(OsTest, ErrorsNamePythonsExceptionAndThePath) {
                 "float");
   EXPECT_RAISES(os("getenv", {vk_none}), "TypeError: str expected, not NoneType");
   EXPECT_RAISES(os("remove", {s(std::string("a\0b", 3))}),
-                "ValueError: value holds a zero byte");
+                "ValueError: embedded null byte");
   EXPECT_RAISES(os("makedirs", {s("new"), vk_num(511), keep(vk_dict_new(vm))}),
                 "TypeError: makedirs() got a dictionary for exist_ok; keyword "
                 "arguments are not taken yet");

@@ -101,7 +101,7 @@ TEST_F(RandomTest, ErrorsSayWhatIsWrongWithTheArguments) {
       {"choice",
        {vk_str_lit("")},
        "IndexError: Cannot choose from an empty sequence"},
-      {"choice", {vk_num(3)}, "TypeError: len() of unsized object"},
+      {"choice", {vk_num(3)}, "TypeError: object of type 'int' has no len()"},
       {"shuffle", {vk_str_lit("abc")}, "TypeError: unexpected type"},
       {"seed", {vk_str_lit("abc")}, "TypeError: seed must be None or a number"},
       {"uniform", {vk_num(1), vk_str_lit("2")}, "TypeError: unexpected type"},

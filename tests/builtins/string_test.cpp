@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kKeyError = "KeyError";
+constexpr const char* kMissing = "TypeError: a required argument is missing";
 constexpr const char* kTypeError = "TypeError: unexpected type";
 
 class StringMethodTest : public VmTest {
@@ -76,7 +76,7 @@ TEST_F(StringMethodTest, ResultsBeyondTheLengthLimitAreRefused) {
 TEST_F(StringMethodTest, JoinRefusesWrongTypes) {
   EXPECT_RAISES(call(vk_str_join, {str(","), str("abc")}), kTypeError);
   EXPECT_RAISES(call(vk_str_join, {vk_num(1), list({})}), kTypeError);
-  EXPECT_RAISES(call(vk_str_join, {str(",")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_join, {str(",")}), kMissing);
 }
 
 TEST_F(StringMethodTest, SplitAtEveryOccurrence) {
@@ -110,7 +110,7 @@ TEST_F(StringMethodTest, SplitRefusesEmptyAndWrongSeparators) {
   EXPECT_RAISES(call(vk_str_split, {str("abc"), str("")}), "ValueError: empty separator");
   EXPECT_RAISES(call(vk_str_split, {str("abc"), vk_num(1)}), kTypeError);
   EXPECT_RAISES(call(vk_str_split, {vk_none, str(",")}), kTypeError);
-  EXPECT_RAISES(call(vk_str_split, {str("abc")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_split, {str("abc")}), kMissing);
 }
 
 TEST_F(StringMethodTest, IndexFindsTheFirstOccurrence) {
@@ -121,7 +121,7 @@ TEST_F(StringMethodTest, IndexFindsTheFirstOccurrence) {
   EXPECT_RAISES(call(vk_str_index, {str("hello"), str("z")}), missing);
   EXPECT_RAISES(call(vk_str_index, {str("ab"), str("abc")}), missing);
   EXPECT_RAISES(call(vk_str_index, {str("hello"), vk_num(1)}), kTypeError);
-  EXPECT_RAISES(call(vk_str_index, {str("hello")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_index, {str("hello")}), kMissing);
 }
 
 TEST_F(StringMethodTest, StripRemovesOnlyFourBytes) {
@@ -165,7 +165,7 @@ TEST_F(StringMethodTest, ReplaceWithoutMatchIsANewCopy) {
 }
 
 TEST_F(StringMethodTest, ReplaceRefusesWrongTypes) {
-  EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a")}), kMissing);
   EXPECT_RAISES(call(vk_str_replace, {str("abc"), vk_num(1), str("a")}), kTypeError);
   EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a"), vk_none}), kTypeError);
   EXPECT_RAISES(call(vk_str_replace, {list({}), str("a"), str("b")}), kTypeError);
@@ -185,7 +185,7 @@ TEST_F(StringMethodTest, StrIsTheTextForm) {
   EXPECT_EQ(call(vk_str, {s}).text(), s.text());
   EXPECT_EQ(bytes(call(vk_str, {vk_num(3.0)})), "3");
   EXPECT_EQ(bytes(call(vk_str, {vk_none})), "None");
-  EXPECT_RAISES(call(vk_str), kKeyError);
+  EXPECT_RAISES(call(vk_str), kMissing);
 }
 
 TEST_F(StringMethodTest, ChrWrapsToOneByte) {

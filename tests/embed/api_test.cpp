@@ -84,7 +84,7 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
   } cases[] = {
       {"syntax error", [&] { return run("if x\n"); }, VELKOR_ERROR_COMPILE, "error: expected ':'*"},
       {"runtime error", [&] { return run("x = 1 + 'a'\n"); }, VELKOR_ERROR_RUNTIME,
-       "TypeError: ?"},
+       "TypeError: unsupported operand type(s) for +: 'int' and 'str'"},
       {"raised value", [&] { return run("raise [1, 2]\n"); }, VELKOR_ERROR_RUNTIME, "<list *"},
       {"compile error",
        [&] {
@@ -129,7 +129,7 @@ TEST_F(EmbedTest, TracebackIsWhatTheCommandLinePrints) {
   EXPECT_EQ(traceback(),
             "\nFile \"t.py\", line 4, in ?\n f(1)\n"
             "File \"t.py\", line 2, in f\n     return x + 'a'\n"
-            "\nException:\nTypeError: ?\n"s);
+            "\nException:\nTypeError: unsupported operand type(s) for +: 'int' and 'str'\n"s);
 }
 
 velkor_value* twice(velkor* vm, int argc, velkor_value* const* argv, void* userdata) {

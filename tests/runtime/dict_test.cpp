@@ -142,7 +142,7 @@ TEST_F(DictTest, HashByTag) {
   EXPECT_NE(vk_hash(vm, a), vk_hash(vm, b));
   vk_obj odd{};
   odd.hi = (odd.hi & ~VK_TAG_MASK) | 7;
-  EXPECT_RAISES(vk_hash(vm, odd), "TypeError: value unhashable");
+  EXPECT_RAISES(vk_hash(vm, odd), "TypeError: unhashable type: 'object'");
 }
 
 // Long keys that differ only in two bytes past the 32nd: a hash that
@@ -468,7 +468,7 @@ TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
   // A full table has no room left.
   for (int32_t h = 2; h < 8; h++) _vk_dict_hash_set(vm, p, h, vk_num(h), vk_none);
   EXPECT_RAISES(_vk_dict_hash_set(vm, p, 0, vk_num(99), vk_none),
-                "RuntimeError: ?");
+                "RuntimeError: dictionary has no free slot");
   EXPECT_EQ(_vk_dict_probe(vm, p, 5, vk_num(99)), -1);  // every slot visited once
 }
 

@@ -109,7 +109,7 @@ TEST_F(FunctionTest, TakingArguments) {
   EXPECT_EQ(vk_next_param(vm).num(), 1);
   EXPECT_RAISES(vk_next_typed(vm, VK_NUMBER), "TypeError: unexpected type");
   EXPECT_EQ(vk_next_or(vm, vk_num(9)).num(), 9);
-  EXPECT_RAISES(vk_next_param(vm), "KeyError");
+  EXPECT_RAISES(vk_next_param(vm), "TypeError: a required argument is missing");
 
   vk_params_of(vm, 2, vk_num(1), str("s"));
   EXPECT_EQ(vk_next_or(vm, vk_none).num(), 1);

@@ -58,9 +58,9 @@ TEST_F(ListTest, IndexOutsideItemsIsAKeyError) {
   vk_obj l = list_of({vk_num(1), vk_num(2)});
   _vk_list* p = l.list();
   for (int32_t k : {-1, 2, 100}) {
-    EXPECT_RAISES(_vk_list_at(vm, p, k), "KeyError") << k;
-    EXPECT_RAISES(_vk_list_set(vm, p, k, vk_num(9)), "KeyError") << k;
-    EXPECT_RAISES(_vk_list_take(vm, p, k), "KeyError") << k;
+    EXPECT_RAISES(_vk_list_at(vm, p, k), "IndexError: list index out of range") << k;
+    EXPECT_RAISES(_vk_list_set(vm, p, k, vk_num(9)), "IndexError: list assignment index out of range") << k;
+    EXPECT_RAISES(_vk_list_take(vm, p, k), "IndexError: list index out of range") << k;
   }
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 2}));
   _vk_list_set(vm, p, 1, vk_num(5));
@@ -108,8 +108,8 @@ TEST_F(ListTest, AppendAndPop) {
   EXPECT_EQ(method(vk_pop, l, {vk_num(99)}).num(), 3);  // extra arguments ignored
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 2}));
   vk_obj empty = vk_list_new(vm);
-  EXPECT_RAISES(method(vk_pop, empty), "KeyError");
-  EXPECT_RAISES(method(vk_append, l), "KeyError");
+  EXPECT_RAISES(method(vk_pop, empty), "IndexError: pop from empty list");
+  EXPECT_RAISES(method(vk_append, l), "TypeError: a required argument is missing");
 }
 
 TEST_F(ListTest, SortOrdersByTypeThenValue) {

@@ -71,7 +71,11 @@ TEST_P(DispatchTest, NumberOperators) {
     EXPECT_EQ(r.tag(), VK_NUMBER) << vk_opcode_name(c.op);
     EXPECT_EQ(r.num(), c.want) << vk_opcode_name(c.op);
   }
-  EXPECT_EQ(binary(VK_OP_DIV, num(1), num(0)).num(), std::numeric_limits<double>::infinity());
+  // A zero divisor leaves the number path for the error.
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).number(2, 0).op(VK_OP_DIV, 3, 1, 2); }),
+            "ZeroDivisionError: division by zero");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 0).number(2, -1).op(VK_OP_POW, 3, 1, 2); }),
+            "ZeroDivisionError: 0.0 cannot be raised to a negative power");
 
   ImageAsm a;
   a.op(VK_OP_REGS, 3).number(1, 0).op(VK_OP_BITNOT, 2, 1).op(VK_OP_RETURN, 2);
@@ -84,11 +88,11 @@ TEST_P(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
   EXPECT_EQ(numbers(binary(VK_OP_ADD, nums({1}), nums({2, 3}))), (std::vector<double>{1, 2, 3}));
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2); }),
-            "TypeError: unsupported operand type(s)");
+            "TypeError: unsupported operand type(s) for -: 'str' and 'int'");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_ADD, 3, 1, 2); }),
-            "TypeError: ?");
+            "TypeError: can only concatenate str (not \"int\") to str");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.op(VK_OP_NONE, 1).op(VK_OP_BITNOT, 3, 1); }),
-            "TypeError: unsupported operand type");
+            "TypeError: bad operand type for unary ~: 'NoneType'");
 }
 
 TEST_P(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
@@ -179,12 +183,12 @@ TEST_P(DispatchTest, GetErrors) {
         },
         16);
   };
-  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "KeyError");
-  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "KeyError");
-  EXPECT_EQ(get(text_of("abc"), num(3)), "TypeError: ?");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "IndexError: list index out of range");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "IndexError: list index out of range");
+  EXPECT_EQ(get(text_of("abc"), num(3)), "IndexError: string index out of range");
   EXPECT_EQ(get([](ImageAsm& a, int r) { a.op(VK_OP_DICT, r, 0, 0); }, text_of("nope")),
             "KeyError: 'nope'");
-  EXPECT_EQ(get(num(1), num(0)), "TypeError: ?");
+  EXPECT_EQ(get(num(1), num(0)), "TypeError: 'int' object is not subscriptable");
 }
 
 TEST_P(DispatchTest, SetStoresIntoContainers) {
@@ -199,10 +203,10 @@ TEST_P(DispatchTest, SetStoresIntoContainers) {
   EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).num(), 5);
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_SET, 1, 1, 1); }),
-            "TypeError: object does not support item assignment");
+            "TypeError: 'int' object does not support item assignment");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 0).op(VK_OP_SET, 1, 2, 2); }),
-      "KeyError");
+      "IndexError: list assignment index out of range");
 }
 
 TEST_P(DispatchTest, NumberPayloadIsThreeWords) {
@@ -390,7 +394,7 @@ TEST_P(DispatchTest, Len) {
   EXPECT_EQ(len([](ImageAsm& a, int r) { a.number(10, 1).number(11, 2).op(VK_OP_DICT, r, 10, 2); }),
             1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_LEN, 2, 1); }),
-            "TypeError: len() of unsized object");
+            "TypeError: object of type 'int' has no len()");
 }
 
 TEST_P(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
@@ -459,7 +463,7 @@ TEST_P(DispatchTest, HasLooksInTheContainerOnly) {
           .num(),
       1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_HAS, 2, 1, 1); }),
-            "TypeError: iterable argument required");
+            "TypeError: argument of type 'int' is not iterable");
 }
 
 TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
@@ -482,7 +486,7 @@ TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
       "KeyError: 'zz'");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 1).op(VK_OP_DEL, 1, 2); }),
-      "TypeError: object does not support item deletion");
+      "TypeError: deleting an item of a list (del xs[i]) is not supported yet");
 }
 
 TEST_P(DispatchTest, RaiseHandsTheValueToTheHandler) {
@@ -547,7 +551,7 @@ TEST_P(IterTest, Errors) {
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(1, 3).number(2, 0).op(VK_OP_ITER, 3, 1, 2).op(VK_OP_PASS);
             }),
-            "TypeError: len() of unsized object");
+            "TypeError: 'int' object is not iterable");
   // The counter must be a number.
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(3, 1)

@@ -189,7 +189,7 @@ TEST_F(FrameTest, FramesNestToTheDepthLimitWhateverTheirWidth) {
     push(nregs);
     EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
     const long top = static_cast<long>(vm->frames[VK_MAX_DEPTH].regs - vm->regs) + nregs;
-    EXPECT_RAISES(push(nregs), "RuntimeError: stack overflow");
+    EXPECT_RAISES(push(nregs), "RecursionError: maximum recursion depth exceeded");
     EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
     // A refused push stores nothing above the top window.
     EXPECT_EQ(vm->regs[top].tag(), VK_NONE);

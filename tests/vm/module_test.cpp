@@ -122,7 +122,7 @@ TEST_F(ModuleTest, ImportReturnsLoadedModulesWithoutRunningAnything) {
   EXPECT_EQ(bytes(get(sys, "version")), "velkor 1.2+SVN");
   EXPECT_TRUE(same(call(vk_import_builtin, {vk_str_lit("BUILTINS")}), vm->builtins));
   EXPECT_EQ(vm->depth, 0);
-  EXPECT_RAISES(call(vk_import_builtin, {}), "KeyError");
+  EXPECT_RAISES(call(vk_import_builtin, {}), "TypeError: a required argument is missing");
 }
 
 TEST_F(ModuleTest, ImageAtStartUpRunsAtOnce) {
@@ -203,7 +203,8 @@ TEST_F(ModuleTest, ImportWithAPathRunsTheMainScript) {
   EXPECT_EQ(get(g, "x").num(), 42);
   EXPECT_FALSE(std::filesystem::exists(dir + "/main.vkc"));
   const std::string missing = dir + "/none.py";
-  EXPECT_RAISES(call(vk_import_builtin, {str("other"), str(missing)}), "OSError: ?");
+  EXPECT_RAISES(call(vk_import_builtin, {str("other"), str(missing)}),
+                "FileNotFoundError: [Errno 2] No such file or directory: '" + missing + "'");
 }
 
 TEST_F(ModuleTest, ExecRunsCodeWithTheGivenGlobals) {
@@ -244,7 +245,7 @@ TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
   EXPECT_RAISES(call(vk_exec_builtin, {vk_list_new(vm), d}), bad_code);
   EXPECT_RAISES(call(vk_exec_builtin, {code, vk_none}), bad_globals);
   EXPECT_RAISES(call(vk_exec_builtin, {code, vk_list_new(vm)}), bad_globals);
-  EXPECT_RAISES(call(vk_exec_builtin, {code}), "KeyError");
+  EXPECT_RAISES(call(vk_exec_builtin, {code}), "TypeError: a required argument is missing");
   EXPECT_RAISES(vk_exec_code(vm, vk_num(1), d), bad_code);
   EXPECT_EQ(vm->depth, 0);
 }

@@ -55,11 +55,8 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   EXPECT_EQ(routine_of("import"), vk_import_builtin);
   EXPECT_EQ(routine_of("exec"), vk_exec_builtin);
   EXPECT_EQ(routine_of("run"), vk_run_builtin);
-  vk_obj f = get(vm->builtins, "float");
-  vk_obj number = get(vm->builtins, "number");
-  EXPECT_EQ(f.fnc()->native, number.fnc()->native);
-  EXPECT_NE(f.fnc(), number.fnc());
-  EXPECT_NE(vk_cmp(vm, f, number), 0);
+  EXPECT_EQ(routine_of("float"), vk_float);
+  EXPECT_EQ(routine_of("number"), vk_number);
 
   vk_obj object = get(vm->builtins, "object");
   ASSERT_EQ(object.tag(), VK_DICT);

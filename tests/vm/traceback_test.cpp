@@ -66,7 +66,7 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
             "\n"
             "File \"t.py\", line 5, in ?\n f()\n"
             "File \"t.py\", line 2, in f\n     x = y + 1\n"
-            "\nException:\nTypeError: ?\n");
+            "\nException:\nTypeError: unsupported operand type(s) for +: 'NoneType' and 'int'\n");
 }
 
 TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
@@ -82,7 +82,7 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
       f.op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 0, 1, 2).op(VK_OP_EOF);
     });
     const std::string out = report(a);
-    EXPECT_TRUE(ends_with(out, "\nException:\nRuntimeError: stack overflow\n"))
+    EXPECT_TRUE(ends_with(out, "\nException:\nRecursionError: maximum recursion depth exceeded\n"))
         << nregs;
     // Small and wide frames alike fill all the frames: the module's and
     // one for each call but the last.
