@@ -83,6 +83,7 @@ NOT = 47
 BITNOT = 48
 CAUGHT = 49
 MATCH = 50
+ARITY = 51
 
 FREE, TEMP, HELD, NAMED = 0, 1, 2, 3
 PIECE = 32  # items a display or call too large for one run takes at a time
@@ -108,7 +109,7 @@ scopes = None   # the saved state of the enclosing scopes
 nscopes = 0
 tstack = None   # loops being translated, innermost last (any scope)
 klass = None    # the class body being translated: [register, scope, names
-                # it has assigned so far]
+                # it has assigned so far, its name]
 
 # The scope in progress (the module body or one function):
 scope = 0       # its number
@@ -1586,11 +1587,27 @@ def function(t, name, params, rf):
     # expression of a lambda
     done = new_label()
     jump_to(DEF, done, rf)
+    qualified = name
+    if klass is not None and klass[1] == scope:
+        qualified = klass[3] + "." + name
     begin(0, name, t)
     setpos(t)
     p = do_local(["name", "__params", t[2], t[3], None])
     do_info(name)
     plain, named, star = p_filter(params)
+    if star is None or len(plain) > 0:
+        # the count of the arguments, checked before any is taken
+        words = [qualified]
+        for a in plain:
+            words.append(a[1])
+        for a in named:
+            words.append(a[4][0][1])
+        most = 255
+        if star is None:
+            most = len(plain) + len(named)
+        k = _do_string(" ".join(words))
+        code(ARITY, k, len(plain), most)
+        free_tmp(k)
     for a in plain:
         v = do_local(a)
         n = _do_none()
@@ -1702,7 +1719,7 @@ def do_class(t, r=None, decorated=0):
     m = node("call", "$", t, [node("name", "setmeta", t, None), reg(kls, t), base])
     free_tmp(do(m))
     outer = klass
-    klass = [kls, scope, {}]
+    klass = [kls, scope, {}, name[1]]
     for s in t[4][1][4]:
         if s[0] == "def":
             do_def(s, None, kls)

@@ -69,6 +69,9 @@ VK_MESSAGE(UNKNOWN_PART, RuntimeError, "the collector met a part of no known typ
 
 // Calls.
 VK_MESSAGE(NOT_CALLABLE, TypeError, "'%s' object is not callable")
+VK_MESSAGE(MISSING_ARGUMENTS, TypeError, "%s() missing %d required positional argument%s: %s")
+VK_MESSAGE(TOO_MANY_ARGUMENTS, TypeError, "%s() takes %d positional argument%s but %d %s given")
+VK_MESSAGE(ARGUMENTS_RANGE, TypeError, "%s() takes from %d to %d positional arguments but %d %s given")
 VK_MESSAGE(ARGUMENT_LIST, TypeError, "argument list expected")
 VK_MESSAGE(CODE_NOT_STRING, TypeError, "code is not a string")
 VK_MESSAGE(RECURSION, RecursionError, "maximum recursion depth exceeded")

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "runtime/exception.h"
 #include "runtime/function.h"
@@ -85,6 +87,12 @@ vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, v
   const int32_t total = c.argc + (c.has_self ? 1 : 0);
   vk_callframe* nf;
   if (c.argv && p->fast_entry >= 0 && total >= p->nparams) {
+    // The skipped prologue's ARITY, for the arguments beyond its positional
+    // parameters (fewer take the prologue, which counts them itself).
+    if (total > p->nparams && p->arity_names.is(VK_STRING) && p->arity_max != VK_ANY_ARGS &&
+        total > p->arity_max) {
+      vk_arity_error(vm, p->arity_names, total, p->nparams, p->arity_max);
+    }
     vm->params = list;
     nf = vk_push_frame(vm, fn->globals, fn->code, c.dest, p, p->fast_entry,
                        VK_FRAME_PROLOGUE | vk_call_bits<from_loop>);
@@ -247,6 +255,39 @@ vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
 template vk_callframe* vk_precall<true>(vk_vm* vm, vk_call_args& c);
 template vk_callframe* vk_precall<false>(vk_vm* vm, vk_call_args& c);
 
+void vk_arity_error(vk_vm* vm, const vk_obj& names, int32_t given, int32_t least, int32_t most) {
+  // The names: the function's, then each parameter's.
+  std::vector<std::string> words;
+  if (names.is(VK_STRING)) {
+    std::string word;
+    for (int32_t i = 0; i <= names.len(); i++) {
+      if (i == names.len() || names.text()[i] == ' ') {
+        words.push_back(word);
+        word.clear();
+      } else {
+        word += names.text()[i];
+      }
+    }
+  }
+  const char* fname = words.empty() ? "?" : words[0].c_str();
+  const char* verb = given == 1 ? "was" : "were";
+  if (given < least) {
+    // Python's list of the missing: 'a', 'a' and 'b', 'a', 'b', and 'c'.
+    const int32_t missing = least - given;
+    std::string list;
+    for (int32_t i = given; i < least; i++) {
+      const size_t w = static_cast<size_t>(i) + 1;
+      if (i > given) list += missing == 2 ? " and " : (i + 1 == least ? ", and " : ", ");
+      list += "'" + (w < words.size() ? words[w] : std::string("?")) + "'";
+    }
+    vk_raise_error(vm, VK_E_MISSING_ARGUMENTS, fname, missing, missing == 1 ? "" : "s", list.c_str());
+  }
+  if (least == most) {
+    vk_raise_error(vm, VK_E_TOO_MANY_ARGUMENTS, fname, most, most == 1 ? "" : "s", given, verb);
+  }
+  vk_raise_error(vm, VK_E_ARGUMENTS_RANGE, fname, least, most, given, verb);
+}
+
 void vk_frame_room(vk_vm* vm, const vk_obj* start) {
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
     vk_raise_error(vm, VK_E_RECURSION);
@@ -326,6 +367,9 @@ std::string vk_report(vk_vm* vm) {
     out += '\n';
     for (int32_t i = 1; i <= vm->depth; i++) {
       const vk_callframe& f = vm->frames[i];
+      // A call refused for its count of arguments is the caller's error,
+      // as Python reports it: the callee's frame at its ARITY is left out.
+      if (i == vm->depth && f.pc && f.pc->op == VK_T_ARITY) continue;
       const vk_line line = vk_frame_line(vm, f);
       if (line.number == 0) continue;
       out += "File \"";

@@ -1006,6 +1006,16 @@ dispatch:
 
     GENERIC(MATCH, vk_num(vk_exc_match(vm, RB, RC)))
 
+    CASE(ARITY) {
+      const vk_obj& args = R[0];
+      const int32_t given = args.is(VK_LIST) ? args.list()->len : 0;
+      if (given < I->b || (I->c != VK_ANY_ARGS && given > I->c)) {
+        SAVEPC();
+        vk_arity_error(vm, RA, given, I->b, I->c);
+      }
+      NEXT();
+    }
+
     CASE(DEBUG) {
       SAVEPC();
       vk_params_of(vm, 3, vk_str_lit("DEBUG:"), vk_num(I->a), RA);

@@ -35,6 +35,15 @@ inline bool vk_frame_fits(vk_vm* vm, const vk_obj* start) {
 // spent (which may raise a stop). Raises before anything is stored.
 [[gnu::cold]] void vk_frame_room(vk_vm* vm, const vk_obj* start);
 
+// ARITY's c for a function that takes any number of arguments (a *name).
+constexpr int32_t VK_ANY_ARGS = 255;
+// Raises the TypeError of a call that gave `given` arguments to a function
+// taking least to most (VK_ANY_ARGS: no most), as Python words it; names
+// holds the function's name and then its parameters', separated by
+// blanks (ARITY's R[a]).
+[[noreturn, gnu::cold]] void vk_arity_error(vk_vm* vm, const vk_obj& names, int32_t given,
+                                            int32_t least, int32_t most);
+
 // Pushes the frame above top, the top frame, starting at start (which
 // fits), of code with globals, running its translated form p from
 // instruction entry with the frame bits `bits`; dest receives the result

@@ -149,6 +149,10 @@ struct vk_proto {
   uint8_t nregs;
   uint8_t nparams;
   uint8_t* param_reg;  // nparams registers, in order
+  // The ARITY the skipped prologue checks: the names it raises with (None:
+  // there is none) and the most arguments it takes (VK_ANY_ARGS: any).
+  vk_obj arity_names;
+  uint8_t arity_max;
   uint8_t nloads;      // registers the skipped prologue leaves a constant in
   uint8_t* load_reg;
   vk_obj* load_value;

@@ -87,7 +87,7 @@ TEST_F(EmbedTest, CallsAGlobalByName) {
   }
   // An error in the function is the script's own.
   EXPECT_EQ(velkor_call_global(vm, "shapes", "area", 1, args, nullptr), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "IndexError: list index out of range");
+  EXPECT_EQ(error(), "TypeError: area() missing 1 required positional argument: 'h'");
   for (velkor_value* v : args) velkor_release(vm, v);
 }
 
