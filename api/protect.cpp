@@ -6,6 +6,7 @@
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -65,6 +66,9 @@ velkor_status vk_host_call::failed(vk_exception* e) {
   }
   h_->traceback = e->unhandled ? std::move(e->report) : vk_report(vm);
   h_->error = vk_error_text(vm);
+  if (vm->stop == VK_STOP_NONE && vk_exit_status(vm, &h_->exit_status, &h_->error)) {
+    return VELKOR_EXIT;
+  }
   if (vm->stop != VK_STOP_NONE) {
     return vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
   }

@@ -53,13 +53,15 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("getmeta", vk_getmeta)                \
   X("bool", vk_bool)
 
-// The builtins that come with the exception classes, the first time a name
+// The builtins that come with the exception classes (exit is sys.exit), the
+// first time a name
 // BUILTINS lacks is read (vk_register_late_builtins): start-up makes
 // neither.
 #define VK_LATE_BUILTINS(X)      \
   X("isinstance", vk_isinstance) \
   X("issubclass", vk_issubclass) \
-  X("type", vk_type_of)
+  X("type", vk_type_of)          \
+  X("exit", vk_sys_exit)
 
 #define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
 VK_BUILTINS(VK_BUILTIN_PROTOTYPE)

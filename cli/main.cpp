@@ -1,7 +1,8 @@
 // The executable: a host of the embedding interface that runs a script, a
 // text given with -c, a module given with -m or what standard input holds,
 // and offers the interactive prompt. An error nothing handled prints its
-// traceback and ends with status 255; SIGINT and SIGTERM stop the script at
+// traceback and ends with status 255, a SystemExit with the status it asks
+// for (sys.exit); SIGINT and SIGTERM stop the script at
 // the line it is running, with its traceback and status 128 + the signal
 // number, and everything printed before is kept. A usage error goes to
 // standard error with status 2.
@@ -142,7 +143,17 @@ int main(int argc, char** argv) {
     cli_calling(true);
     const velkor_status status = run(vm, plan, bytes);
     cli_calling(false);
-    if (status != VELKOR_OK) {
+    if (status == VELKOR_EXIT) {
+      // As Python: the status asked for, and a message on standard error.
+      size_t length = 0;
+      const char* message = velkor_error(vm, &length);
+      if (length > 0) {
+        std::fflush(stdout);
+        std::fwrite(message, 1, length, stderr);
+        std::fputc('\n', stderr);
+      }
+      exit_status = velkor_exit_status(vm);
+    } else if (status != VELKOR_OK) {
       size_t length = 0;
       const char* report = velkor_traceback(vm, &length);
       std::fwrite(report, 1, length, stdout);

@@ -13,6 +13,7 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
 #include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -97,7 +98,7 @@ vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_error(vm, VK_E_BAD_INDEX, vk_python_type(k));
+  vk_type_error(vm, VK_E_BAD_INDEX, k);
 }
 
 vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
@@ -118,11 +119,11 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_error(vm, VK_E_STRING_BAD_INDEX, vk_python_type(k));
+  vk_type_error(vm, VK_E_STRING_BAD_INDEX, k);
 }
 
 [[noreturn]] void not_storable(vk_vm* vm, const vk_obj& self) {
-  vk_raise_error(vm, VK_E_NO_ITEM_ASSIGNMENT, vk_python_type(self));
+  vk_type_error(vm, VK_E_NO_ITEM_ASSIGNMENT, self);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
     default: break;
   }
   if (k.tag() == VK_LIST) return slice(vm, self, k);
-  vk_raise_error(vm, VK_E_NOT_SUBSCRIPTABLE, vk_python_type(self));
+  vk_type_error(vm, VK_E_NOT_SUBSCRIPTABLE, self);
 }
 
 int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
@@ -188,7 +189,7 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
         break;
       default: break;
     }
-    vk_raise_error(vm, VK_E_BAD_INDEX, vk_python_type(k));
+    vk_type_error(vm, VK_E_BAD_INDEX, k);
   }
   if (self.tag() != VK_DICT) not_storable(vm, self);
   vk_obj hook;
@@ -201,7 +202,7 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
 
 void vk_del(vk_vm* vm, vk_obj self, vk_obj k) {
   if (self.tag() == VK_LIST) vk_raise_error(vm, VK_E_LIST_ITEM_DELETION);
-  if (self.tag() != VK_DICT) vk_raise_error(vm, VK_E_NO_ITEM_DELETION, vk_python_type(self));
+  if (self.tag() != VK_DICT) vk_type_error(vm, VK_E_NO_ITEM_DELETION, self);
   _vk_dict_del(vm, self.dict(), k);
 }
 
@@ -211,17 +212,17 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return vk_num(_vk_list_search(vm, self.list(), k) != -1);
     case VK_STRING:
       if (k.tag() == VK_STRING) return vk_num(vk_str_find(vm, self, k) != -1);
-      vk_raise_error(vm, VK_E_IN_STRING, vk_python_type(k));
+      vk_type_error(vm, VK_E_IN_STRING, k);
     default: break;
   }
-  vk_raise_error(vm, VK_E_NOT_CONTAINER, vk_python_type(self));
+  vk_type_error(vm, VK_E_NOT_CONTAINER, self);
 }
 
 bool vk_iter(vk_vm* vm, vk_obj self, vk_obj* counter, vk_obj* item) {
   if (!counter->is(VK_NUMBER)) vk_raise_error(vm, VK_E_ITERATION_COUNTER);
   if (self.is(VK_DICT)) return _vk_dict_step(vm, self.dict(), counter, item);
   if (!self.is(VK_LIST) && !self.is(VK_STRING)) {
-    vk_raise_error(vm, VK_E_NOT_ITERABLE, vk_python_type(self));
+    vk_type_error(vm, VK_E_NOT_ITERABLE, self);
   }
   const double k = counter->num();
   if (!(k < vk_len(vm, self).num())) return false;
@@ -237,5 +238,5 @@ vk_obj vk_len(vk_vm* vm, vk_obj v) {
     case VK_LIST: return vk_num(v.list()->len);
     default: break;
   }
-  vk_raise_error(vm, VK_E_NO_LEN, vk_python_type(v));
+  vk_type_error(vm, VK_E_NO_LEN, v);
 }

@@ -11,6 +11,7 @@
 #include "runtime/gc.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
 #include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -170,7 +171,7 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
       }
       return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
-    default: vk_raise_error(vm, VK_E_UNHASHABLE, vk_python_type(v));
+    default: vk_type_error(vm, VK_E_UNHASHABLE, v);
   }
 }
 

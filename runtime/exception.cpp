@@ -1,6 +1,7 @@
 // Exceptions: the classes of the error kinds and their instances.
 #include "runtime/exception.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "runtime/access.h"
@@ -186,6 +187,24 @@ vk_obj vk_raised(vk_vm* vm, const vk_obj& v) {
     return v;
   }
   return vk_call(vm, v, vk_list_new(vm));
+}
+
+bool vk_exit_status(vk_vm* vm, int* status, std::string* text) {
+  const vk_obj& e = vm->exc;
+  if (!vk_is_exception(vm, e) || !vk_chain_has(vm, e, vm->exc_classes[VK_SYSTEM_EXIT])) return false;
+  const vk_obj args = args_of(vm, e);
+  const vk_obj code = args.is(VK_LIST) && args.list()->len > 0 ? args.list()->items[0] : vk_none;
+  text->clear();
+  if (code.is(VK_NONE)) {
+    *status = 0;
+  } else if (code.is(VK_NUMBER) && std::trunc(code.num()) == code.num() && std::fabs(code.num()) < 0x1p31) {
+    *status = static_cast<int>(code.num());
+  } else {
+    *status = 1;
+    const vk_obj t = vk_text(vm, code);
+    text->assign(t.text(), static_cast<size_t>(t.len()));
+  }
+  return true;
 }
 
 vk_obj vk_exc_text(vk_vm* vm, const vk_obj& e) {

@@ -7,6 +7,8 @@
 // error (vk_exc_settle), after the native frames that raised it are gone.
 #pragma once
 
+#include <string>
+
 #include "runtime/kind.h"
 #include "runtime/value.h"
 
@@ -42,6 +44,11 @@ bool vk_exc_match(vk_vm* vm, const vk_obj& e, const vk_obj& spec);
 // What `raise v` raises: an instance of v made with no arguments when v is
 // an exception class, else v itself.
 vk_obj vk_raised(vk_vm* vm, const vk_obj& v);
+
+// Whether the error in vm->exc (settled) is a SystemExit; then *status is
+// the exit status it asks for, as Python's exit gives it (None: 0, a whole
+// number: itself, anything else: 1 with its text in *text, else "").
+bool vk_exit_status(vk_vm* vm, int* status, std::string* text);
 
 // str(e) of an exception: its one argument's text, "" with none, the
 // arguments' list with several.

@@ -95,8 +95,9 @@ vk_obj vk_params_of(vk_vm* vm, int32_t n, ...) {
 vk_obj vk_next_param(vk_vm* vm) {
   // What vk_get of None does to a list, without the generic dispatch.
   if (vm->params.is(VK_LIST)) {
-    if (vm->params.list()->len == 0) vk_raise_error(vm, VK_E_MISSING_ARGUMENT);
-    return _vk_list_take(vm, vm->params.list(), 0);
+    _vk_list* params = vm->params.list();
+    if (params->len == 0) [[unlikely]] vk_raise_error(vm, VK_E_MISSING_ARGUMENT);
+    return _vk_list_take_held(params, 0);
   }
   return vk_get(vm, vm->params, vk_none);
 }

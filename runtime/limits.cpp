@@ -28,7 +28,7 @@ void vk_limits_due(vk_vm* vm) {
 }
 
 const char* vk_stop_message(int32_t stop) {
-  return stop == VK_STOP_INTERRUPT ? "RuntimeError: interrupted"
+  return stop == VK_STOP_INTERRUPT ? "KeyboardInterrupt"
                                    : "RuntimeError: step budget exhausted";
 }
 

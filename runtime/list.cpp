@@ -147,8 +147,8 @@ vk_obj vk_append(vk_vm* vm) {
 
 vk_obj vk_pop(vk_vm* vm) {
   _vk_list* list = vk_next_typed(vm, VK_LIST).list();
-  if (list->len == 0) vk_raise_error(vm, VK_E_POP_EMPTY);
-  return _vk_list_take(vm, list, list->len - 1);
+  if (list->len == 0) [[unlikely]] vk_raise_error(vm, VK_E_POP_EMPTY);
+  return _vk_list_take_held(list, list->len - 1);
 }
 
 vk_obj vk_index(vk_vm* vm) {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/exception.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
+#include "runtime/ops_errors.h"
 #include "runtime/list.h"
 #include "runtime/raise.h"
 #include "runtime/string.h"
@@ -17,12 +17,6 @@ namespace {
 
 bool numbers(vk_obj a, vk_obj b) { return a.tag() == VK_NUMBER && b.tag() == VK_NUMBER; }
 
-// A number Python would hold as an int.
-bool is_whole(const vk_obj& v) { return std::isfinite(v.num()) && std::trunc(v.num()) == v.num(); }
-
-[[noreturn]] void operand_types(vk_vm* vm, const char* op, const vk_obj& a, const vk_obj& b) {
-  vk_raise_error(vm, VK_E_OPERAND_TYPES, op, vk_python_type(a), vk_python_type(b));
-}
 
 int64_t i64(vk_obj v) { return vk_to_i64(v.num()); }
 
@@ -131,14 +125,11 @@ vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
     _vk_list_extend(vm, r.list(), b);
     return r;
   }
-  if (a.tag() == VK_STRING || a.tag() == VK_LIST) {
-    vk_raise_error(vm, VK_E_CONCATENATE, vk_python_type(a), vk_python_type(b), vk_python_type(a));
-  }
-  operand_types(vm, "+", a, b);
+  vk_add_types(vm, a, b);
 }
 
 vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "-", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "-", a, b);
   return vk_num(a.num() - b.num());
 }
 
@@ -146,40 +137,27 @@ vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
   if (numbers(a, b)) return vk_num(a.num() * b.num());
   if (a.tag() == VK_STRING && b.tag() == VK_NUMBER) return repeat(vm, a, b.num());
   if (a.tag() == VK_NUMBER && b.tag() == VK_STRING) return repeat(vm, b, a.num());
-  if ((a.tag() == VK_LIST && b.tag() == VK_NUMBER) || (a.tag() == VK_NUMBER && b.tag() == VK_LIST)) {
-    vk_raise_error(vm, VK_E_LIST_REPEAT);
-  }
-  if (a.tag() == VK_STRING || a.tag() == VK_LIST) {
-    vk_raise_error(vm, VK_E_MULTIPLY_SEQUENCE, vk_python_type(b));
-  }
-  if (b.tag() == VK_STRING || b.tag() == VK_LIST) {
-    vk_raise_error(vm, VK_E_MULTIPLY_SEQUENCE, vk_python_type(a));
-  }
-  operand_types(vm, "*", a, b);
+  vk_mul_types(vm, a, b);
 }
 
 vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "/", a, b);
-  if (b.num() == 0) {
-    vk_raise_error(vm, is_whole(a) && is_whole(b) ? VK_E_DIVISION_BY_ZERO : VK_E_FLOAT_DIVISION_BY_ZERO);
-  }
+  if (!numbers(a, b)) vk_operand_types(vm, "/", a, b);
+  if (b.num() == 0) vk_zero_division(vm, a, b, VK_E_DIVISION_BY_ZERO, VK_E_FLOAT_DIVISION_BY_ZERO);
   return vk_num(a.num() / b.num());
 }
 
 vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "** or pow()", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "** or pow()", a, b);
   if (a.num() == 0 && b.num() < 0) vk_raise_error(vm, VK_E_ZERO_TO_NEGATIVE_POWER);
   return vk_num(std::pow(a.num(), b.num()));
 }
 
 vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
   if (a.tag() == VK_STRING) vk_raise_error(vm, VK_E_STRING_FORMAT);
-  if (!numbers(a, b)) operand_types(vm, "%", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "%", a, b);
   int64_t x = i64(a);
   int64_t y = i64(b);
-  if (y == 0) {
-    vk_raise_error(vm, is_whole(a) && is_whole(b) ? VK_E_MODULO_BY_ZERO : VK_E_FLOAT_MODULO_BY_ZERO);
-  }
+  if (y == 0) vk_zero_division(vm, a, b, VK_E_MODULO_BY_ZERO, VK_E_FLOAT_MODULO_BY_ZERO);
   // The most negative integer modulo -1 would trap in the hardware
   // division; every number modulo -1 is 0.
   if (y == -1) return vk_num(0);
@@ -187,47 +165,35 @@ vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
 }
 
 vk_obj vk_lsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "<<", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "<<", a, b);
   // Shifted as unsigned: bits leave at the top, negative operands included.
   auto bits = static_cast<uint64_t>(i64(a)) << (i64(b) & 63);
   return vk_num(static_cast<double>(static_cast<int64_t>(bits)));
 }
 
 vk_obj vk_rsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, ">>", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, ">>", a, b);
   return vk_num(static_cast<double>(i64(a) >> (i64(b) & 63)));
 }
 
 vk_obj vk_bitwise_and(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "&", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "&", a, b);
   return vk_num(static_cast<double>(i64(a) & i64(b)));
 }
 
 vk_obj vk_bitwise_or(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "|", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "|", a, b);
   return vk_num(static_cast<double>(i64(a) | i64(b)));
 }
 
 vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) operand_types(vm, "^", a, b);
+  if (!numbers(a, b)) vk_operand_types(vm, "^", a, b);
   return vk_num(static_cast<double>(i64(a) ^ i64(b)));
 }
 
 vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
   if (a.tag() != VK_NUMBER) vk_raise_error(vm, VK_E_UNARY_TYPE, "~", vk_python_type(a));
   return vk_num(static_cast<double>(~i64(a)));
-}
-
-const char* vk_python_type(const vk_obj& v) {
-  switch (v.tag()) {
-    case VK_NUMBER: return is_whole(v) ? "int" : "float";
-    case VK_STRING: return "str";
-    case VK_LIST: return "list";
-    case VK_DICT: return "dict";
-    case VK_NONE: return "NoneType";
-    case VK_FNC: return "function";
-    default: return "object";
-  }
 }
 
 int vk_truth(vk_vm*, vk_obj v) {
@@ -258,11 +224,12 @@ int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
     case VK_LIST: return compare_lists(vm, a.list(), b.list());
     case VK_FNC: return by_address(a.fnc(), b.fnc());
     case VK_DATA: return by_address(vk_data_ptr(a), vk_data_ptr(b));
-    default: vk_raise_error(vm, VK_E_NOT_COMPARABLE, vk_python_type(a), vk_python_type(b));
+    // Only a tag no value has comes here: Python's name for it is object.
+    default: vk_raise_error(vm, VK_E_NOT_COMPARABLE, "object", "object");
   }
 }
 
-vk_obj vk_text(vk_vm* vm, vk_obj v) {
+vk_obj _vk_text_of(vk_vm* vm, vk_obj v) {
   switch (v.tag()) {
     case VK_STRING: return v;
     case VK_NUMBER: {
@@ -281,9 +248,7 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       return vk_format(vm, "%f", d);
     }
     case VK_NONE: return vk_str_lit("None");
-    case VK_DICT:
-      if (vk_is_exception(vm, v)) return vk_exc_text(vm, v);
-      return vk_format(vm, "<dict 0x%x>", low32(v.dict()));
+    case VK_DICT: return vk_dict_text(vm, v);
     case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list()));
     case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc()));
     case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(vk_data_ptr(v)));

@@ -14,6 +14,7 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
 #include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -24,6 +25,9 @@
 #include "vm/translate.h"
 
 namespace {
+
+// The times a run of the same frame is printed before the rest are counted.
+constexpr int32_t VK_REPEATED_FRAMES = 3;
 
 // Text forms allocate: what reports an error is made whatever the heap cap.
 class uncapped {
@@ -248,7 +252,7 @@ vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
         return nullptr;
       }
     }
-    vk_raise_error(vm, VK_E_NOT_CALLABLE, vk_python_type(callee));
+    vk_type_error(vm, VK_E_NOT_CALLABLE, callee);
   }
 }
 
@@ -365,6 +369,17 @@ std::string vk_report(vk_vm* vm) {
   std::string out;
   if (vm->run_depth > 0) {
     out += '\n';
+    // A frame the same as the one before (file, line and function) is
+    // printed three times at most, then counted, as Python does.
+    std::string last;
+    int32_t same = 0;
+    const auto repeated = [&] {
+      if (same > VK_REPEATED_FRAMES) {
+        const int32_t more = same - VK_REPEATED_FRAMES;
+        out += "[Previous line repeated " + std::to_string(more) +
+               (more == 1 ? " more time]\n" : " more times]\n");
+      }
+    };
     for (int32_t i = 1; i <= vm->depth; i++) {
       const vk_callframe& f = vm->frames[i];
       // A call refused for its count of arguments is the caller's error,
@@ -372,14 +387,23 @@ std::string vk_report(vk_vm* vm) {
       if (i == vm->depth && f.pc && f.pc->op == VK_T_ARITY) continue;
       const vk_line line = vk_frame_line(vm, f);
       if (line.number == 0) continue;
-      out += "File \"";
-      append_text(vm, out, vk_frame_file(vm, f));
-      out += "\", line " + std::to_string(line.number) + ", in ";
-      append_text(vm, out, vk_frame_name(vm, f));
-      out += "\n ";
-      append_text(vm, out, line.text);
-      out += '\n';
+      std::string frame = "File \"";
+      append_text(vm, frame, vk_frame_file(vm, f));
+      frame += "\", line " + std::to_string(line.number) + ", in ";
+      append_text(vm, frame, vk_frame_name(vm, f));
+      frame += "\n ";
+      append_text(vm, frame, line.text);
+      frame += '\n';
+      if (frame == last) {
+        if (++same > VK_REPEATED_FRAMES) continue;
+      } else {
+        repeated();
+        last = frame;
+        same = 1;
+      }
+      out += frame;
     }
+    repeated();
   }
   out += "\nException:\n";
   append_text(vm, out, vk_exc_line(vm, vm->exc));

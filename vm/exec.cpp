@@ -372,10 +372,25 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 #define VAL_Y_KR RC
 
 // Number fast path, else the generic operation.
+#define ARITH(name, top, mode, expr)                   \
+  CASE(name) {                                         \
+    if (NUMS_##mode) {                                 \
+      const double a = NUM_X_##mode, b = NUM_Y_##mode; \
+      vk_store_num(RA, (expr));                        \
+    } else {                                           \
+      SAVEPC();                                        \
+      vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode)); \
+    }                                                  \
+    NEXT();                                            \
+  }
+#define ARITHS(NAME, expr)                \
+  ARITH(NAME, VK_T_##NAME, RR, expr)      \
+  ARITH(NAME##_RK, VK_T_##NAME, RK, expr) \
+  ARITH(NAME##_KR, VK_T_##NAME, KR, expr)
 // The number path when guard holds of a and b; otherwise the generic
 // operation, which raises what the number path cannot give (a division by
 // zero).
-#define ARITH(name, top, mode, guard, expr)                     \
+#define GUARDED(name, top, mode, guard, expr)                   \
   CASE(name) {                                                  \
     if (NUMS_##mode) {                                          \
       const double a = NUM_X_##mode, b = NUM_Y_##mode;          \
@@ -388,10 +403,6 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
     vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode));   \
     NEXT();                                                     \
   }
-#define ARITHS(NAME, guard, expr)                \
-  ARITH(NAME, VK_T_##NAME, RR, guard, expr)      \
-  ARITH(NAME##_RK, VK_T_##NAME, RK, guard, expr) \
-  ARITH(NAME##_KR, VK_T_##NAME, KR, guard, expr)
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
@@ -612,11 +623,13 @@ dispatch:
       NEXT();
     }
 
-    ARITHS(ADD, true, a + b)
-    ARITHS(SUB, true, a - b)
-    ARITHS(MUL, true, a * b)
-    ARITHS(DIV, b != 0, a / b)
-    ARITH(POW, VK_T_POW, RR, a != 0 || b >= 0, std::pow(a, b))
+    ARITHS(ADD, a + b)
+    ARITHS(SUB, a - b)
+    ARITHS(MUL, a * b)
+    GUARDED(DIV, VK_T_DIV, RR, b != 0, a / b)
+    GUARDED(DIV_RK, VK_T_DIV, RK, b != 0, a / b)
+    GUARDED(DIV_KR, VK_T_DIV, KR, b != 0, a / b)
+    GUARDED(POW, VK_T_POW, RR, a != 0 || b >= 0, std::pow(a, b))
     MOD_CASE(MOD, RR)
     MOD_CASE(MOD_RK, RK)
     MOD_CASE(MOD_KR, KR)

@@ -13,6 +13,8 @@ vk_obj vk_print(vk_vm* vm);
 vk_obj vk_range(vk_vm* vm);
 vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_instance(vk_vm* vm, vk_obj klass);
+// sys.exit: raises SystemExit with the status given.
+vk_obj vk_sys_exit(vk_vm* vm);
 
 // Stores the builtins of the name table and `object` in BUILTINS; a
 // sandboxed state goes without the names that reach the host.

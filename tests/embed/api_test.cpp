@@ -124,6 +124,30 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
   velkor_release(vm, bad_image);
 }
 
+// A SystemExit left unhandled ends the call with VELKOR_EXIT and the
+// status Python's exit gives; the interpreter goes on.
+TEST_F(EmbedTest, SystemExitEndsTheCallWithItsStatus) {
+  const struct {
+    const char* source;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"import sys\nsys.exit(3)\n", 3, ""},
+      {"exit()\n", 0, ""},
+      {"raise SystemExit(None)\n", 0, ""},
+      {"import sys\nsys.exit('bye')\n", 1, "bye"},
+      {"raise SystemExit(2.5)\n", 1, "2.500000"},
+      {"try:\n    exit(7)\nexcept Exception:\n    pass\n", 7, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.source), VELKOR_EXIT) << c.source;
+    EXPECT_EQ(velkor_exit_status(vm), c.status) << c.source;
+    EXPECT_EQ(error(), c.error) << c.source;
+  }
+  EXPECT_EQ(run("try:\n    exit(7)\nexcept SystemExit:\n    x = 1\n"), VELKOR_OK);
+  EXPECT_EQ(eval("1 + 1"), "2");
+}
+
 TEST_F(EmbedTest, TracebackIsWhatTheCommandLinePrints) {
   ASSERT_EQ(run("def f(x):\n    return x + 'a'\n\nf(1)\n"), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(traceback(),

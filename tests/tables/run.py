@@ -16,6 +16,8 @@ and the expected lines:
 - "--- unsupported": Python that velkor does not support yet: velkor
   reports the compile error as for "--- error", and python3 compiles the
   source.
+- "--- exits N": velkor and python3 both print these lines, write the same
+  to standard error and end with status N (sys.exit and SystemExit).
 - "--- raises": the source ends with an error nothing handles. The lines
   before the last are what it prints first; the last is the last line of
   the report, the kind and the message as Python prints them. velkor
@@ -32,7 +34,7 @@ import subprocess
 import sys
 import tempfile
 
-KINDS = ("output", "error", "unsupported", "raises")
+KINDS = ("output", "error", "unsupported", "raises", "exits")
 
 
 def rows(path):
@@ -50,6 +52,9 @@ def rows(path):
             part = row["source"]
         elif line.startswith("--- ") and row is not None and row["kind"] is None:
             row["kind"] = line[4:]
+            if row["kind"].startswith("exits "):
+                row["status"] = int(row["kind"][6:])
+                row["kind"] = "exits"
             if row["kind"] not in KINDS:
                 sys.exit("%s:%d: unknown kind %r" % (path, n, row["kind"]))
             part = row["expected"]
@@ -87,6 +92,15 @@ def check(velkor, row):
         if status != 0 or out != expected:
             faults.append("python3: status %d, printed\n%s%s" % (status, out, err))
         return faults
+    if row["kind"] == "exits":
+        expected = "".join(line + "\n" for line in row["expected"])
+        _, _, python_err = run([sys.executable], source)
+        if status != row["status"] or out != expected or err != python_err:
+            faults.append("velkor: status %d, printed\n%s%s" % (status, out, err))
+        status, out, err = run([sys.executable], source)
+        if status != row["status"] or out != expected:
+            faults.append("python3: status %d, printed\n%s%s" % (status, out, err))
+        return faults
     if row["kind"] == "raises":
         printed = "".join(line + "\n" for line in row["expected"][:-1])
         last = row["expected"][-1]
@@ -114,7 +128,7 @@ def bless(velkor, table, found):
     # from the last row up, so that the line numbers of the others hold
     for row in reversed(found):
         source = "\n".join(row["source"]) + "\n"
-        if row["kind"] == "output":
+        if row["kind"] in ("output", "exits"):
             out = run([sys.executable], source)[1]
         elif row["kind"] == "raises":
             _, out, err = run([sys.executable], source)

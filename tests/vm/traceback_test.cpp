@@ -85,10 +85,13 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
     EXPECT_TRUE(ends_with(out, "\nException:\nRecursionError: maximum recursion depth exceeded\n"))
         << nregs;
     // Small and wide frames alike fill all the frames: the module's and
-    // one for each call but the last.
-    EXPECT_EQ(count(out, "File \""), static_cast<size_t>(VK_MAX_DEPTH)) << nregs;
-    EXPECT_EQ(count(out, "File \"?\", line 2, in ?\n f()\n"),
-              static_cast<size_t>(VK_MAX_DEPTH - 1))
+    // one for each call but the last, of which three are printed and the
+    // rest counted.
+    EXPECT_EQ(count(out, "File \""), 4u) << nregs;
+    EXPECT_EQ(count(out, "File \"?\", line 2, in ?\n f()\n"), 3u) << nregs;
+    EXPECT_EQ(count(out, "[Previous line repeated " + std::to_string(VK_MAX_DEPTH - 4) +
+                             " more times]\n"),
+              1u)
         << nregs;
   }
 }
