@@ -467,8 +467,10 @@ TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
   EXPECT_EQ(keys(p), (std::vector<std::string>{"b", "c"}));
   // A full table has no room left.
   for (int32_t h = 2; h < 8; h++) _vk_dict_hash_set(vm, p, h, vk_num(h), vk_none);
-  EXPECT_RAISES(_vk_dict_hash_set(vm, p, 0, vk_num(99), vk_none),
-                "RuntimeError: dictionary has no free slot");
+  // The raise makes nothing (the table here is no registered value a
+  // collection could keep).
+  EXPECT_EQ(raised_unsettled([&] { _vk_dict_hash_set(vm, p, 0, vk_num(99), vk_none); }),
+            "RuntimeError: dictionary has no free slot");
   EXPECT_EQ(_vk_dict_probe(vm, p, 5, vk_num(99)), -1);  // every slot visited once
 }
 
