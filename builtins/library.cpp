@@ -23,8 +23,7 @@ void vk_register_builtins(vk_vm* vm) {
 }
 
 void vk_register_late_builtins(vk_vm* vm) {
-  vm->late_builtins = true;
-  vk_exc_classes(vm);
+  vk_exc_builtins(vm);
   for (const vk_named_routine& row : vk_late_builtins) {
     vk_set(vm, vm->builtins, vk_str_lit(row.name), vk_fnc_native(vm, row.routine));
   }

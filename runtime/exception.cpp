@@ -72,12 +72,18 @@ void vk_exc_classes(vk_vm* vm) {
     if (k == VK_BASE_EXCEPTION) {
       vk_set(vm, klass, vk_str_lit("__init__"), vk_fnc_native(vm, exception_init));
     }
-    if (!row.module[0]) vk_set(vm, vm->builtins, vk_str_lit(row.name), klass);
+  }
+  vm->meta_epoch++;
+}
+
+void vk_exc_builtins(vk_vm* vm) {
+  vk_exc_classes(vm);
+  for (int32_t k = 1; k < VK_ERROR_KINDS; k++) {
+    if (!KINDS[k].module[0]) vk_set(vm, vm->builtins, vk_str_lit(KINDS[k].name), vm->exc_classes[k]);
   }
   for (const char* alias : OS_ALIASES) {
     vk_set(vm, vm->builtins, vk_str_lit(alias), vm->exc_classes[VK_OS_ERROR]);
   }
-  vm->meta_epoch++;
 }
 
 vk_obj vk_exc_class(vk_vm* vm, vk_kind k) {

@@ -12,12 +12,14 @@
 #include "runtime/kind.h"
 #include "runtime/value.h"
 
-// Makes the classes of every kind, once: each a dictionary holding its
-// __name__ (and __module__ when a module holds it) whose meta is its base's
-// class (BaseException's: `object`); BaseException's __init__ keeps the
-// arguments as the instance's `args`. The builtin kinds, and IOError and
-// EnvironmentError for OSError, are stored in BUILTINS.
+// Makes the classes of every kind, once for the state: each a dictionary
+// holding its __name__ (and __module__ when a module holds it) whose meta is
+// its base's class (BaseException's: `object` of the BUILTINS then in use);
+// BaseException's __init__ keeps the arguments as the instance's `args`.
 void vk_exc_classes(vk_vm* vm);
+// Stores the builtin kinds' classes, and IOError and EnvironmentError for
+// OSError, in the BUILTINS in use (the compiler's and the scripts' are two).
+void vk_exc_builtins(vk_vm* vm);
 // The class of kind k, made with the others when it is not made yet.
 vk_obj vk_exc_class(vk_vm* vm, vk_kind k);
 // The kind named by text (a class name of the table, or an alias), or

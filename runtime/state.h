@@ -100,7 +100,6 @@ struct vk_vm {
   // The classes of the error kinds, once made (None before): the first
   // raise of a kind, or the first read of a name BUILTINS lacks, makes them.
   vk_obj exc_classes[VK_ERROR_KINDS];
-  bool late_builtins;  // vk_register_late_builtins (vm/library.h) has run
   char vk_chars[256][2];
   int32_t depth;       // index of the running frame; 0 when none runs
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)

@@ -153,7 +153,9 @@ inline bool stores_unhooked(const vk_vm* vm, const vk_obj& self) {
 [[gnu::noinline]] vk_obj builtin_read(vk_vm* vm, const vk_obj& key) {
   vk_obj found;
   if (vk_try_get(vm, &found, vm->builtins, key)) return found;
-  if (!vm->late_builtins) {
+  // Once registered, BUILTINS holds BaseException (unless a script
+  // deleted it: then they are stored again).
+  if (!vk_try_get(vm, &found, vm->builtins, vk_str_lit("BaseException"))) {
     vk_register_late_builtins(vm);
     if (vk_try_get(vm, &found, vm->builtins, key)) return found;
   }

@@ -20,8 +20,8 @@ vk_obj vk_sys_exit(vk_vm* vm);
 // sandboxed state goes without the names that reach the host.
 void vk_register_builtins(vk_vm* vm);
 // The exception classes and the builtins that come with them
-// (isinstance, issubclass, type), stored in BUILTINS the first time a name
-// BUILTINS lacks is read; sets vm->late_builtins.
+// (isinstance, issubclass, type, exit), stored in BUILTINS the first time a
+// name that BUILTINS lacks is read.
 void vk_register_late_builtins(vk_vm* vm);
 // What a new state takes of the library: the standard native modules.
 void vk_library_open(vk_vm* vm);
