@@ -793,13 +793,16 @@ dispatch:
         }
       }
       if (waiting) {
+        // One store of the marked value: CALLM reads the register whole,
+        // and a read that spans two stores waits for both to retire.
+        vk_obj marked = self;
         if (I->x) {
           kc->method = method;
-          vk_store(RA, self);
         } else {
-          vk_store(RA, method);
+          marked = method;
         }
-        RA.hi |= VK_PENDING;
+        marked.hi |= VK_PENDING;
+        vk_store(RA, marked);
         NEXT();
       }
     getm_generic:
