@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,19 @@
 
 namespace {
 
-// An open file, closed (and so unlocked) at the end of the scope.
+// An open file, closed (and so unlocked) at the end of the scope. Only a
+// regular file is kept: a pipe or a device named as the history would
+// make the prompt wait on it (opened without waiting, to find that out).
 class history_fd {
  public:
-  history_fd(const std::string& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0600)) {}
+  history_fd(const std::string& path, int flags)
+      : fd_(open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600)) {
+    struct stat file;
+    if (fd_ >= 0 && (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode))) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
   ~history_fd() {
     if (fd_ >= 0) close(fd_);
   }

@@ -229,10 +229,14 @@ def history_checks(here):
     failures += holds(kept, ["n = %d" % i for i in range(102, 1100)] + ["n = 1099", "n"], title)
 
     # Places no history can be kept in, for root too: a HOME that is a
-    # file, a history that is a folder, and one in a folder not there; and
-    # for anyone else a HOME they may not write.
+    # file, a history that is a folder or a pipe (which nothing writes: a
+    # session that read it would wait for ever), and one in a folder not
+    # there; and for anyone else a HOME they may not write.
+    fifo = os.path.join(here, "fifo")
+    os.mkfifo(fifo)
     unkept = [("HOME is a file", {"VELKOR_HISTORY": None, "HOME": os.path.join(here, "lib.py")}),
               ("the history is a folder", {"VELKOR_HISTORY": here}),
+              ("the history is a pipe", {"VELKOR_HISTORY": fifo}),
               ("the history's folder is not there",
                {"VELKOR_HISTORY": os.path.join(here, "gone", "history")})]
     if os.geteuid() != 0:

@@ -151,14 +151,15 @@ class Page:
             self.fail(line, "%s\n--- the page shows:\n%s--- it printed:\n%s"
                       % (what, expected, actual))
 
-    def run(self, command, name, expected, status, line):
-        """Runs command in a fresh folder with the page's files and compares
-        its standard output and exit status with the page's."""
+    def run(self, command, script, expected, status, line):
+        """Runs command in a fresh folder with the page's files (and script,
+        a file name and its text, if given) and compares its standard output
+        and exit status with the page's."""
         tmp = self.folder()
         try:
-            if name is not None:
-                with open(os.path.join(tmp, name[0]), "w", encoding="utf-8") as f:
-                    f.write(name[1])
+            if script is not None:
+                with open(os.path.join(tmp, script[0]), "w", encoding="utf-8") as f:
+                    f.write(script[1])
             run = subprocess.run(command, cwd=tmp, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         finally:
@@ -171,13 +172,14 @@ class Page:
     def host(self, name, source, expected, status, line):
         if self.programs is None:
             raise SystemExit("%s:%d: a host example, and no --programs folder" % (self.path, line))
-        base = os.path.join(self.programs, os.path.splitext(name)[0])
+        written = os.path.join(self.programs, name)
+        base = os.path.splitext(written)[0]
         try:
-            with open(os.path.join(self.programs, name), encoding="utf-8") as f:
-                built = f.read() == source
+            with open(written, encoding="utf-8") as f:
+                built = f.read() == source and os.path.getmtime(base) >= os.path.getmtime(written)
         except OSError:
             built = False
-        if not built or not os.path.exists(base):
+        if not built:
             self.fail(line, "the host is not built from the page as it is: build again")
             return
         self.run([base], None, expected, status, line)
