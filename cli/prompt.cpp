@@ -1,7 +1,7 @@
 // The interactive prompt. On a terminal (standard input and output both)
-// lines are read with editline, which edits them and keeps their history;
-// otherwise (after -i) the prompts go to standard error and lines are read
-// as they come. Ctrl-C drops the entry being typed or stops the one
+// lines are read with editline, which edits them and keeps their history,
+// the file's (cli/history.h) before the session's own; otherwise (after -i)
+// the prompts go to standard error and lines are read as they come. Ctrl-C drops the entry being typed or stops the one
 // running; Ctrl-D ends the session.
 #include "cli/prompt.h"
 
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cli/entry.h"
+#include "cli/history.h"
 #include "cli/signals.h"
 
 namespace {
@@ -74,6 +75,7 @@ class line_source {
   static char* prompt_of(EditLine* e);
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
+  std::string history_path_;
   const char* prompt_ = first_prompt;
 };
 
@@ -85,7 +87,11 @@ line_source::line_source() {
   editor_ = el_init("velkor", stdin, stdout, stderr);
   history_ = history_init();
   HistEvent event;
-  history(history_, &event, H_SETSIZE, 1000);
+  history(history_, &event, H_SETSIZE, static_cast<int>(cli_history_size));
+  history_path_ = cli_history_path();
+  for (const std::string& kept : cli_history_load(history_path_)) {
+    history(history_, &event, H_ENTER, kept.c_str());
+  }
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_PROMPT, prompt_of);
   el_set(editor_, EL_EDITOR, "emacs");
@@ -128,6 +134,7 @@ bool line_source::read(const char* prompt, std::string& line) {
   if (history_ && line.find_first_not_of(" \t") != std::string::npos) {
     HistEvent event;
     history(history_, &event, H_ENTER, line.c_str());
+    cli_history_append(history_path_, line);
   }
   return true;
 }
