@@ -34,7 +34,7 @@ def restock(doc):
 doc = make_document(12000)
 size = 0
 changed = 0
-for round_ in range(6):
+for round_ in range(8):
     text = json.dumps(doc)
     size += len(text)
     doc = json.loads(text)

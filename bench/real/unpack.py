@@ -1,5 +1,5 @@
 # Many-name unpacking in a loop: ten names from one row, 400,000 times at module level
-# (globals) and four times 400,000 in a function (locals), then pairs unpacked by a for
+# (globals) and five times 400,000 in a function (locals), then pairs unpacked by a for
 # loop and swapped.
 rows = []
 for r in range(100):
@@ -31,5 +31,5 @@ def swaps(pairs, reps):
 
 pairs = [[k, k * 3 % 17] for k in range(1000)]
 print("module", total)
-print("function", local_rounds(rows, 4))
+print("function", local_rounds(rows, 5))
 print("pairs", swaps(pairs, 200))
