@@ -57,6 +57,22 @@ inline bool truth(vk_vm* vm, const vk_obj& v) {
   return vk_cmp(vm, x, y);
 }
 
+// Whether x differs from y (vk_cmp's result for an equality test), with
+// the commonest cases before the call: as vk_cmp has it, values of
+// different kinds are never equal, and strings are equal when their bytes
+// are; those shorter than a step's bytes, which vk_cmp charges nothing,
+// are compared here.
+[[gnu::noinline]] bool differ(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
+  if (x.tag() != y.tag()) return true;
+  if (x.is(VK_STRING)) {
+    const int32_t n = x.len();
+    if (n != y.len()) return true;
+    if (x.lo == y.lo && x.hi == y.hi) return false;
+    if (n < VK_STEP_BYTES) return std::memcmp(x.text(), y.text(), static_cast<size_t>(n)) != 0;
+  }
+  return vk_cmp(vm, x, y) != 0;
+}
+
 // a % b of two numbers when the hardware division can take it and both
 // truncate plainly (the conversion gives INT64_MIN for NaN and for numbers
 // out of range, which vk_mod saturates); a 32-bit division when both fit.
@@ -397,46 +413,50 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 
 // Comparisons: the number path, else vk_cmp; the J forms branch on the
 // result and leave R[a] alone (the test that read it is covered).
-#define COMPARE_BODY(test, mode)                                                  \
+// An equality test (EQ, NE) asks differ, not compare.
+#define COMPARE_BODY(test, mode, equality)                                        \
   bool r;                                                                         \
   if (NUMS_##mode) {                                                              \
     r = test(NUM_X_##mode - NUM_Y_##mode);                                        \
+  } else if (equality) {                                                          \
+    SAVEPC();                                                                     \
+    r = test(differ(vm, VAL_X_##mode, VAL_Y_##mode) ? 1.0 : 0.0);                 \
   } else {                                                                        \
     SAVEPC();                                                                     \
     r = test(static_cast<double>(compare(vm, VAL_X_##mode, VAL_Y_##mode)));       \
   }
-#define COMPARE(name, test, mode)  \
-  CASE(name) {                     \
-    COMPARE_BODY(test, mode)       \
-    vk_store_num(RA, (r ? 1 : 0)); \
-    NEXT();                        \
+#define COMPARE(name, test, mode, equality) \
+  CASE(name) {                              \
+    COMPARE_BODY(test, mode, equality)      \
+    vk_store_num(RA, (r ? 1 : 0));          \
+    NEXT();                                 \
   }
-#define JCOMPARE(name, test, mode) \
-  CASE(name) {                     \
-    COMPARE_BODY(test, mode)       \
-    if (r) {                       \
-      NEXT();                      \
-    }                              \
-    BRANCH(I->t);                  \
+#define JCOMPARE(name, test, mode, equality) \
+  CASE(name) {                               \
+    COMPARE_BODY(test, mode, equality)       \
+    if (r) {                                 \
+      NEXT();                                \
+    }                                        \
+    BRANCH(I->t);                            \
   }
-#define JCOMPARE_T(name, test, mode) \
-  CASE(name) {                       \
-    COMPARE_BODY(test, mode)         \
-    if (!r) {                        \
-      NEXT();                        \
-    }                                \
-    BRANCH(I->t);                    \
+#define JCOMPARE_T(name, test, mode, equality) \
+  CASE(name) {                                 \
+    COMPARE_BODY(test, mode, equality)         \
+    if (!r) {                                  \
+      NEXT();                                  \
+    }                                          \
+    BRANCH(I->t);                              \
   }
-#define COMPARES(NAME, test)          \
-  COMPARE(NAME, test, RR)             \
-  COMPARE(NAME##_RK, test, RK)        \
-  COMPARE(NAME##_KR, test, KR)        \
-  JCOMPARE(J##NAME, test, RR)         \
-  JCOMPARE(J##NAME##_RK, test, RK)    \
-  JCOMPARE(J##NAME##_KR, test, KR)    \
-  JCOMPARE_T(J##NAME##T, test, RR)    \
-  JCOMPARE_T(J##NAME##T_RK, test, RK) \
-  JCOMPARE_T(J##NAME##T_KR, test, KR)
+#define COMPARES(NAME, test, equality)          \
+  COMPARE(NAME, test, RR, equality)             \
+  COMPARE(NAME##_RK, test, RK, equality)        \
+  COMPARE(NAME##_KR, test, KR, equality)        \
+  JCOMPARE(J##NAME, test, RR, equality)         \
+  JCOMPARE(J##NAME##_RK, test, RK, equality)    \
+  JCOMPARE(J##NAME##_KR, test, KR, equality)    \
+  JCOMPARE_T(J##NAME##T, test, RR, equality)    \
+  JCOMPARE_T(J##NAME##T_RK, test, RK, equality) \
+  JCOMPARE_T(J##NAME##T_KR, test, KR, equality)
 
 // ITER and ITERB: with an item on_item (going to T), else on_end.
 #define ITER_CASE(name, on_item, on_end)                                               \
@@ -647,10 +667,10 @@ dispatch:
       NEXT();
     }
 
-    COMPARES(EQ, is_eq)
-    COMPARES(NE, is_ne)
-    COMPARES(LT, is_lt)
-    COMPARES(LE, is_le)
+    COMPARES(EQ, is_eq, true)
+    COMPARES(NE, is_ne, true)
+    COMPARES(LT, is_lt, false)
+    COMPARES(LE, is_le, false)
 
     CASE(IF) {
       if (truth(vm, RA)) {
