@@ -3,6 +3,7 @@
 // callee's frame and go on in the same loop; returns resume the caller
 // there. Only native routines (and the hooks and callbacks they run) use
 // the native stack.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -252,10 +253,22 @@ inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* 
   return true;
 }
 
-inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
+// The count of a range the loop of a call site runs: the items left in
+// the top 32 bits of hi; with a step that fits 16 bits and a counter
+// nothing else reads (VK_SITE_RANGE_NEXT), the next item as a number in
+// lo and the step in bits 16 to 31 of hi (every item and the one after the
+// last are whole numbers below 2^32, which the additions keep exact), else
+// first and step in lo.
+inline vk_obj range_state(int64_t first, int64_t by, int64_t count, int32_t site) {
+  const uint64_t left = static_cast<uint64_t>(count) << 32;
+  if ((site & VK_SITE_RANGE_NEXT) && by >= INT16_MIN && by <= INT16_MAX) {
+    return vk_obj{std::bit_cast<uint64_t>(static_cast<double>(first)),
+                  VK_NUMBER | VK_RANGE | VK_RANGE_NEXT |
+                      static_cast<uint64_t>(static_cast<uint16_t>(by)) << 16 | left};
+  }
   return vk_obj{static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(by))
                                                    << 32,
-                VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
+                VK_NUMBER | VK_RANGE | left};
 }
 
 inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
@@ -292,7 +305,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
   vk_proto_move(f, q);
   list.list()->len = 0;
   vm->params = list;
-  vk_store(R[call->a], range_state(first, by, count));
+  vk_store(R[call->a], range_state(first, by, count, call->u.call.kind));
   vk_store_num(R[call->x], 0);
   return call + call->t;
 }
@@ -461,6 +474,19 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 // ITER and ITERB: with an item on_item (going to T), else on_end.
 #define ITER_CASE(name, on_item, on_end)                                               \
   CASE(name) {                                                                         \
+    if (RB.hi & VK_RANGE_NEXT) {                                                       \
+      const uint64_t h = RB.hi;                                                        \
+      if (h < (uint64_t{1} << 32)) {                                                   \
+        on_end;                                                                        \
+      }                                                                                \
+      const double item = RB.num();                                                    \
+      const double by = static_cast<int16_t>(static_cast<uint16_t>(h >> 16));          \
+      /* Two stores: the next round reads the halves, each from its own. */            \
+      RB.lo = std::bit_cast<uint64_t>(item + by);                                      \
+      RB.hi = h - (uint64_t{1} << 32);                                                 \
+      vk_store_num(RA, item);                                                          \
+      on_item;                                                                         \
+    }                                                                                  \
     const vk_obj seq = RB;                                                             \
     const vk_obj counter = RC;                                                         \
     if (!counter.is(VK_NUMBER)) {                                                      \
@@ -1054,7 +1080,7 @@ dispatch:
           list.list()->len = 0;
           vm->params = list;
           vk_store(RC, list);
-          vk_store(RA, range_state(first, by, count));
+          vk_store(RA, range_state(first, by, count, I->u.call.kind));
           vk_store_num(R[I->x], (0));
           GOTO(I->t);
         }
