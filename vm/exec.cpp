@@ -357,6 +357,19 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
       DISPATCH();               \
     case VK_NATIVE_RAN: NEXT(); \
   }
+// The return of a frame pushed by a call from the frame below, not a
+// class call's: its result goes to a register there, a root, which needs
+// no mark.
+#define FLAT_RETURN(value)                                              \
+  if ((f->bits & (VK_FRAME_FLAT | VK_FRAME_MADE)) == VK_FRAME_FLAT) {   \
+    vk_copy(*f->dest, value);                                           \
+    vk_clear_window(f->regs - 2, f->nregs + 2);                         \
+    vm->depth--;                                                        \
+    f--;                                                                \
+    R = f->regs;                                                        \
+    I = f->pc + 1;                                                      \
+    DISPATCH();                                                         \
+  }
 // R[c] of a call site, which receives the argument list as the image's
 // PARAMS left it, unless nothing reads it there.
 #define PARAMS_REG ((I->u.call.kind & VK_SITE_LIST_UNSEEN) ? nullptr : &RC)
@@ -578,11 +591,13 @@ dispatch:
     CASE(NOP) { NEXT(); }
 
     CASE(EOF) {
+      FLAT_RETURN(vk_none);
       result = vk_none;
       goto frame_return;
     }
 
     CASE(RETURN) {
+      FLAT_RETURN(RA);
       result = RA;
       goto frame_return;
     }
