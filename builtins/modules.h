@@ -36,6 +36,9 @@ extern const vk_native_module vk_string_module;
 extern const vk_native_module vk_json_module;
 extern const vk_native_module vk_re_module;
 extern const vk_native_module vk_os_module;
+extern const vk_native_module vk_heapq_module;
+extern const vk_native_module vk_bisect_module;
+extern const vk_native_module vk_copy_module;
 
 // The modules a state offers (vk_vm::native_modules) unless its host gives
 // it another table, for instance one that leaves `time` out.

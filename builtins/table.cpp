@@ -24,6 +24,7 @@ const vk_named_routine late_builtins[] = {
 const vk_native_module* const standard_modules[] = {
     &vk_math_module,   &vk_time_module, &vk_random_module, &vk_string_module,
     &vk_os_module,     &vk_json_module, &vk_re_module,
+    &vk_heapq_module,  &vk_bisect_module, &vk_copy_module,
 };
 
 }  // namespace

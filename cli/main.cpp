@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit.h"
 #include "cli/options.h"
 #include "cli/prompt.h"
 #include "cli/signals.h"
@@ -144,15 +145,7 @@ int main(int argc, char** argv) {
     const velkor_status status = run(vm, plan, bytes);
     cli_calling(false);
     if (status == VELKOR_EXIT) {
-      // As Python: the status asked for, and a message on standard error.
-      size_t length = 0;
-      const char* message = velkor_error(vm, &length);
-      if (length > 0) {
-        std::fflush(stdout);
-        std::fwrite(message, 1, length, stderr);
-        std::fputc('\n', stderr);
-      }
-      exit_status = velkor_exit_status(vm);
+      exit_status = cli_exit_request(vm);
     } else if (status != VELKOR_OK) {
       size_t length = 0;
       const char* report = velkor_traceback(vm, &length);

@@ -1,7 +1,7 @@
 // The interactive prompt. On a terminal (standard input and output both)
-// lines are read with editline, which edits them and keeps their history;
-// otherwise (after -i) the prompts go to standard error and lines are read
-// as they come. Ctrl-C drops the entry being typed or stops the one
+// lines are read with editline, which edits them and keeps their history,
+// the file's (cli/history.h) before the session's own; otherwise (after -i)
+// the prompts go to standard error and lines are read as they come. Ctrl-C drops the entry being typed or stops the one
 // running; Ctrl-D ends the session.
 #include "cli/prompt.h"
 
@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "cli/entry.h"
+#include "cli/exit.h"
+#include "cli/history.h"
 #include "cli/signals.h"
 
 namespace {
@@ -74,6 +76,7 @@ class line_source {
   static char* prompt_of(EditLine* e);
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
+  std::string history_path_;
   const char* prompt_ = first_prompt;
 };
 
@@ -85,7 +88,11 @@ line_source::line_source() {
   editor_ = el_init("velkor", stdin, stdout, stderr);
   history_ = history_init();
   HistEvent event;
-  history(history_, &event, H_SETSIZE, 1000);
+  history(history_, &event, H_SETSIZE, static_cast<int>(cli_history_size));
+  history_path_ = cli_history_path();
+  for (const std::string& kept : cli_history_load(history_path_)) {
+    history(history_, &event, H_ENTER, kept.c_str());
+  }
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_PROMPT, prompt_of);
   el_set(editor_, EL_EDITOR, "emacs");
@@ -128,6 +135,7 @@ bool line_source::read(const char* prompt, std::string& line) {
   if (history_ && line.find_first_not_of(" \t") != std::string::npos) {
     HistEvent event;
     history(history_, &event, H_ENTER, line.c_str());
+    cli_history_append(history_path_, line);
   }
   return true;
 }
@@ -154,7 +162,9 @@ bool read_entry(line_source& in, std::string& entry) {
 
 // Compiles and runs an entry in __main__'s globals and shows the value of
 // a lone expression, or the error's report as a script's would be shown.
-void run_entry(velkor* vm, const std::string& entry) {
+// True when the entry raised SystemExit: the session ends with *exit_code,
+// its text (if any) written to standard error, as a script's would be.
+bool run_entry(velkor* vm, const std::string& entry, int* exit_code) {
   velkor_value* args[2] = {velkor_string(vm, entry.data(), entry.size()),
                            velkor_string(vm, "<stdin>", 7)};
   velkor_value* image = nullptr;
@@ -169,7 +179,10 @@ void run_entry(velkor* vm, const std::string& entry) {
     velkor_release(vm, modules);
   }
   cli_calling(false);
-  if (status != VELKOR_OK) {
+  const bool exits = status == VELKOR_EXIT;
+  if (exits) {
+    *exit_code = cli_exit_request(vm);
+  } else if (status != VELKOR_OK) {
     size_t length = 0;
     const char* report = velkor_traceback(vm, &length);
     std::fwrite(report, 1, length, stdout);
@@ -178,6 +191,7 @@ void run_entry(velkor* vm, const std::string& entry) {
   }
   std::fflush(stdout);
   for (velkor_value* v : {args[0], args[1], image, result}) velkor_release(vm, v);
+  return exits;
 }
 
 }  // namespace
@@ -199,7 +213,8 @@ int cli_prompt(velkor* vm, bool fresh) {
       more = true;
       continue;
     }
-    if (!entry.empty()) run_entry(vm, entry);
+    int exit_code = 0;
+    if (!entry.empty() && run_entry(vm, entry, &exit_code)) return exit_code;
     if (cli_take_signal() == SIGTERM) return 128 + SIGTERM;
   }
   std::fputc('\n', in.talk());

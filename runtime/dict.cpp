@@ -9,6 +9,7 @@
 #include "runtime/access.h"
 #include "runtime/ahead.h"
 #include "runtime/gc.h"
+#include "runtime/limits.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
 #include "runtime/ops_errors.h"
@@ -137,16 +138,23 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
 
 int32_t _vk_hash_text(vk_vm* vm, const vk_obj& s) {
   _vk_string* b = s.block();
-  if (!b) return _vk_hash_bytes(vm, s.text(), s.len());
+  // Every hash that reads the bytes is charged for them: keys that are
+  // long substrings are hashed again at each use.
+  if (!b) {
+    vk_charge_bytes(vm, s.len());
+    return _vk_hash_bytes(vm, s.text(), s.len());
+  }
   if (vk_str_whole(s)) {
     b->hash = _vk_hash_bytes(vm, s.text(), s.len());
     b->h.bits |= VK_STR_HASHED;
+    vk_charge_bytes(vm, s.len());
     return b->hash;
   }
   // The same substring value is the same bytes while its block lives.
   if (s.lo != vm->hashed_slice.lo || s.hi != vm->hashed_slice.hi) {
     vm->hashed_slice_hash = _vk_hash_bytes(vm, s.text(), s.len());
     vm->hashed_slice = s;
+    vk_charge_bytes(vm, s.len());
   }
   return vm->hashed_slice_hash;
 }
@@ -162,13 +170,18 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
     case VK_LIST: {
       // The items' hashes in order; nested lists count by identity, so a
       // list holding itself hashes.
+      // A key that is a long list is hashed again at each use: charged by
+      // its items. No script code runs while it is hashed, so it cannot
+      // change; a stop may end the hash between pieces.
       _vk_list* list = v.list();
       vk_siphash h = vm->hash_start;
-      for (int32_t i = 0; i < list->len; i++) {
-        const vk_obj& item = list->items[i];
-        const int32_t part = item.is(VK_LIST) ? hash_address(vm, item.list()) : vk_hash(vm, item);
-        h.word(static_cast<uint32_t>(part));
-      }
+      vk_in_pieces<VK_ITEM_BYTES>(vm, list->len, [&](int64_t at, int64_t len) {
+        for (int64_t i = at; i < at + len; i++) {
+          const vk_obj& item = list->items[i];
+          const int32_t part = item.is(VK_LIST) ? hash_address(vm, item.list()) : vk_hash(vm, item);
+          h.word(static_cast<uint32_t>(part));
+        }
+      });
       return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
     default: vk_type_error(vm, VK_E_UNHASHABLE, v);

@@ -46,17 +46,23 @@ int32_t compare_bytes(vk_vm* vm, vk_obj a, vk_obj b) {
 }
 
 // A nested list compares by identity only, so a list holding itself
-// compares without recursion.
+// compares without recursion. Charged by the items compared.
 int32_t compare_lists(vk_vm* vm, _vk_list* a, _vk_list* b) {
   if (a == b) return 0;
   int32_t n = a->len < b->len ? a->len : b->len;
+  vk_work_meter meter(vm);
   for (int32_t i = 0; i < n; i++) {
     vk_obj x = a->items[i];
     vk_obj y = b->items[i];
     int32_t r = x.tag() == VK_LIST && y.tag() == VK_LIST ? by_address(x.list(), y.list())
                                                      : vk_cmp(vm, x, y);
-    if (r != 0) return r;
+    meter.items(1);
+    if (r != 0) {
+      meter.charge();
+      return r;
+    }
   }
+  meter.charge();
   return a->len - b->len;
 }
 

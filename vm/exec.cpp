@@ -3,6 +3,7 @@
 // callee's frame and go on in the same loop; returns resume the caller
 // there. Only native routines (and the hooks and callbacks they run) use
 // the native stack.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -56,6 +57,22 @@ inline bool truth(vk_vm* vm, const vk_obj& v) {
 
 [[gnu::noinline]] int32_t compare(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
   return vk_cmp(vm, x, y);
+}
+
+// Whether x differs from y (vk_cmp's result for an equality test), with
+// the commonest cases before the call: as vk_cmp has it, values of
+// different kinds are never equal, and strings are equal when their bytes
+// are; those shorter than a step's bytes, which vk_cmp charges nothing,
+// are compared here.
+[[gnu::noinline]] bool differ(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
+  if (x.tag() != y.tag()) return true;
+  if (x.is(VK_STRING)) {
+    const int32_t n = x.len();
+    if (n != y.len()) return true;
+    if (x.lo == y.lo && x.hi == y.hi) return false;
+    if (n < VK_STEP_BYTES) return std::memcmp(x.text(), y.text(), static_cast<size_t>(n)) != 0;
+  }
+  return vk_cmp(vm, x, y) != 0;
 }
 
 // a % b of two numbers when the hardware division can take it and both
@@ -253,10 +270,22 @@ inline bool range_count(const vk_obj* args, int32_t n, int64_t* first, int64_t* 
   return true;
 }
 
-inline vk_obj range_state(int64_t first, int64_t by, int64_t count) {
+// The count of a range the loop of a call site runs: the items left in
+// the top 32 bits of hi; with a step that fits 16 bits and a counter
+// nothing else reads (VK_SITE_RANGE_NEXT), the next item as a number in
+// lo and the step in bits 16 to 31 of hi (every item and the one after the
+// last are whole numbers below 2^32, which the additions keep exact), else
+// first and step in lo.
+inline vk_obj range_state(int64_t first, int64_t by, int64_t count, int32_t site) {
+  const uint64_t left = static_cast<uint64_t>(count) << 32;
+  if ((site & VK_SITE_RANGE_NEXT) && by >= INT16_MIN && by <= INT16_MAX) {
+    return vk_obj{std::bit_cast<uint64_t>(static_cast<double>(first)),
+                  VK_NUMBER | VK_RANGE | VK_RANGE_NEXT |
+                      static_cast<uint64_t>(static_cast<uint16_t>(by)) << 16 | left};
+  }
   return vk_obj{static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(by))
                                                    << 32,
-                VK_NUMBER | VK_RANGE | static_cast<uint64_t>(count) << 32};
+                VK_NUMBER | VK_RANGE | left};
 }
 
 inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
@@ -293,7 +322,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
   vk_proto_move(f, q);
   list.list()->len = 0;
   vm->params = list;
-  vk_store(R[call->a], range_state(first, by, count));
+  vk_store(R[call->a], range_state(first, by, count, call->u.call.kind));
   vk_store_num(R[call->x], 0);
   return call + call->t;
 }
@@ -344,6 +373,19 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
       I = f->pc;                \
       DISPATCH();               \
     case VK_NATIVE_RAN: NEXT(); \
+  }
+// The return of a frame pushed by a call from the frame below, not a
+// class call's: its result goes to a register there, a root, which needs
+// no mark.
+#define FLAT_RETURN(value)                                              \
+  if ((f->bits & (VK_FRAME_FLAT | VK_FRAME_MADE)) == VK_FRAME_FLAT) {   \
+    vk_copy(*f->dest, value);                                           \
+    vk_clear_window(f->regs - 2, f->nregs + 2);                         \
+    vm->depth--;                                                        \
+    f--;                                                                \
+    R = f->regs;                                                        \
+    I = f->pc + 1;                                                      \
+    DISPATCH();                                                         \
   }
 // R[c] of a call site, which receives the argument list as the image's
 // PARAMS left it, unless nothing reads it there.
@@ -430,50 +472,67 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 
 // Comparisons: the number path, else vk_cmp; the J forms branch on the
 // result and leave R[a] alone (the test that read it is covered).
-#define COMPARE_BODY(test, mode)                                                  \
+// An equality test (EQ, NE) asks differ, not compare.
+#define COMPARE_BODY(test, mode, equality)                                        \
   bool r;                                                                         \
   if (NUMS_##mode) {                                                              \
     r = test(NUM_X_##mode - NUM_Y_##mode);                                        \
+  } else if (equality) {                                                          \
+    SAVEPC();                                                                     \
+    r = test(differ(vm, VAL_X_##mode, VAL_Y_##mode) ? 1.0 : 0.0);                 \
   } else {                                                                        \
     SAVEPC();                                                                     \
     r = test(static_cast<double>(compare(vm, VAL_X_##mode, VAL_Y_##mode)));       \
   }
-#define COMPARE(name, test, mode)  \
-  CASE(name) {                     \
-    COMPARE_BODY(test, mode)       \
-    vk_store_num(RA, (r ? 1 : 0)); \
-    NEXT();                        \
+#define COMPARE(name, test, mode, equality) \
+  CASE(name) {                              \
+    COMPARE_BODY(test, mode, equality)      \
+    vk_store_num(RA, (r ? 1 : 0));          \
+    NEXT();                                 \
   }
-#define JCOMPARE(name, test, mode) \
-  CASE(name) {                     \
-    COMPARE_BODY(test, mode)       \
-    if (r) {                       \
-      NEXT();                      \
-    }                              \
-    BRANCH(I->t);                  \
+#define JCOMPARE(name, test, mode, equality) \
+  CASE(name) {                               \
+    COMPARE_BODY(test, mode, equality)       \
+    if (r) {                                 \
+      NEXT();                                \
+    }                                        \
+    BRANCH(I->t);                            \
   }
-#define JCOMPARE_T(name, test, mode) \
-  CASE(name) {                       \
-    COMPARE_BODY(test, mode)         \
-    if (!r) {                        \
-      NEXT();                        \
-    }                                \
-    BRANCH(I->t);                    \
+#define JCOMPARE_T(name, test, mode, equality) \
+  CASE(name) {                                 \
+    COMPARE_BODY(test, mode, equality)         \
+    if (!r) {                                  \
+      NEXT();                                  \
+    }                                          \
+    BRANCH(I->t);                              \
   }
-#define COMPARES(NAME, test)          \
-  COMPARE(NAME, test, RR)             \
-  COMPARE(NAME##_RK, test, RK)        \
-  COMPARE(NAME##_KR, test, KR)        \
-  JCOMPARE(J##NAME, test, RR)         \
-  JCOMPARE(J##NAME##_RK, test, RK)    \
-  JCOMPARE(J##NAME##_KR, test, KR)    \
-  JCOMPARE_T(J##NAME##T, test, RR)    \
-  JCOMPARE_T(J##NAME##T_RK, test, RK) \
-  JCOMPARE_T(J##NAME##T_KR, test, KR)
+#define COMPARES(NAME, test, equality)          \
+  COMPARE(NAME, test, RR, equality)             \
+  COMPARE(NAME##_RK, test, RK, equality)        \
+  COMPARE(NAME##_KR, test, KR, equality)        \
+  JCOMPARE(J##NAME, test, RR, equality)         \
+  JCOMPARE(J##NAME##_RK, test, RK, equality)    \
+  JCOMPARE(J##NAME##_KR, test, KR, equality)    \
+  JCOMPARE_T(J##NAME##T, test, RR, equality)    \
+  JCOMPARE_T(J##NAME##T_RK, test, RK, equality) \
+  JCOMPARE_T(J##NAME##T_KR, test, KR, equality)
 
 // ITER and ITERB: with an item on_item (going to T), else on_end.
 #define ITER_CASE(name, on_item, on_end)                                               \
   CASE(name) {                                                                         \
+    if (RB.hi & VK_RANGE_NEXT) {                                                       \
+      const uint64_t h = RB.hi;                                                        \
+      if (h < (uint64_t{1} << 32)) {                                                   \
+        on_end;                                                                        \
+      }                                                                                \
+      const double item = RB.num();                                                    \
+      const double by = static_cast<int16_t>(static_cast<uint16_t>(h >> 16));          \
+      /* Two stores: the next round reads the halves, each from its own. */            \
+      RB.lo = std::bit_cast<uint64_t>(item + by);                                      \
+      RB.hi = h - (uint64_t{1} << 32);                                                 \
+      vk_store_num(RA, item);                                                          \
+      on_item;                                                                         \
+    }                                                                                  \
     const vk_obj seq = RB;                                                             \
     const vk_obj counter = RC;                                                         \
     if (!counter.is(VK_NUMBER)) {                                                      \
@@ -565,11 +624,13 @@ dispatch:
     CASE(NOP) { NEXT(); }
 
     CASE(EOF) {
+      FLAT_RETURN(vk_none);
       result = vk_none;
       goto frame_return;
     }
 
     CASE(RETURN) {
+      FLAT_RETURN(RA);
       result = RA;
       goto frame_return;
     }
@@ -682,10 +743,10 @@ dispatch:
       NEXT();
     }
 
-    COMPARES(EQ, is_eq)
-    COMPARES(NE, is_ne)
-    COMPARES(LT, is_lt)
-    COMPARES(LE, is_le)
+    COMPARES(EQ, is_eq, true)
+    COMPARES(NE, is_ne, true)
+    COMPARES(LT, is_lt, false)
+    COMPARES(LE, is_le, false)
 
     CASE(IF) {
       if (truth(vm, RA)) {
@@ -828,13 +889,16 @@ dispatch:
         }
       }
       if (waiting) {
+        // One store of the marked value: CALLM reads the register whole,
+        // and a read that spans two stores waits for both to retire.
+        vk_obj marked = self;
         if (I->x) {
           kc->method = method;
-          vk_store(RA, self);
         } else {
-          vk_store(RA, method);
+          marked = method;
         }
-        RA.hi |= VK_PENDING;
+        marked.hi |= VK_PENDING;
+        vk_store(RA, marked);
         NEXT();
       }
     getm_generic:
@@ -1085,7 +1149,7 @@ dispatch:
           list.list()->len = 0;
           vm->params = list;
           vk_store(RC, list);
-          vk_store(RA, range_state(first, by, count));
+          vk_store(RA, range_state(first, by, count, I->u.call.kind));
           vk_store_num(R[I->x], (0));
           GOTO(I->t);
         }

@@ -238,6 +238,21 @@ enum vk_fast_call : uint8_t {
   }
   if ((flags & VK_FNC_BYTECODE) || !natives) return VK_SLOW_CALL;
   if (!self && (flags & VK_FNC_BOUND)) self = &fn->self;
+  // A list's append and pop, the commonest natives, do here what their
+  // routines do, when nothing reads the argument list the call would make
+  // (their errors stay with the routines).
+  if (self && self->is(VK_LIST) && !params_reg) {
+    _vk_list* list = self->list();
+    if (fn->native == vk_append && argc == 1) {
+      _vk_list_push(vm, list, argv[0]);
+      vk_store(*dest, vk_none);
+      return VK_NATIVE_RAN;
+    }
+    if (fn->native == vk_pop && argc == 0 && list->len > 0) {
+      vk_store(*dest, _vk_list_take(vm, list, list->len - 1));
+      return VK_NATIVE_RAN;
+    }
+  }
   vk_native_room(vm);
   const vk_obj list = vk_fill_args(vm, argv, argc, self);
   if (params_reg) vk_store(*params_reg, list);

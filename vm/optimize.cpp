@@ -592,6 +592,11 @@ void builder::fuse_calls() {
         ins[j].u.call.kind |= VK_SITE_RANGE;
         ins[j].t = 3;
         ins[j].x = at(j + 2)[1];
+        // A counter only the loop reads need not be kept: the count then
+        // carries the next item itself.
+        if (never_read(ins[j].x, std::array<int32_t, 1>{j + 3}, j + 3, LONG_SEARCH)) {
+          ins[j].u.call.kind |= VK_SITE_RANGE_NEXT;
+        }
       }
       continue;
     }

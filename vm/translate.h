@@ -16,7 +16,8 @@
 // instruction can tell apart: a method read only to be called leaves the
 // unbound function (marked VK_PENDING) instead of a new bound method, and
 // the list of a `range` call that only drives its loop is never made (its
-// register holds the count, marked VK_RANGE).
+// register holds the count, marked VK_RANGE; marked VK_RANGE_NEXT too, it
+// holds the next item and the step, and the loop's counter is left alone).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@
 // Bits of vk_obj::hi that only translated code sets (see above).
 constexpr uint64_t VK_PENDING = 0x200;
 constexpr uint64_t VK_RANGE = 0x400;
+constexpr uint64_t VK_RANGE_NEXT = 0x800;
 
 // A string key with its hash, and what its lookups found last.
 struct vk_key_cache {
@@ -75,6 +77,7 @@ enum : uint8_t {
   VK_SITE_RANGE = 1,        // CALLP: may run as a count for the ITER at T
   VK_SITE_SELF_WAITS = 2,   // CALLM: the callee register holds the self
   VK_SITE_LIST_UNSEEN = 4,  // CALLP, CALLM: nothing reads the argument list in R[c]
+  VK_SITE_RANGE_NEXT = 8,   // CALLP with VK_SITE_RANGE: nothing else reads the loop's counter
 };
 
 struct vk_call_site {

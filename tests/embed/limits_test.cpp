@@ -278,7 +278,7 @@ TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
   const std::string path = testing::TempDir() + "vk-limits-" + std::to_string(getpid()) + ".txt";
   const std::string setup =
       "n = 250000\np = 'a' * n + 'b'\ns = 'a' * (2 * n)\nwords = s.split('a' * 8)\n"
-      "l = range(100000)\n";
+      "l = range(100000)\nm = copy(l)\nq = s[1:]\n";
   ASSERT_EQ(run(setup + "save('" + path + "', s)\n"), VELKOR_OK);
   velkor_set_step_limit(vm, 1000);
   const std::string works[] = {
@@ -296,6 +296,9 @@ TEST_F(EmbedLimitTest, LongWorkInOneCallRunsOutOfTheBudget) {
       "t = l + l",
       "t = l[:]",
       "t = max(*l)",
+      "t = l == m",
+      "t = {l: 1}",
+      "t = {q: 1}",
       "t = range(200000)",
       "t = load('" + path + "')",
       "t = open('" + path + "', 'r').read()",

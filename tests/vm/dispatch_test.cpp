@@ -128,6 +128,18 @@ TEST_P(DispatchTest, Comparisons) {
       {VK_OP_LE, num(3), num(2), 0},
       {VK_OP_LT, text_of("ab"), text_of("b"), 1},
       {VK_OP_EQ, text_of("ab"), text_of("ab"), 1},
+      // Equality of strings by bytes, at every length, and of values of
+      // different kinds: never equal.
+      {VK_OP_EQ, text_of("ab"), text_of("abc"), 0},
+      {VK_OP_EQ, text_of("ab"), text_of("ac"), 0},
+      {VK_OP_NE, text_of("ab"), text_of("ac"), 1},
+      {VK_OP_EQ, text_of(""), text_of(""), 1},
+      {VK_OP_EQ, text_of(std::string(300, 'x')), text_of(std::string(300, 'x')), 1},
+      {VK_OP_NE, text_of(std::string(299, 'x') + "y"), text_of(std::string(300, 'x')), 1},
+      {VK_OP_EQ, text_of("1"), num(1), 0},
+      {VK_OP_NE, none(), num(0), 1},
+      {VK_OP_EQ, none(), none(), 1},
+      {VK_OP_EQ, nums({}), none(), 0},
   };
   for (const Case& c : cases) {
     vk_obj r = binary(c.op, c.x, c.y);

@@ -161,6 +161,65 @@ TEST_P(TranslateTest, RemaindersByWholeConstantsMatchTheDivision) {
   }
 }
 
+TEST_P(TranslateTest, RangeLoopsGiveEveryItem) {
+  // for x in range(...): total += x; n += 1; last = x, with steps the
+  // count carries (16 bits), steps it does not, bounds near 2^31, empty
+  // ranges; and the same loops reading their counter, which keeps it.
+  builtin("range", vk_range);
+  struct Case {
+    std::vector<double> args;
+  };
+  const Case cases[] = {
+      {{10}},
+      {{0, 10, 1}},
+      {{10, 0, -1}},
+      {{-5, 6, 3}},
+      {{0, 200000, 32767}},
+      {{200000, 0, -32768}},
+      {{0, 200000, 32768}},
+      {{200000, 0, -32769}},
+      {{2147483000, 2147483647, 7}},
+      {{-2147483647, 2147483647, 1073741824}},
+      {{5, 5}},
+      {{5, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const double first = c.args.size() == 1 ? 0 : c.args[0];
+    const double stop = c.args.size() == 1 ? c.args[0] : c.args[1];
+    const double by = c.args.size() == 3 ? c.args[2] : 1;
+    double total = 0, n = 0, last = -1, counted = 0;
+    for (double x = first; by > 0 ? x < stop : x > stop; x += by) {
+      total += x;
+      n++;
+      last = x;
+      counted += n;
+    }
+    for (const bool reads_counter : {false, true}) {
+      ImageAsm a;
+      a.op(VK_OP_REGS, 24).number(1, 0).number(12, 0).number(14, -1).number(15, 0);
+      a.number(13, 1).string(2, "range").op(VK_OP_GGET, 2, 2);
+      for (size_t i = 0; i < c.args.size(); i++) a.number(3 + static_cast<int>(i), c.args[i]);
+      a.op(VK_OP_PARAMS, 8, 3, static_cast<int>(c.args.size())).op(VK_OP_CALL, 9, 2, 8);
+      a.number(10, 0);
+      a.label("loop").op(VK_OP_ITER, 11, 9, 10).jump("out");
+      a.op(VK_OP_ADD, 1, 1, 11).op(VK_OP_ADD, 12, 12, 13).op(VK_OP_MOVE, 14, 11);
+      if (reads_counter) a.op(VK_OP_ADD, 15, 15, 10);
+      a.jump("loop");
+      a.label("out").op(VK_OP_MOVE, 16, 1).op(VK_OP_MOVE, 17, 12).op(VK_OP_MOVE, 18, 14);
+      a.op(VK_OP_MOVE, 19, 15).op(VK_OP_LIST, 20, 16, 4).op(VK_OP_RETURN, 20);
+      // Run twice: the second run is the optimized form's in both forms.
+      for (int round = 0; round < 2; round++) {
+        const std::vector<double> want = {total, n, last, reads_counter ? counted : 0};
+        const vk_obj got = run(a);
+        ASSERT_EQ(got.tag(), VK_LIST);
+        std::vector<double> items;
+        for (int32_t i = 0; i < got.list()->len; i++) items.push_back(got.list()->items[i].num());
+        EXPECT_EQ(items, want) << "case " << (&c - cases) << " counter " << reads_counter;
+      }
+    }
+  }
+}
+
 TEST_P(TranslateTest, HandlersSeeWhatTheRaisingCodeStored) {
   // The constant of an addition that raises, and a key whose read raises,
   // read by the handler.
