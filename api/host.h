@@ -37,6 +37,7 @@ struct velkor {
   uint64_t refusals_before_compile;
   std::string error;
   std::string traceback;
+  int exit_status;  // what the last VELKOR_EXIT asked for
   // What velkor_text gave last.
   std::string text;
   // The handle in each slot of vm->host_values (null: free), and the free

@@ -33,6 +33,7 @@ vk_obj set_argv(vk_vm* vm, int argc, const char* const* argv) {
                   vk_str_copy(vm, argv[i], static_cast<int64_t>(std::strlen(argv[i]))));
   }
   vk_set(vm, vm->builtins, vk_str_lit("ARGV"), l);
+  vk_set(vm, vk_get(vm, vm->modules, vk_str_lit("sys")), vk_str_lit("argv"), l);
   return vk_list_from(vm, l.list()->len, l.list()->items);
 }
 
@@ -88,6 +89,8 @@ const char* velkor_error(const velkor* vm, size_t* length) {
   if (length) *length = vm->error.size();
   return vm->error.c_str();
 }
+
+int velkor_exit_status(const velkor* vm) { return vm->exit_status; }
 
 const char* velkor_traceback(const velkor* vm, size_t* length) {
   if (length) *length = vm->traceback.size();

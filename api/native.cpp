@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t VK_NATIVE_SUBTYPE = 9;
 
 // What a script sees of a C++ exception out of the host's code.
-constexpr const char* kThrew = "(velkor) RuntimeError: native function threw";
+constexpr const char* kThrew = "RuntimeError: native function threw";
 
 struct native_record {
   velkor* owner;
@@ -69,7 +69,7 @@ vk_obj trampoline(vk_vm* vm) {
   const vk_obj self = vk_next_param(vm);
   if (!self.is(VK_DATA) || self.subtype() != VK_NATIVE_SUBTYPE ||
       self.data()->release != release_record) {
-    vk_raise_msg(vm, "(velkor) TypeError: native function without its binding");
+    vk_raise_msg(vm, "TypeError: native function without its binding");
   }
   const native_record* r = static_cast<const native_record*>(vk_data_ptr(self));
   velkor* h = r->owner;

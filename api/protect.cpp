@@ -6,6 +6,7 @@
 #include "api/host.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -65,6 +66,9 @@ velkor_status vk_host_call::failed(vk_exception* e) {
   }
   h_->traceback = e->unhandled ? std::move(e->report) : vk_report(vm);
   h_->error = vk_error_text(vm);
+  if (vm->stop == VK_STOP_NONE && vk_exit_status(vm, &h_->exit_status, &h_->error)) {
+    return VELKOR_EXIT;
+  }
   if (vm->stop != VK_STOP_NONE) {
     return vm->stop == VK_STOP_INTERRUPT ? VELKOR_ERROR_INTERRUPTED : VELKOR_ERROR_BUDGET;
   }
@@ -74,6 +78,7 @@ velkor_status vk_host_call::failed(vk_exception* e) {
   // reports that.
   if (h_->phase == vk_phase::compile && vm->mem_refusals != h_->refusals_before_compile) {
     vm->exc = vk_str_lit(vm->mem_refused);
+    vm->exc_kind = VK_KIND_NONE;
     h_->traceback = vk_report(vm);
     h_->error = vm->mem_refused;
     return VELKOR_ERROR_MEMORY;
@@ -90,7 +95,7 @@ velkor_status vk_host_call::failed(vk_exception* e) {
 void vk_host_fail(velkor* h, vk_phase phase, const std::string& message) {
   vk_obj text = vk_str_copy(h->vm, message.data(), static_cast<int64_t>(message.size()));
   h->phase = phase;
-  vk_raise(h->vm, text);
+  vk_raise_text(h->vm, text);
 }
 
 namespace {
@@ -144,7 +149,7 @@ vk_obj vk_host_module(velkor* h, const char* name) {
   if (e >= 0) {
     vk_obj g = vm->modules.dict()->entries[e].value;
     if (!g.is(VK_DICT))
-      vk_host_fail(h, vk_phase::argument, "(velkor) TypeError: the module is not a dictionary");
+      vk_host_fail(h, vk_phase::argument, "TypeError: the module is not a dictionary");
     return g;
   }
   vk_obj owned = name ? vk_str_copy(vm, key.text(), key.len()) : key;

@@ -53,7 +53,7 @@ vk_obj read_file(velkor* h, const char* path) {
   bool failed = true;
   vk_obj bytes = f ? vk_read_all(h->vm, f.get(), &failed) : vk_none;
   if (failed) {
-    vk_host_fail(h, vk_phase::file, std::string("(velkor_run_file) IOError: cannot read ") + path);
+    vk_host_fail(h, vk_phase::file, std::string("OSError: cannot read ") + path);
   }
   return bytes;
 }
@@ -95,7 +95,7 @@ velkor_status velkor_run_image(velkor* vm, const char* module, const velkor_valu
   return vk_protect(vm, [&] {
     const vk_obj code = vk_value_of(image);
     if (!code.is(VK_STRING)) {
-      vk_host_fail(vm, vk_phase::argument, "(velkor_run_image) TypeError: image is not a string");
+      vk_host_fail(vm, vk_phase::argument, "TypeError: image is not a string");
     }
     vk_obj g = vk_host_module(vm, module);
     vk_pin keep(vm->vm, g);

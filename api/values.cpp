@@ -142,9 +142,9 @@ size_t velkor_length(const velkor_value* value) {
 
 velkor_value* velkor_list_get(velkor* vm, const velkor_value* list, size_t index) {
   return make_handle(vm, [&] {
-    _vk_list* l = need(vm, list, VK_LIST, "(velkor_list_get) TypeError: not a list").list();
+    _vk_list* l = need(vm, list, VK_LIST, "TypeError: not a list").list();
     if (index >= static_cast<size_t>(l->len)) {
-      vk_host_fail(vm, vk_phase::argument, "(velkor_list_get) KeyError: index out of range");
+      vk_host_fail(vm, vk_phase::argument, "KeyError: index out of range");
     }
     return l->items[index];
   });
@@ -153,9 +153,9 @@ velkor_value* velkor_list_get(velkor* vm, const velkor_value* list, size_t index
 velkor_status velkor_list_set(velkor* vm, const velkor_value* list, size_t index,
                               const velkor_value* item) {
   return vk_protect(vm, [&] {
-    _vk_list* l = need(vm, list, VK_LIST, "(velkor_list_set) TypeError: not a list").list();
+    _vk_list* l = need(vm, list, VK_LIST, "TypeError: not a list").list();
     if (index >= static_cast<size_t>(l->len)) {
-      vk_host_fail(vm, vk_phase::argument, "(velkor_list_set) KeyError: index out of range");
+      vk_host_fail(vm, vk_phase::argument, "KeyError: index out of range");
     }
     _vk_list_set(vm->vm, l, static_cast<int32_t>(index), vk_value_of(item));
   });
@@ -163,9 +163,9 @@ velkor_status velkor_list_set(velkor* vm, const velkor_value* list, size_t index
 
 velkor_status velkor_list_append(velkor* vm, const velkor_value* list, const velkor_value* item) {
   return vk_protect(vm, [&] {
-    _vk_list* l = need(vm, list, VK_LIST, "(velkor_list_append) TypeError: not a list").list();
+    _vk_list* l = need(vm, list, VK_LIST, "TypeError: not a list").list();
     if (l->len == INT32_MAX) {
-      vk_host_fail(vm, vk_phase::argument, "(velkor_list_append) RuntimeError: list too long");
+      vk_host_fail(vm, vk_phase::argument, "RuntimeError: list too long");
     }
     _vk_list_push(vm->vm, l, vk_value_of(item));
   });
@@ -180,7 +180,7 @@ velkor_value* velkor_dict_get(velkor* vm, const velkor_value* dict, const velkor
 velkor_status velkor_dict_set(velkor* vm, const velkor_value* dict, const velkor_value* key,
                               const velkor_value* value) {
   return vk_protect(vm, [&] {
-    vk_obj d = need(vm, dict, VK_DICT, "(velkor_dict_set) TypeError: not a dictionary");
+    vk_obj d = need(vm, dict, VK_DICT, "TypeError: not a dictionary");
     _vk_dict_store(vm->vm, d.dict(), vk_value_of(key), vk_value_of(value));
   });
 }
@@ -194,7 +194,7 @@ velkor_value* velkor_get_field(velkor* vm, const velkor_value* dict, const char*
 velkor_status velkor_set_field(velkor* vm, const velkor_value* dict, const char* name,
                                const velkor_value* value) {
   return vk_protect(vm, [&] {
-    vk_obj d = need(vm, dict, VK_DICT, "(velkor_set_field) TypeError: not a dictionary");
+    vk_obj d = need(vm, dict, VK_DICT, "TypeError: not a dictionary");
     vk_obj key = name_of(vm->vm, name);
     vk_pin keep(vm->vm, key);
     _vk_dict_store(vm->vm, d.dict(), key, vk_value_of(value));

@@ -29,31 +29,19 @@ bool is_whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
 
 }  // namespace
 
-const char* vk_python_type(const vk_obj& v) {
-  switch (v.tag()) {
-    case VK_NUMBER: return is_whole(v.num()) ? "int" : "float";
-    case VK_STRING: return "str";
-    case VK_LIST: return "list";
-    case VK_DICT: return "dict";
-    case VK_NONE: return "NoneType";
-    case VK_FNC: return "function";
-    default: return "object";
-  }
-}
-
 void vk_args_at_most(vk_vm* vm, const char* who, int32_t n) {
   const _vk_list* params = vm->params.list();
   if (params->len <= n) return;
   // A keyword dictionary comes last.
   const bool keywords = params->items[params->len - 1].is(VK_DICT);
-  vk_raise(vm, vk_format(vm, TOO_MANY, who, short_name(who), n, n == 1 ? "" : "s", params->len,
+  vk_raise_text(vm, vk_format(vm, TOO_MANY, who, short_name(who), n, n == 1 ? "" : "s", params->len,
                          keywords ? KEYWORDS_HINT : ""));
 }
 
 double vk_whole_value(vk_vm* vm, const char* who, vk_obj v) {
   if (v.is(VK_NUMBER) && is_whole(v.num())) return v.num();
   const char* type = v.is(VK_NUMBER) ? "float" : vk_python_type(v);
-  vk_raise(vm, vk_format(vm, NOT_INTEGER, who, type, v.is(VK_DICT) ? KEYWORDS_HINT : ""));
+  vk_raise_text(vm, vk_format(vm, NOT_INTEGER, who, type, v.is(VK_DICT) ? KEYWORDS_HINT : ""));
 }
 
 double vk_next_whole(vk_vm* vm, const char* who) {
@@ -61,5 +49,5 @@ double vk_next_whole(vk_vm* vm, const char* who) {
 }
 
 void vk_not_keywords(vk_vm* vm, const char* who, vk_obj v, const char* what) {
-  if (v.is(VK_DICT)) vk_raise(vm, vk_format(vm, KEYWORDS_FOR, who, short_name(who), what));
+  if (v.is(VK_DICT)) vk_raise_text(vm, vk_format(vm, KEYWORDS_FOR, who, short_name(who), what));
 }

@@ -7,22 +7,20 @@
 
 #include <cstdint>
 
+#include "runtime/ops.h"
 #include "runtime/value.h"
 
-// Python's name for the type of v: 'int' for a whole number, 'float' for
-// another, 'str', 'list', 'dict', 'NoneType', 'function'.
-const char* vk_python_type(const vk_obj& v);
-// Raises "(who) TypeError: f() takes at most n arguments (m given)" when
+// Raises "TypeError: f() takes at most n arguments (m given)" when
 // the call has more than n arguments; who is "module.f". Called first,
 // before any argument is taken.
 void vk_args_at_most(vk_vm* vm, const char* who, int32_t n);
 // v as a whole number, as Python takes an integer argument; anything else
-// raises "(who) TypeError: 'float' object cannot be interpreted as an
+// raises "TypeError: 'float' object cannot be interpreted as an
 // integer" (with the type's name).
 double vk_whole_value(vk_vm* vm, const char* who, vk_obj v);
 // The next argument as vk_whole_value takes it.
 double vk_next_whole(vk_vm* vm, const char* who);
-// Raises "(who) TypeError: f() got a dictionary for what; keyword
+// Raises "TypeError: f() got a dictionary for what; keyword
 // arguments are not taken yet" when v is a dictionary, which is how a
 // keyword argument reaches an optional positional slot.
 void vk_not_keywords(vk_vm* vm, const char* who, vk_obj v, const char* what);

@@ -47,15 +47,15 @@ search take_arguments(vk_vm* vm, const char* who) {
   const vk_obj lo = vk_next_or(vm, vk_num(0));
   vk_not_keywords(vm, who, lo, "lo");
   const double l = vk_whole_value(vm, who, lo);
-  if (std::fabs(l) >= SSIZE_BOUND) vk_raise(vm, vk_format(vm, LO_TOO_LARGE, who));
+  if (std::fabs(l) >= SSIZE_BOUND) vk_raise_text(vm, vk_format(vm, LO_TOO_LARGE, who));
   s.lo = static_cast<int64_t>(l);
   const vk_obj hi = vk_next_or(vm, vk_none);
   vk_not_keywords(vm, who, hi, "hi");
   if (hi.is(VK_NONE)) return s;
   if (!hi.is(VK_NUMBER) || std::trunc(hi.num()) != hi.num() || !std::isfinite(hi.num())) {
-    vk_raise(vm, vk_format(vm, HI_NOT_INTEGER, who, vk_python_type(hi)));
+    vk_raise_text(vm, vk_format(vm, HI_NOT_INTEGER, who, vk_python_type(hi)));
   }
-  if (std::fabs(hi.num()) >= SSIZE_BOUND) vk_raise(vm, vk_format(vm, HI_TOO_LARGE, who));
+  if (std::fabs(hi.num()) >= SSIZE_BOUND) vk_raise_text(vm, vk_format(vm, HI_TOO_LARGE, who));
   s.hi = static_cast<int64_t>(hi.num());
   return s;
 }
@@ -65,8 +65,8 @@ search take_arguments(vk_vm* vm, const char* who) {
 int64_t length_of(vk_vm* vm, const search& s) {
   if (s.seq.is(VK_LIST)) return s.seq.list()->len;
   if (s.seq.is(VK_STRING)) return s.seq.len();
-  if (s.seq.is(VK_DICT)) vk_raise(vm, vk_format(vm, NOT_SEQUENCE, s.who));
-  vk_raise(vm, vk_format(vm, NO_LEN, s.who, vk_python_type(s.seq)));
+  if (s.seq.is(VK_DICT)) vk_raise_text(vm, vk_format(vm, NOT_SEQUENCE, s.who));
+  vk_raise_text(vm, vk_format(vm, NO_LEN, s.who, vk_python_type(s.seq)));
 }
 
 // Item i of the sequence; past its end an IndexError, as Python's item
@@ -74,21 +74,21 @@ int64_t length_of(vk_vm* vm, const search& s) {
 vk_obj item_at(vk_vm* vm, const search& s, int64_t i) {
   if (s.seq.is(VK_LIST)) {
     const _vk_list* list = s.seq.list();
-    if (i >= list->len) vk_raise(vm, vk_format(vm, OUT_OF_RANGE, s.who, "list"));
+    if (i >= list->len) vk_raise_text(vm, vk_format(vm, OUT_OF_RANGE, s.who, "list"));
     return list->items[i];
   }
   if (s.seq.is(VK_STRING)) {
-    if (i >= s.seq.len()) vk_raise(vm, vk_format(vm, OUT_OF_RANGE, s.who, "string"));
+    if (i >= s.seq.len()) vk_raise_text(vm, vk_format(vm, OUT_OF_RANGE, s.who, "string"));
     return vk_str_sub(s.seq, static_cast<int32_t>(i), 1);
   }
-  if (s.seq.is(VK_DICT)) vk_raise(vm, vk_format(vm, NOT_SEQUENCE, s.who));
-  vk_raise(vm, vk_format(vm, NO_INDEXING, s.who, vk_python_type(s.seq)));
+  if (s.seq.is(VK_DICT)) vk_raise_text(vm, vk_format(vm, NOT_SEQUENCE, s.who));
+  vk_raise_text(vm, vk_format(vm, NO_INDEXING, s.who, vk_python_type(s.seq)));
 }
 
 // The first position in [lo, hi) whose item x sorts before (right) or
 // does not sort after (left): Python's loop, comparison for comparison.
 int64_t bisect(vk_vm* vm, const search& s, bool right) {
-  if (s.lo < 0) vk_raise(vm, vk_format(vm, NEGATIVE_LO, s.who));
+  if (s.lo < 0) vk_raise_text(vm, vk_format(vm, NEGATIVE_LO, s.who));
   int64_t lo = s.lo;
   int64_t hi = s.hi == -1 ? length_of(vm, s) : s.hi;
   vk_work_meter work(vm);
@@ -120,7 +120,7 @@ vk_obj insort(vk_vm* vm, const char* who, bool right) {
   vk_args_at_most(vm, who, 4);
   const search s = take_arguments(vm, who);
   const int64_t at = bisect(vm, s, right);
-  if (!s.seq.is(VK_LIST)) vk_raise(vm, vk_format(vm, NO_INSERT, who, vk_python_type(s.seq)));
+  if (!s.seq.is(VK_LIST)) vk_raise_text(vm, vk_format(vm, NO_INSERT, who, vk_python_type(s.seq)));
   _vk_list* list = s.seq.list();
   const int32_t i = at < list->len ? static_cast<int32_t>(at) : list->len;
   _vk_list_insert_at(vm, list, i, s.x);

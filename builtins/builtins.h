@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <span>
 
 #include "runtime/function.h"
 #include "runtime/value.h"
@@ -43,7 +44,7 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("int", vk_int)                        \
   X("exec", vk_exec_builtin)              \
   X("mtime", vk_mtime)                    \
-  X("number", vk_float)                   \
+  X("number", vk_number)                  \
   X("round", vk_round)                    \
   X("ord", vk_ord)                        \
   X("merge", vk_merge)                    \
@@ -52,13 +53,25 @@ constexpr int32_t VK_PATH_BUFFER = PATH_MAX;
   X("getmeta", vk_getmeta)                \
   X("bool", vk_bool)
 
+// The builtins that come with the exception classes (exit is sys.exit), the
+// first time a name
+// BUILTINS lacks is read (vk_register_late_builtins): start-up makes
+// neither.
+#define VK_LATE_BUILTINS(X)      \
+  X("isinstance", vk_isinstance) \
+  X("issubclass", vk_issubclass) \
+  X("type", vk_type_of)          \
+  X("exit", vk_sys_exit)
+
 #define VK_BUILTIN_PROTOTYPE(name, routine) vk_obj routine(vk_vm* vm);
 VK_BUILTINS(VK_BUILTIN_PROTOTYPE)
+VK_LATE_BUILTINS(VK_BUILTIN_PROTOTYPE)
 #undef VK_BUILTIN_PROTOTYPE
 
-// The name table VK_BUILTINS makes.
+// The name tables VK_BUILTINS and VK_LATE_BUILTINS make.
 extern const vk_named_routine vk_builtin_table[];
 extern const int32_t vk_builtin_count;
+extern const std::span<const vk_named_routine> vk_late_builtins;
 
 // The routines reached as methods or from the machine, not by name.
 // String methods (the receiver arrives as the first argument).

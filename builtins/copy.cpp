@@ -86,11 +86,11 @@ vk_obj own_entry(vk_vm* vm, const vk_obj& d, const char* key) {
 void refuse_uncopyable(vk_vm* vm, const char* who, const vk_obj& d) {
   const vk_obj stream = own_entry(vm, d, "__file_pointer__");
   if (d.kind() == VK_DICT_OBJECT && stream.is(VK_DATA) && stream.subtype() == VK_FILE_SUBTYPE) {
-    vk_raise(vm, vk_format(vm, NOT_COPYABLE, who, "_io.TextIOWrapper"));
+    vk_raise_text(vm, vk_format(vm, NOT_COPYABLE, who, "_io.TextIOWrapper"));
   }
   const vk_obj self = own_entry(vm, d, "__dict__");
   if (self.is(VK_DICT) && self.dict() == d.dict()) {
-    vk_raise(vm, vk_format(vm, NOT_COPYABLE, who, "module"));
+    vk_raise_text(vm, vk_format(vm, NOT_COPYABLE, who, "module"));
   }
 }
 
@@ -105,7 +105,7 @@ vk_obj method_from(vk_vm* vm, const vk_obj& d, const char* name) {
 // both functions would call; who is "copy.copy" or "copy.deepcopy".
 void refuse_hooks(vk_vm* vm, const vk_obj& instance, const char* who, const char* own_hook) {
   const auto refuse = [&](const char* hook) {
-    vk_raise(vm, vk_format(vm, HOOK_NOT_TAKEN, who, std::strchr(who, '.') + 1, hook));
+    vk_raise_text(vm, vk_format(vm, HOOK_NOT_TAKEN, who, std::strchr(who, '.') + 1, hook));
   };
   if (own_hook && !method_from(vm, instance, own_hook).is(VK_NONE)) refuse(own_hook);
   for (const char* hook : SHARED_HOOKS) {
@@ -243,7 +243,7 @@ vk_obj copy_deepcopy(vk_vm* vm) {
   const vk_obj x = vk_next_param(vm);
   const vk_obj memo = vk_next_or(vm, vk_none);
   vk_not_keywords(vm, "copy.deepcopy", memo, "memo");
-  if (!memo.is(VK_NONE)) vk_raise(vm, vk_format(vm, MEMO_WITHOUT_GET, vk_python_type(memo)));
+  if (!memo.is(VK_NONE)) vk_raise_text(vm, vk_format(vm, MEMO_WITHOUT_GET, vk_python_type(memo)));
   vk_pin keep(vm, x);
   deep_copier copier(vm);
   const vk_obj made = copier.copy(x);

@@ -57,7 +57,7 @@ vk_obj vk_range(vk_vm* vm) {
     const uint64_t down = -static_cast<uint64_t>(by);
     count = span / down + (span % down != 0);
   }
-  if (count > INT32_MAX) vk_raise_msg(vm, "(vk_range) RuntimeError: list too long");
+  if (count > INT32_MAX) vk_raise_msg(vm, "RuntimeError: list too long");
   vk_obj list = vk_list_new(vm);
   if (count == 0) return list;
   _vk_list_grow(vm, list.list(), static_cast<int32_t>(count));
@@ -99,7 +99,7 @@ vk_obj vk_copy(vk_vm* vm) {
     vk_charge_items(vm, v.dict()->len);
     return _vk_dict_clone(vm, v);
   }
-  vk_raise_msg(vm, "(vk_copy) TypeError: ?");
+  vk_raise_error(vm, VK_E_COPY_ARGUMENT, vk_python_type(v));
 }
 
 vk_obj vk_bind(vk_vm* vm) {
@@ -110,28 +110,28 @@ vk_obj vk_bind(vk_vm* vm) {
 
 vk_obj vk_assert(vk_vm* vm) {
   vk_obj x = vk_next_typed(vm, VK_NUMBER);
-  if (vk_to_i32(x.num()) == 0) vk_raise_msg(vm, "(vk_assert) AssertionError");
+  if (vk_to_i32(x.num()) == 0) vk_raise_msg(vm, "AssertionError");
   return vk_none;
 }
 
-// The conversion shared by float/number, int, abs and round.
+// The conversion shared by number, abs and round.
 static double vk_number_of(vk_vm* vm) {
   vk_obj v = vk_next_param(vm);
   int32_t base = vk_to_i32(vk_type(vm, VK_NUMBER, vk_next_or(vm, vk_num(0))).num());
   if (v.tag() == VK_NUMBER) return v.num();
-  if (v.tag() != VK_STRING || v.len() > 31) vk_raise_msg(vm, "(vk_float) TypeError: ?");
+  if (v.tag() != VK_STRING || v.len() > 31) {
+    vk_raise_error(vm, VK_E_NUMBER_ARGUMENT);
+  }
   // The text ends at its first zero byte, as the C conversions see it.
   char buf[32] = {};
   std::memcpy(buf, v.text(), static_cast<size_t>(v.len()));
   if (std::strchr(buf, '.')) return std::strtod(buf, nullptr);
   // The C conversion leaves other bases undefined.
-  if (base != 0 && (base < 2 || base > 36)) vk_raise_msg(vm, "(vk_float) ValueError: invalid base");
+  if (base != 0 && (base < 2 || base > 36)) vk_raise_msg(vm, "ValueError: invalid base");
   return static_cast<double>(std::strtoll(buf, nullptr, base));
 }
 
-vk_obj vk_float(vk_vm* vm) { return vk_num(vk_number_of(vm)); }
-
-vk_obj vk_int(vk_vm* vm) { return vk_num(static_cast<double>(vk_to_i64(vk_number_of(vm)))); }
+vk_obj vk_number(vk_vm* vm) { return vk_num(vk_number_of(vm)); }
 
 vk_obj vk_abs(vk_vm* vm) { return vk_num(std::fabs(vk_number_of(vm))); }
 
@@ -161,7 +161,7 @@ vk_obj vk_is_type(vk_vm* vm) {
   for (const auto& row : names) {
     if (vk_cmp(vm, name, vk_str_lit(row.name)) == 0) return vk_num(row.match ? 1 : 0);
   }
-  vk_raise_msg(vm, "(is_type) TypeError: ?");
+  vk_raise_error(vm, VK_E_ISTYPE_NAME);
 }
 
 vk_obj vk_fpack(vk_vm* vm) {

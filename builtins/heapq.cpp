@@ -103,7 +103,7 @@ vk_obj heap_arg(vk_vm* vm, const char* who, const char* which) {
   const vk_obj heap = vk_next_param(vm);
   if (heap.is(VK_LIST)) return heap;
   const char* type = heap.is(VK_NONE) ? "None" : vk_python_type(heap);
-  vk_raise(vm, vk_format(vm, NOT_LIST, who, who, which, type));
+  vk_raise_text(vm, vk_format(vm, NOT_LIST, who, who, which, type));
 }
 
 vk_obj heapq_heappush(vk_vm* vm) {
@@ -119,7 +119,7 @@ vk_obj heapq_heappop(vk_vm* vm) {
   vk_args_at_most(vm, "heapq.heappop", 1);
   const vk_obj heap = heap_arg(vm, "heappop", "");
   _vk_list* list = heap.list();
-  if (list->len == 0) vk_raise(vm, vk_format(vm, EMPTY, "heappop"));
+  if (list->len == 0) vk_raise_text(vm, vk_format(vm, EMPTY, "heappop"));
   const vk_obj last = _vk_list_take(vm, list, list->len - 1);
   if (list->len == 0) return last;
   // Nothing registers while the sift runs, so the item stays whole.
@@ -143,7 +143,7 @@ vk_obj heapq_heapreplace(vk_vm* vm) {
   vk_args_at_most(vm, "heapq.heapreplace", 2);
   const vk_obj heap = heap_arg(vm, "heapreplace", " 1");
   const vk_obj item = vk_next_param(vm);
-  if (heap.list()->len == 0) vk_raise(vm, vk_format(vm, EMPTY, "heapreplace"));
+  if (heap.list()->len == 0) vk_raise_text(vm, vk_format(vm, EMPTY, "heapreplace"));
   return replace_top(vm, heap, item);
 }
 
@@ -169,7 +169,7 @@ vk_obj heapq_heapify(vk_vm* vm) {
 vk_obj items_of(vk_vm* vm, const char* who, const vk_obj& iterable) {
   if (iterable.is(VK_LIST)) return iterable;
   if (!iterable.is(VK_STRING) && !iterable.is(VK_DICT)) {
-    vk_raise(vm, vk_format(vm, NOT_ITERABLE, who, vk_python_type(iterable)));
+    vk_raise_text(vm, vk_format(vm, NOT_ITERABLE, who, vk_python_type(iterable)));
   }
   const vk_obj items = vk_list_new(vm);
   vk_pin keep(vm, items);
@@ -187,13 +187,13 @@ vk_obj items_of(vk_vm* vm, const char* who, const vk_obj& iterable) {
 // How many items to take: Python's n, checked as its nsmallest and
 // nlargest meet it (against the size first, then as a range bound).
 int64_t count_arg(vk_vm* vm, const char* who, const vk_obj& n, int64_t size) {
-  if (!n.is(VK_NUMBER)) vk_raise(vm, vk_format(vm, COUNT_NOT_ORDERED, who, vk_python_type(n)));
+  if (!n.is(VK_NUMBER)) vk_raise_text(vm, vk_format(vm, COUNT_NOT_ORDERED, who, vk_python_type(n)));
   const double count = n.num();
   if (std::isfinite(count) && std::trunc(count) == count) {
     if (count <= 0) return 0;
     return count < static_cast<double>(size) ? static_cast<int64_t>(count) : size;
   }
-  vk_raise(vm, vk_format(vm, count >= static_cast<double>(size) ? COUNT_NOT_SLICE : COUNT_NOT_INTEGER,
+  vk_raise_text(vm, vk_format(vm, count >= static_cast<double>(size) ? COUNT_NOT_SLICE : COUNT_NOT_INTEGER,
                          who));
 }
 

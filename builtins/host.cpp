@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "builtins/builtins.h"
 #include "builtins/process.h"
+#include "builtins/system_error.h"
 #include "runtime/access.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
@@ -46,27 +48,44 @@ using file_handle = std::unique_ptr<FILE, stream_closer>;
 // "__file_pointer__"; a method only trusts a data value whose stream is here
 // and whose heap part is the one made with it, so a closed stream, a failed
 // open or a stream address reused by a later open is never touched.
-using stream_table = std::unordered_map<FILE*, const _vk_data*>;
+// Each stream also notes what its mode lets it do.
+struct open_stream {
+  const _vk_data* data;
+  bool readable;
+  bool writable;
+};
+using stream_table = std::unordered_map<FILE*, open_stream>;
 
 stream_table& open_streams(vk_vm* vm) {
   if (!vm->open_streams) vm->open_streams = new stream_table;
   return *static_cast<stream_table*>(vm->open_streams);
 }
 
-// The open stream of the file object self, or the IOError "(<who>) IOError:
-// file not open".
-FILE* stream_of(vk_vm* vm, vk_obj self, const char* not_open) {
+// What a file object's method does with its stream.
+enum class use { read, write, close };
+
+// The open stream of the file object self for the use, or "ValueError: I/O
+// operation on closed file." (Python's words), or io.UnsupportedOperation
+// when the stream was not opened for the use.
+FILE* stream_of(vk_vm* vm, vk_obj self, use u) {
   vk_obj entry = vk_get(vm, self, vk_str_lit("__file_pointer__"));
   if (entry.tag() == VK_DATA && entry.subtype() == VK_FILE_SUBTYPE) {
     auto* f = static_cast<FILE*>(entry.data()->ptr);
     auto it = open_streams(vm).find(f);
-    if (it != open_streams(vm).end() && it->second == entry.data()) return f;
+    if (it != open_streams(vm).end() && it->second.data == entry.data()) {
+      if (u == use::read && !it->second.readable) vk_raise_msg(vm, "io.UnsupportedOperation: not readable");
+      if (u == use::write && !it->second.writable) vk_raise_msg(vm, "io.UnsupportedOperation: not writable");
+      return f;
+    }
   }
-  vk_raise_msg(vm, not_open);
+  vk_raise_msg(vm, "ValueError: I/O operation on closed file.");
 }
 
 // The argument at index i of params, read in place.
-vk_obj param_at(vk_vm* vm, int32_t i) { return _vk_list_at(vm, vm->params.list(), i); }
+vk_obj param_at(vk_vm* vm, int32_t i) {
+  if (i >= vm->params.list()->len) vk_raise_error(vm, VK_E_MISSING_ARGUMENT);
+  return _vk_list_at(vm, vm->params.list(), i);
+}
 
 // A path, mode or command argument as a zero-terminated text of at most
 // VK_PATH_BUFFER - 1 bytes.
@@ -97,10 +116,10 @@ std::string vk_trim_space(const std::string& s) {
 void start_command(vk_vm* vm, vk_child& child, vk_obj cmd, const char* routine) {
   std::string text = bytes_of(vk_type(vm, VK_STRING, cmd));
   if (text.find('\0') != std::string::npos) {
-    vk_raise(vm, vk_format(vm, "(%s) ValueError: value holds a zero byte", routine));
+    vk_raise_msg(vm, "ValueError: embedded null byte");
   }
   vk_stdout_flush(vm, routine);
-  if (!child.start(text.c_str(), true)) vk_raise(vm, vk_format(vm, "(%s) IOError: ?", routine));
+  if (!child.start(text.c_str(), true)) vk_system_error(vm, errno);
 }
 
 // Appends what a read gave to text that becomes a string, refused once it
@@ -153,8 +172,10 @@ vk_obj vk_open(vk_vm* vm) {
   vk_set(vm, f, vk_str_lit("close"), vk_fnc_bound(vm, f, vk_file_close));
   // Closed again if the data value cannot be made.
   file_handle stream(std::fopen(path, mode));
+  if (!stream) vk_system_error(vm, errno, path);
   vk_obj handle = vk_data_new(vm, VK_FILE_SUBTYPE, stream.get());
-  if (stream) open_streams(vm)[stream.get()] = handle.data();
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  open_streams(vm)[stream.get()] = {handle.data(), mode[0] == 'r' || plus, mode[0] != 'r' || plus};
   stream.release();
   vk_set(vm, f, vk_str_lit("__file_pointer__"), handle);
   vk_set(vm, f, vk_str_lit("_data"), vk_str_lit("driftwood"));
@@ -163,7 +184,7 @@ vk_obj vk_open(vk_vm* vm) {
 
 vk_obj vk_file_read(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
-  FILE* f = stream_of(vm, self, "(vk_file_read) IOError: file not open");
+  FILE* f = stream_of(vm, self, use::read);
   std::string out;
   char piece[4096];
   for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) {
@@ -179,14 +200,14 @@ vk_obj vk_file_write(vk_vm* vm) {
   // Finding the stream may run a "__get__" hook, which refills the
   // argument list that held s.
   vk_pin keep(vm, s);
-  FILE* f = stream_of(vm, self, "(vk_file_write) IOError: file not open");
+  FILE* f = stream_of(vm, self, use::write);
   write_all(vm, f, s);
   return vk_none;
 }
 
 vk_obj vk_file_close(vk_vm* vm) {
   vk_obj self = vk_next_param(vm);
-  FILE* f = stream_of(vm, self, "(vk_file_close) IOError: file not open");
+  FILE* f = stream_of(vm, self, use::close);
   open_streams(vm).erase(f);
   std::fclose(f);
   return vk_none;
@@ -196,10 +217,10 @@ vk_obj vk_load(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   file_handle f(std::fopen(path, "rb"));
-  if (!f) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  if (!f) vk_system_error(vm, errno, path);
   bool failed = false;
   vk_obj s = vk_read_all(vm, f.get(), &failed);
-  if (failed) vk_raise_msg(vm, "(vk_load) IOError: ?");
+  if (failed) vk_system_error(vm, errno, path);
   return s;
 }
 
@@ -208,9 +229,9 @@ vk_obj vk_save(vk_vm* vm) {
   take_path(vm, vk_next_param(vm), path);
   vk_obj data = vk_next_typed(vm, VK_STRING);
   file_handle f(std::fopen(path, "wb"));
-  if (!f) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  if (!f) vk_system_error(vm, errno, path);
   const bool written = write_all(vm, f.get(), data);
-  if (std::fclose(f.release()) != 0 || !written) vk_raise_msg(vm, "(vk_save) IOError: ?");
+  if (std::fclose(f.release()) != 0 || !written) vk_system_error(vm, errno, path);
   return vk_none;
 }
 
@@ -225,7 +246,7 @@ vk_obj vk_mtime(vk_vm* vm) {
   char path[VK_PATH_BUFFER];
   take_path(vm, vk_next_param(vm), path);
   struct stat st;
-  if (stat(path, &st) != 0) vk_raise_msg(vm, "(vk_mtime) IOError: ?");
+  if (stat(path, &st) != 0) vk_system_error(vm, errno, path);
   return vk_num(static_cast<double>(st.st_mtime));
 }
 
@@ -276,7 +297,7 @@ vk_obj vk_sleep(vk_vm* vm) {
   // NaN would be a different sleep than asked.
   constexpr double limit = static_cast<double>(UINT_MAX) + 1;
   if (!std::isfinite(seconds) || seconds >= limit) {
-    vk_raise_msg(vm, "(vk_sleep) ValueError: seconds out of range");
+    vk_raise_msg(vm, "ValueError: seconds out of range");
   }
   timespec deadline;
   vk_wait(vm, -1, 0, vk_deadline_after(deadline, std::trunc(seconds)));

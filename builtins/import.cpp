@@ -34,13 +34,13 @@ vk_obj run_new_module(vk_vm* vm, vk_obj name, vk_obj code) {
 // compiled.
 vk_obj import_in_sandbox(vk_vm* vm) {
   const vk_obj name = vk_next_or(vm, vk_none);
-  if (!name.is(VK_STRING)) vk_raise_msg(vm, "(_import) TypeError: module name must be a string");
+  if (!name.is(VK_STRING)) vk_raise_msg(vm, "TypeError: module name must be a string");
   const int32_t e = _vk_dict_slot(vm, vm->modules.dict(), name);
   if (e >= 0) return vm->modules.dict()->entries[e].value;
   vk_pin keep_name(vm, name);
   const vk_obj text = vm->module_source ? vm->module_source(vm, name) : vk_none;
   if (!text.is(VK_STRING)) {
-    vk_raise(vm, vk_add(vm, vk_str_lit("(_import) IOError: no module named "), name));
+    vk_raise_text(vm, vk_add(vm, vk_str_lit("OSError: no module named "), name));
   }
   vk_pin keep_text(vm, text);
   const vk_obj fname = vk_add(vm, name, vk_str_lit(".py"));
@@ -72,7 +72,7 @@ vk_obj vk_import_builtin(vk_vm* vm) {
   const vk_obj name = vk_next_param(vm);
   if (vm->params.list()->len > 0) return run_script(vm, name, vk_next_param(vm));
   if (vk_has(vm, vm->modules, name).num() != 0) return vk_get(vm, vm->modules, name);
-  if (!name.is(VK_STRING)) vk_raise_msg(vm, "(import) TypeError: the module name must be a string");
+  if (!name.is(VK_STRING)) vk_raise_msg(vm, "TypeError: the module name must be a string");
   // A script's own files come before the native modules.
   const vk_obj code = vk_module_file_image(vm, name);
   if (code.is(VK_STRING)) return run_new_module(vm, name, code);
@@ -81,7 +81,7 @@ vk_obj vk_import_builtin(vk_vm* vm) {
   // The files' paths took the name, so it holds no zero byte.
   const int n = name.len();
   const char* text = name.text();
-  vk_raise(vm, vk_format(vm, "(_import) IOError: no module named %.*s: no file %.*s.py or %.*s.vkc",
+  vk_raise_text(vm, vk_format(vm, "OSError: no module named %.*s: no file %.*s.py or %.*s.vkc",
                          n, text, n, text, n, text));
 }
 

@@ -17,6 +17,7 @@
 #include "builtins/utf8.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -27,19 +28,19 @@
 
 namespace {
 
-constexpr const char* NOT_SERIALIZABLE = "(json.dumps) TypeError: Object of type %s is not JSON serializable";
+constexpr const char* NOT_SERIALIZABLE = "TypeError: Object of type %s is not JSON serializable";
 constexpr const char* BAD_KEY =
-    "(json.dumps) TypeError: keys must be str, int, float, bool or None, not %s";
-constexpr const char* CIRCULAR = "(json.dumps) ValueError: Circular reference detected";
+    "TypeError: keys must be str, int, float, bool or None, not %s";
+constexpr const char* CIRCULAR = "ValueError: Circular reference detected";
 constexpr const char* ENCODE_DEPTH =
-    "(json.dumps) RecursionError: maximum recursion depth exceeded while encoding a JSON object";
+    "RecursionError: maximum recursion depth exceeded while encoding a JSON object";
 constexpr const char* NOT_TEXT =
-    "(json.loads) TypeError: the JSON object must be str, bytes or bytearray, not %s";
-constexpr const char* DECODE_ERROR = "(json.loads) ValueError: %s: line %ld column %ld (char %ld)";
+    "TypeError: the JSON object must be str, bytes or bytearray, not %s";
+constexpr const char* DECODE_ERROR = "json.decoder.JSONDecodeError: %s: line %ld column %ld (char %ld)";
 constexpr const char* DECODE_DEPTH =
-    "(json.loads) RecursionError: maximum recursion depth exceeded while decoding a JSON %s from "
+    "RecursionError: maximum recursion depth exceeded while decoding a JSON %s from "
     "a unicode string";
-constexpr const char* INT_TOO_LARGE = "(json.loads) OverflowError: int too large to convert to float";
+constexpr const char* INT_TOO_LARGE = "OverflowError: int too large to convert to float";
 
 constexpr const char* EXPECTING_VALUE = "Expecting value";
 constexpr const char* EXPECTING_NAME = "Expecting property name enclosed in double quotes";
@@ -183,7 +184,7 @@ class encoder {
 
  private:
   [[noreturn]] void refuse(const vk_obj& v) {
-    vk_raise(vm_, vk_format(vm_, NOT_SERIALIZABLE, type_name(vm_, v).c_str()));
+    vk_raise_text(vm_, vk_format(vm_, NOT_SERIALIZABLE, type_name(vm_, v).c_str()));
   }
 
   // Enters a container on the way down, refusing a cycle and a depth past
@@ -238,7 +239,7 @@ class encoder {
       }
       out_ += '"';
     } else {
-      vk_raise(vm_, vk_format(vm_, BAD_KEY, vk_python_type(k)));
+      vk_raise_text(vm_, vk_format(vm_, BAD_KEY, vk_python_type(k)));
     }
   }
 
@@ -295,7 +296,7 @@ class decoder {
         column = 1;
       }
     }
-    vk_raise(vm_, vk_format(vm_, DECODE_ERROR, what, line, column, chars));
+    vk_raise_text(vm_, vk_format(vm_, DECODE_ERROR, what, line, column, chars));
   }
 
   void skip_space() {
@@ -430,7 +431,7 @@ class decoder {
   }
 
   vk_obj array(int32_t depth) {
-    if (depth >= MAX_DEPTH) vk_raise(vm_, vk_format(vm_, DECODE_DEPTH, "array"));
+    if (depth >= MAX_DEPTH) vk_raise_text(vm_, vk_format(vm_, DECODE_DEPTH, "array"));
     at_++;
     vk_obj list = vk_list_new(vm_);
     vk_pin keep(vm_, list);
@@ -453,7 +454,7 @@ class decoder {
   }
 
   vk_obj object(int32_t depth) {
-    if (depth >= MAX_DEPTH) vk_raise(vm_, vk_format(vm_, DECODE_DEPTH, "object"));
+    if (depth >= MAX_DEPTH) vk_raise_text(vm_, vk_format(vm_, DECODE_DEPTH, "object"));
     at_++;
     vk_obj dict = vk_dict_new(vm_);
     vk_pin keep(vm_, dict);
@@ -490,7 +491,7 @@ class decoder {
 };
 
 vk_obj loads_text(vk_vm* vm, const vk_obj& s) {
-  if (!s.is(VK_STRING)) vk_raise(vm, vk_format(vm, NOT_TEXT, vk_python_type(s)));
+  if (!s.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, NOT_TEXT, vk_python_type(s)));
   vk_pin keep(vm, s);
   decoder d(vm, s);
   return d.document();
@@ -547,4 +548,13 @@ const vk_named_routine json_functions[] = {
 
 }  // namespace
 
-const vk_native_module vk_json_module = {"json", json_functions, {}};
+namespace {
+
+// The decoder's error class.
+void finish_json(vk_vm* vm, vk_obj module) {
+  vk_set(vm, module, vk_str_lit("JSONDecodeError"), vk_exc_class(vm, VK_JSON_DECODE_ERROR));
+}
+
+}  // namespace
+
+const vk_native_module vk_json_module = {"json", json_functions, {}, {}, finish_json};

@@ -3,6 +3,7 @@
 #include "builtins/builtins.h"
 #include "builtins/modules.h"
 #include "runtime/access.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -19,6 +20,13 @@ void vk_register_builtins(vk_vm* vm) {
   vk_set(vm, o, vk_str_lit("__call__"), vk_fnc_native(vm, vk_object_call));
   vk_set(vm, o, vk_str_lit("__new__"), vk_fnc_native(vm, vk_object_new));
   vk_set(vm, vm->builtins, vk_str_lit("object"), o);
+}
+
+void vk_register_late_builtins(vk_vm* vm) {
+  vk_exc_builtins(vm);
+  for (const vk_named_routine& row : vk_late_builtins) {
+    vk_set(vm, vm->builtins, vk_str_lit(row.name), vk_fnc_native(vm, row.routine));
+  }
 }
 
 void vk_library_open(vk_vm* vm) { vm->native_modules = vk_standard_modules; }

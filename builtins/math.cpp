@@ -29,20 +29,20 @@ constexpr const char* NAN_TO_INTEGER = "(math.%s) ValueError: cannot convert flo
 constexpr const char* BEYOND_EXACT = "(math.%s) OverflowError: integer beyond 2**53";
 constexpr const char* TOO_LARGE = "(math.%s) OverflowError: int too large to convert to float";
 constexpr const char* FACTORIAL_NEGATIVE =
-    "(math.factorial) ValueError: factorial() not defined for negative values";
+    "ValueError: factorial() not defined for negative values";
 constexpr const char* NEGATIVE_N = "(math.%s) ValueError: n must be a non-negative integer";
 constexpr const char* NEGATIVE_K = "(math.%s) ValueError: k must be a non-negative integer";
 constexpr const char* ISQRT_NEGATIVE =
-    "(math.isqrt) ValueError: isqrt() argument must be nonnegative";
+    "ValueError: isqrt() argument must be nonnegative";
 
 double number_arg(vk_vm* vm) { return vk_next_typed(vm, VK_NUMBER).num(); }
 
 [[noreturn]] void domain_error(vk_vm* vm, const char* who) {
-  vk_raise(vm, vk_format(vm, "(math.%s) ValueError: math domain error", who));
+  vk_raise_text(vm, vk_format(vm, "(math.%s) ValueError: math domain error", who));
 }
 
 [[noreturn]] void range_error(vk_vm* vm, const char* who) {
-  vk_raise(vm, vk_format(vm, "(math.%s) OverflowError: math range error", who));
+  vk_raise_text(vm, vk_format(vm, "(math.%s) OverflowError: math range error", who));
 }
 
 // What an infinite result of a finite argument means.
@@ -99,7 +99,7 @@ vk_obj math_log(vk_vm* vm) {
   if (base.is(VK_NONE)) return vk_num(num);
   const double b = vk_type(vm, VK_NUMBER, base).num();
   const double den = checked(vm, "log", b, std::log(b), domain);
-  if (den == 0) vk_raise_msg(vm, "(math.log) ZeroDivisionError: float division by zero");
+  if (den == 0) vk_raise_msg(vm, "ZeroDivisionError: float division by zero");
   return vk_num(num / den);
 }
 
@@ -186,8 +186,8 @@ vk_obj math_hypot(vk_vm* vm) {
 template <double (*F)(double)>
 vk_obj to_integer(vk_vm* vm, const char* who) {
   const double x = number_arg(vm);
-  if (std::isinf(x)) vk_raise(vm, vk_format(vm, INFINITY_TO_INTEGER, who));
-  if (std::isnan(x)) vk_raise(vm, vk_format(vm, NAN_TO_INTEGER, who));
+  if (std::isinf(x)) vk_raise_text(vm, vk_format(vm, INFINITY_TO_INTEGER, who));
+  if (std::isnan(x)) vk_raise_text(vm, vk_format(vm, NAN_TO_INTEGER, who));
   return vk_num(F(x) + 0.0);
 }
 
@@ -306,13 +306,13 @@ constexpr double EXACT_LIMIT = 0x1p53;
 // integer.
 double exact_arg(vk_vm* vm, const char* who, vk_obj v) {
   const double x = vk_whole_value(vm, (std::string("math.") + who).c_str(), v);
-  if (std::fabs(x) > EXACT_LIMIT) vk_raise(vm, vk_format(vm, BEYOND_EXACT, who));
+  if (std::fabs(x) > EXACT_LIMIT) vk_raise_text(vm, vk_format(vm, BEYOND_EXACT, who));
   return x;
 }
 
 vk_obj exact_result(vk_vm* vm, const char* who, const exact_integer& r, bool negative) {
   const double d = r.to_double();
-  if (std::isinf(d)) vk_raise(vm, vk_format(vm, TOO_LARGE, who));
+  if (std::isinf(d)) vk_raise_text(vm, vk_format(vm, TOO_LARGE, who));
   return vk_num(negative ? -d : d);
 }
 
@@ -338,8 +338,8 @@ vk_obj math_perm(vk_vm* vm) {
   const double n = exact_arg(vm, "perm", vk_next_param(vm));
   const vk_obj k_arg = vk_next_or(vm, vk_none);
   const double k = k_arg.is(VK_NONE) ? n : exact_arg(vm, "perm", k_arg);
-  if (n < 0) vk_raise(vm, vk_format(vm, NEGATIVE_N, "perm"));
-  if (k < 0) vk_raise(vm, vk_format(vm, NEGATIVE_K, "perm"));
+  if (n < 0) vk_raise_text(vm, vk_format(vm, NEGATIVE_N, "perm"));
+  if (k < 0) vk_raise_text(vm, vk_format(vm, NEGATIVE_K, "perm"));
   if (k > n) return vk_num(0);
   return falling_product(vm, "perm", static_cast<uint64_t>(n), static_cast<uint64_t>(k));
 }
@@ -351,8 +351,8 @@ vk_obj math_comb(vk_vm* vm) {
   vk_args_at_most(vm, "math.comb", 2);
   const double n = exact_arg(vm, "comb", vk_next_param(vm));
   const double k_arg = exact_arg(vm, "comb", vk_next_param(vm));
-  if (n < 0) vk_raise(vm, vk_format(vm, NEGATIVE_N, "comb"));
-  if (k_arg < 0) vk_raise(vm, vk_format(vm, NEGATIVE_K, "comb"));
+  if (n < 0) vk_raise_text(vm, vk_format(vm, NEGATIVE_N, "comb"));
+  if (k_arg < 0) vk_raise_text(vm, vk_format(vm, NEGATIVE_K, "comb"));
   if (k_arg > n) return vk_num(0);
   const auto total = static_cast<uint64_t>(n);
   const uint64_t k = std::min(static_cast<uint64_t>(k_arg), total - static_cast<uint64_t>(k_arg));

@@ -2,7 +2,7 @@
 // their entries, removing and renaming files, the environment and shell
 // commands, as Python's os gives them on a POSIX system. A failure raises
 // Python's error for the system's reason, with the path:
-// "(os.remove) FileNotFoundError: [Errno 2] No such file or directory: 'x'".
+// "FileNotFoundError: [Errno 2] No such file or directory: 'x'".
 // A sandbox goes without the whole module (builtins/sandbox.cpp).
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "builtins/builtins.h"
 #include "builtins/modules.h"
 #include "builtins/repr.h"
+#include "builtins/system_error.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
 #include "runtime/function.h"
@@ -32,41 +33,16 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* SYSTEM_ERROR = "(os.%s) %s: [Errno %d] %s%s";
 constexpr const char* NOT_A_PATH =
     "(os.%s) TypeError: %s: path should be string, bytes or os.PathLike, not %s";
-constexpr const char* GETENV_KEY = "(os.getenv) TypeError: str expected, not %s";
-
-// Python's exception for a system error number.
-const char* error_kind(int e) {
-  switch (e) {
-    case ENOENT: return "FileNotFoundError";
-    case EEXIST: return "FileExistsError";
-    case EACCES:
-    case EPERM: return "PermissionError";
-    case ENOTDIR: return "NotADirectoryError";
-    case EISDIR: return "IsADirectoryError";
-    case EINTR: return "InterruptedError";
-    default: return "OSError";
-  }
-}
-
-// Raises the error of the system call that failed with errno e on the
-// paths (their reprs joined by " -> ", as Python's rename gives them).
-[[noreturn]] void system_error(vk_vm* vm, const char* who, int e, const char* path = nullptr,
-                               const char* other = nullptr) {
-  std::string paths;
-  if (path) paths = ": " + vk_repr_text(path, static_cast<int32_t>(std::strlen(path)));
-  if (other) paths += " -> " + vk_repr_text(other, static_cast<int32_t>(std::strlen(other)));
-  vk_raise(vm, vk_format(vm, SYSTEM_ERROR, who, error_kind(e), e, std::strerror(e), paths.c_str()));
-}
+constexpr const char* GETENV_KEY = "TypeError: str expected, not %s";
 
 // A path argument into buf, as the builtins take paths.
 struct path_arg {
   char text[VK_PATH_BUFFER];
   path_arg(vk_vm* vm, const char* who, vk_obj v) {
     if (!v.is(VK_STRING)) {
-      vk_raise(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
+      vk_raise_text(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
     }
     vk_cstr(vm, v, text, VK_PATH_BUFFER);
   }
@@ -76,15 +52,15 @@ vk_obj text_value(vk_vm* vm, const std::string& s) {
   return vk_str_copy(vm, s.data(), static_cast<int64_t>(s.size()));
 }
 
-std::string current_folder(vk_vm* vm, const char* who) {
+std::string current_folder(vk_vm* vm) {
   char buf[VK_PATH_BUFFER];
-  if (!getcwd(buf, sizeof buf)) system_error(vm, who, errno);
+  if (!getcwd(buf, sizeof buf)) vk_system_error(vm, errno);
   return buf;
 }
 
 vk_obj os_getcwd(vk_vm* vm) {
   vk_args_at_most(vm, "os.getcwd", 0);
-  return text_value(vm, current_folder(vm, "getcwd"));
+  return text_value(vm, current_folder(vm));
 }
 
 // A call of the system on one path: chdir, remove, rmdir.
@@ -92,7 +68,7 @@ template <int (*F)(const char*)>
 vk_obj on_path(vk_vm* vm, const char* who) {
   vk_args_at_most(vm, (std::string("os.") + who).c_str(), 1);
   const path_arg path(vm, who, vk_next_param(vm));
-  if (F(path.text) != 0) system_error(vm, who, errno, path.text);
+  if (F(path.text) != 0) vk_system_error(vm, errno, path.text);
   return vk_none;
 }
 
@@ -106,7 +82,7 @@ vk_obj os_listdir(vk_vm* vm) {
   const vk_obj arg = vk_next_or(vm, vk_none);
   const path_arg path(vm, "listdir", arg.is(VK_NONE) ? vk_str_lit(".") : arg);
   DIR* d = opendir(path.text);
-  if (!d) system_error(vm, "listdir", errno, path.text);
+  if (!d) vk_system_error(vm, errno, path.text);
   struct closer {
     DIR* d;
     ~closer() { closedir(d); }
@@ -132,7 +108,7 @@ mode_t mode_arg(vk_vm* vm, const char* who) {
 vk_obj os_mkdir(vk_vm* vm) {
   vk_args_at_most(vm, "os.mkdir", 2);
   const path_arg path(vm, "mkdir", vk_next_param(vm));
-  if (mkdir(path.text, mode_arg(vm, "os.mkdir")) != 0) system_error(vm, "mkdir", errno, path.text);
+  if (mkdir(path.text, mode_arg(vm, "os.mkdir")) != 0) vk_system_error(vm, errno, path.text);
   return vk_none;
 }
 
@@ -157,12 +133,12 @@ vk_obj os_makedirs(vk_vm* vm) {
     path.text[i] = '\0';
     const bool made = mkdir(path.text, mode) == 0 || errno == EEXIST;
     const int e = errno;
-    if (!made) system_error(vm, "makedirs", e, path.text);
+    if (!made) vk_system_error(vm, e, path.text);
     path.text[i] = '/';
   }
   if (mkdir(path.text, mode) != 0) {
     const int e = errno;
-    if (!vk_truth(vm, exist_ok) || !is_folder(path.text)) system_error(vm, "makedirs", e, path.text);
+    if (!vk_truth(vm, exist_ok) || !is_folder(path.text)) vk_system_error(vm, e, path.text);
   }
   return vk_none;
 }
@@ -171,7 +147,7 @@ vk_obj os_rename(vk_vm* vm) {
   vk_args_at_most(vm, "os.rename", 2);
   const path_arg from(vm, "rename", vk_next_param(vm));
   const path_arg to(vm, "rename", vk_next_param(vm));
-  if (rename(from.text, to.text) != 0) system_error(vm, "rename", errno, from.text, to.text);
+  if (rename(from.text, to.text) != 0) vk_system_error(vm, errno, from.text, to.text);
   return vk_none;
 }
 
@@ -180,7 +156,7 @@ vk_obj os_getenv(vk_vm* vm) {
   vk_args_at_most(vm, "os.getenv", 2);
   const vk_obj key = vk_next_param(vm);
   const vk_obj def = vk_next_or(vm, vk_none);
-  if (!key.is(VK_STRING)) vk_raise(vm, vk_format(vm, GETENV_KEY, vk_python_type(key)));
+  if (!key.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, GETENV_KEY, vk_python_type(key)));
   const std::string name(key.text(), static_cast<size_t>(key.len()));
   const char* value = name.find('\0') == std::string::npos ? std::getenv(name.c_str()) : nullptr;
   return value ? vk_str_copy(vm, value, static_cast<int64_t>(std::strlen(value))) : def;
@@ -190,7 +166,7 @@ vk_obj os_getenv(vk_vm* vm) {
 // file a path names.
 
 std::string string_arg(vk_vm* vm, const char* who, vk_obj v) {
-  if (!v.is(VK_STRING)) vk_raise(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
+  if (!v.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, NOT_A_PATH, who, who, vk_python_type(v)));
   return std::string(v.text(), static_cast<size_t>(v.len()));
 }
 
@@ -269,7 +245,7 @@ vk_obj path_abspath(vk_vm* vm) {
   vk_args_at_most(vm, "os.path.abspath", 1);
   std::string p = string_arg(vm, "path.abspath", vk_next_param(vm));
   if (p.empty() || p[0] != '/') {
-    std::string cwd = current_folder(vm, "path.abspath");
+    std::string cwd = current_folder(vm);
     join_onto(cwd, p);
     p = cwd;
   }
@@ -307,7 +283,7 @@ vk_obj path_isdir(vk_vm* vm) {
 struct stat status_or_error(vk_vm* vm, const char* who) {
   const path_arg path(vm, who, vk_next_param(vm));
   struct stat st;
-  if (stat(path.text, &st) != 0) system_error(vm, who, errno, path.text);
+  if (stat(path.text, &st) != 0) vk_system_error(vm, errno, path.text);
   return st;
 }
 

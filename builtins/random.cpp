@@ -36,18 +36,18 @@ struct vk_random_state {
 namespace {
 
 constexpr const char* NOT_SEQUENCE =
-    "(random.sample) TypeError: Population must be a sequence.  For dicts or sets, use sorted(d).";
+    "TypeError: Population must be a sequence.  For dicts or sets, use sorted(d).";
 constexpr const char* SAMPLE_SIZE =
-    "(random.sample) ValueError: Sample larger than population or is negative";
+    "ValueError: Sample larger than population or is negative";
 constexpr const char* CHOICES_COUNT =
-    "(random.choices) TypeError: The number of choices must be a keyword argument: k=%s";
+    "TypeError: The number of choices must be a keyword argument: k=%s";
 constexpr const char* WEIGHTS_COUNT =
-    "(random.choices) ValueError: The number of weights does not match the population";
+    "ValueError: The number of weights does not match the population";
 constexpr const char* WEIGHTS_NOT_POSITIVE =
-    "(random.choices) ValueError: Total of weights must be greater than zero";
+    "ValueError: Total of weights must be greater than zero";
 constexpr const char* WEIGHTS_NOT_FINITE =
-    "(random.choices) ValueError: Total of weights must be finite";
-constexpr const char* CHOICES_EMPTY = "(random.choices) IndexError: list index out of range";
+    "ValueError: Total of weights must be finite";
+constexpr const char* CHOICES_EMPTY = "IndexError: list index out of range";
 constexpr const char* DIVISION_BY_ZERO = "(random.%s) ZeroDivisionError: float division by zero";
 constexpr const char* GAMMA_PARAMETERS =
     "(random.%s) ValueError: gammavariate: alpha and beta must be > 0.0";
@@ -214,18 +214,18 @@ double random_unit(vk_random_state& g) {
 int64_t whole_arg(vk_vm* vm, vk_obj v, const char* what) {
   const double x = vk_type(vm, VK_NUMBER, v).num();
   if (!is_whole(x)) {
-    vk_raise(vm,
-             vk_format(vm, "(random.randrange) ValueError: non-integer %s for randrange()", what));
+    vk_raise_text(vm,
+             vk_format(vm, "ValueError: non-integer %s for randrange()", what));
   }
   if (std::fabs(x) > EXACT_LIMIT) {
-    vk_raise(vm,
-             vk_format(vm, "(random.randrange) ValueError: %s beyond 2**53 for randrange()", what));
+    vk_raise_text(vm,
+             vk_format(vm, "ValueError: %s beyond 2**53 for randrange()", what));
   }
   return static_cast<int64_t>(x);
 }
 
 [[noreturn]] void empty_range(vk_vm* vm) {
-  vk_raise_msg(vm, "(random.randrange) ValueError: empty range for randrange()");
+  vk_raise_msg(vm, "ValueError: empty range for randrange()");
 }
 
 int64_t floor_div(int64_t a, int64_t b) {
@@ -239,15 +239,15 @@ double draw_range(vk_vm* vm, int64_t start, int64_t stop, int64_t step) {
   vk_random_state& g = generator(vm);
   if (step == 1) {
     if (width <= 0) {
-      vk_raise(vm,
+      vk_raise_text(vm,
                vk_format(
-                   vm, "(random.randrange) ValueError: empty range for randrange() (%ld, %ld, %ld)",
+                   vm, "ValueError: empty range for randrange() (%ld, %ld, %ld)",
                    static_cast<long>(start), static_cast<long>(stop), static_cast<long>(width)));
     }
     return static_cast<double>(start +
                                static_cast<int64_t>(random_below(g, static_cast<uint64_t>(width))));
   }
-  if (step == 0) vk_raise_msg(vm, "(random.randrange) ValueError: zero step for randrange()");
+  if (step == 0) vk_raise_msg(vm, "ValueError: zero step for randrange()");
   const int64_t n =
       step > 0 ? floor_div(width + step - 1, step) : floor_div(width + step + 1, step);
   if (n <= 0) empty_range(vm);
@@ -264,7 +264,7 @@ vk_obj random_seed(vk_vm* vm) {
   } else if (a.is(VK_NUMBER)) {
     init_by_array(g, key_of(a.num()));
   } else {
-    vk_raise_msg(vm, "(random.seed) TypeError: seed must be None or a number");
+    vk_raise_msg(vm, "TypeError: seed must be None or a number");
   }
   return vk_none;
 }
@@ -274,11 +274,11 @@ vk_obj random_random(vk_vm* vm) { return vk_num(random_unit(generator(vm))); }
 vk_obj random_getrandbits(vk_vm* vm) {
   const double k = vk_next_typed(vm, VK_NUMBER).num();
   if (!is_whole(k)) {
-    vk_raise_msg(vm, "(random.getrandbits) ValueError: non-integer arg 1 for getrandbits()");
+    vk_raise_msg(vm, "ValueError: non-integer arg 1 for getrandbits()");
   }
   if (k < 0)
-    vk_raise_msg(vm, "(random.getrandbits) ValueError: number of bits must be non-negative");
-  if (k > EXACT_BITS) vk_raise_msg(vm, "(random.getrandbits) ValueError: more than 53 bits");
+    vk_raise_msg(vm, "ValueError: number of bits must be non-negative");
+  if (k > EXACT_BITS) vk_raise_msg(vm, "ValueError: more than 53 bits");
   return vk_num(static_cast<double>(random_bits(generator(vm), static_cast<int32_t>(k))));
 }
 
@@ -291,7 +291,7 @@ vk_obj random_randrange(vk_vm* vm) {
   const int64_t start = whole_arg(vm, first, "arg 1");
   if (stop.is(VK_NONE)) {
     if (has_step)
-      vk_raise_msg(vm, "(random.randrange) TypeError: Missing a non-None stop argument");
+      vk_raise_msg(vm, "TypeError: Missing a non-None stop argument");
     if (start <= 0) empty_range(vm);
     return vk_num(static_cast<double>(random_below(generator(vm), static_cast<uint64_t>(start))));
   }
@@ -316,7 +316,7 @@ vk_obj random_uniform(vk_vm* vm) {
 vk_obj random_choice(vk_vm* vm) {
   const vk_obj seq = vk_next_param(vm);
   const int32_t n = vk_to_i32(vk_len(vm, seq).num());
-  if (n <= 0) vk_raise_msg(vm, "(random.choice) IndexError: Cannot choose from an empty sequence");
+  if (n <= 0) vk_raise_msg(vm, "IndexError: Cannot choose from an empty sequence");
   const uint64_t i = random_below(generator(vm), static_cast<uint64_t>(n));
   return vk_get(vm, seq, vk_num(static_cast<double>(i)));
 }
@@ -347,7 +347,7 @@ double number_or(vk_vm* vm, double def) {
 
 // x / y as Python divides floats: by zero is an error.
 double divide(vk_vm* vm, const char* who, double x, double y) {
-  if (y == 0) vk_raise(vm, vk_format(vm, DIVISION_BY_ZERO, who));
+  if (y == 0) vk_raise_text(vm, vk_format(vm, DIVISION_BY_ZERO, who));
   return x / y;
 }
 
@@ -416,7 +416,7 @@ vk_obj random_choices(vk_vm* vm) {
   const vk_obj weights = vk_next_or(vm, vk_none);
   vk_not_keywords(vm, "random.choices", weights, "weights");
   if (weights.is(VK_NUMBER)) {
-    vk_raise(vm, vk_format(vm, CHOICES_COUNT, vk_text(vm, weights).text()));
+    vk_raise_text(vm, vk_format(vm, CHOICES_COUNT, vk_text(vm, weights).text()));
   }
   const int32_t n = vk_to_i32(vk_len(vm, population).num());
   vk_random_state& g = generator(vm);
@@ -539,7 +539,7 @@ vk_obj random_vonmisesvariate(vk_vm* vm) {
 }
 
 double gamma_draw(vk_vm* vm, const char* who, double alpha, double beta) {
-  if (alpha <= 0.0 || beta <= 0.0) vk_raise(vm, vk_format(vm, GAMMA_PARAMETERS, who));
+  if (alpha <= 0.0 || beta <= 0.0) vk_raise_text(vm, vk_format(vm, GAMMA_PARAMETERS, who));
   vk_random_state& g = generator(vm);
   if (alpha > 1.0) {
     // R.C.H. Cheng, "The generation of Gamma variables with non-integral

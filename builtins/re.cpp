@@ -15,6 +15,7 @@
 #include "builtins/utf8.h"
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -35,7 +36,7 @@ constexpr const char* NOT_MATCH_SELF =
     "(%s) TypeError: descriptor for 're.Match' objects doesn't apply to a '%s' object";
 constexpr const char* NO_SUCH_GROUP = "(%s) IndexError: no such group";
 constexpr const char* GROUP_TUPLE =
-    "(re.Match.group) TypeError: group() of several groups gives a tuple, which velkor has not "
+    "TypeError: group() of several groups gives a tuple, which velkor has not "
     "yet: ask for one group at a time";
 constexpr const char* FINDALL_TUPLES =
     "(%s) TypeError: findall() of a pattern with several groups gives tuples, which velkor has "
@@ -125,15 +126,15 @@ vk_obj pattern_arg(vk_vm* vm, const char* who, vk_obj pattern_class, vk_obj patt
   vk_not_keywords(vm, who, flags, "flags");
   const double f = vk_whole_value(vm, who, flags);
   if (program_of(vm, pattern)) {
-    if (f != 0) vk_raise(vm, vk_format(vm, FLAGS_WITH_PATTERN, who));
+    if (f != 0) vk_raise_text(vm, vk_format(vm, FLAGS_WITH_PATTERN, who));
     return pattern;
   }
-  if (!pattern.is(VK_STRING)) vk_raise(vm, vk_format(vm, NOT_A_PATTERN, who));
+  if (!pattern.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, NOT_A_PATTERN, who));
   return make_pattern(vm, who, pattern_class, pattern, static_cast<int32_t>(f));
 }
 
 vk_obj string_arg(vk_vm* vm, const char* who, vk_obj v) {
-  if (!v.is(VK_STRING)) vk_raise(vm, vk_format(vm, NOT_A_STRING, who, vk_python_type(v)));
+  if (!v.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, NOT_A_STRING, who, vk_python_type(v)));
   return v;
 }
 
@@ -227,7 +228,7 @@ vk_obj find_one(vk_vm* vm, const char* who, vk_obj pattern, const subject& s, vk
 
 vk_obj find_all(vk_vm* vm, const char* who, vk_obj pattern, const subject& s) {
   const vk_re_program& p = *program_of(vm, pattern);
-  if (p.groups > 1) vk_raise(vm, vk_format(vm, FINDALL_TUPLES, who));
+  if (p.groups > 1) vk_raise_text(vm, vk_format(vm, FINDALL_TUPLES, who));
   vk_obj out = vk_list_new(vm);
   vk_pin keep(vm, out);
   scan(vm, who, p, s, 0, [&](const std::vector<int64_t>& slots) {
@@ -282,7 +283,7 @@ int32_t group_number(vk_vm* vm, const char* who, const vk_re_program& p, const s
   if (digits) {
     const long g = ref.size() > 9 ? INT32_MAX : std::stol(ref);
     if (g > p.groups) {
-      vk_raise(vm, vk_format(vm, TEMPLATE_ERROR, who, ("invalid group reference " + ref).c_str(), pos));
+      vk_raise_text(vm, vk_format(vm, TEMPLATE_ERROR, who, ("invalid group reference " + ref).c_str(), pos));
     }
     return static_cast<int32_t>(g);
   }
@@ -294,10 +295,10 @@ int32_t group_number(vk_vm* vm, const char* who, const vk_re_program& p, const s
                       return c == '_' || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
                              static_cast<unsigned char>(c) >= 0x80;
                     });
-  if (name) vk_raise(vm, vk_format(vm, TEMPLATE_NAME, who, ref.c_str()));
+  if (name) vk_raise_text(vm, vk_format(vm, TEMPLATE_NAME, who, ref.c_str()));
   const std::string what =
       ref.empty() ? "missing group name" : "bad character in group name '" + ref + "'";
-  vk_raise(vm, vk_format(vm, TEMPLATE_ERROR, who, what.c_str(), pos));
+  vk_raise_text(vm, vk_format(vm, TEMPLATE_ERROR, who, what.c_str(), pos));
 }
 
 std::vector<template_piece> parse_template(vk_vm* vm, const char* who, const vk_re_program& p,
@@ -306,7 +307,7 @@ std::vector<template_piece> parse_template(vk_vm* vm, const char* who, const vk_
   const char* t = repl.text();
   const int64_t n = repl.len();
   auto fail = [&](const std::string& what, int64_t pos) {
-    vk_raise(vm, vk_format(vm, TEMPLATE_ERROR, who, what.c_str(), static_cast<long>(pos)));
+    vk_raise_text(vm, vk_format(vm, TEMPLATE_ERROR, who, what.c_str(), static_cast<long>(pos)));
   };
   for (int64_t i = 0; i < n; i++) {
     if (t[i] != '\\') {
@@ -384,7 +385,7 @@ vk_obj substitute(vk_vm* vm, const char* who, vk_obj pattern, vk_obj repl, const
         vk_obj args = vk_list_from(vm, 1, &m);
         vk_pin keep_args(vm, args);
         const vk_obj r = vk_call(vm, repl, args);
-        if (!r.is(VK_STRING)) vk_raise(vm, vk_format(vm, REPL_NOT_TEXT, who, vk_python_type(r)));
+        if (!r.is(VK_STRING)) vk_raise_text(vm, vk_format(vm, REPL_NOT_TEXT, who, vk_python_type(r)));
         out.append(r.text(), static_cast<size_t>(r.len()));
       } else {
         for (const template_piece& piece : pieces) {
@@ -496,7 +497,7 @@ vk_obj re_purge(vk_vm* vm) {
 
 vk_obj pattern_self(vk_vm* vm, const char* who) {
   const vk_obj self = vk_next_param(vm);
-  if (!program_of(vm, self)) vk_raise(vm, vk_format(vm, NOT_PATTERN_SELF, who, vk_python_type(self)));
+  if (!program_of(vm, self)) vk_raise_text(vm, vk_format(vm, NOT_PATTERN_SELF, who, vk_python_type(self)));
   return self;
 }
 
@@ -563,7 +564,7 @@ match_view match_self(vk_vm* vm, const char* who) {
       !(m.p = program_of(vm, m.self)) ||
       !vk_try_get(vm, &text, m.self, vk_str_lit("string")) || !text.is(VK_STRING) ||
       spans.list()->len != 2 * (m.p->groups + 1)) {
-    vk_raise(vm, vk_format(vm, NOT_MATCH_SELF, who, vk_python_type(m.self)));
+    vk_raise_text(vm, vk_format(vm, NOT_MATCH_SELF, who, vk_python_type(m.self)));
   }
   m.s.text = text;
   for (int32_t i = 0; i < spans.list()->len; i++) {
@@ -583,7 +584,7 @@ int32_t group_arg(vk_vm* vm, const char* who, const match_view& m, vk_obj g) {
       if (n == name) return index;
     }
   }
-  vk_raise(vm, vk_format(vm, NO_SUCH_GROUP, who));
+  vk_raise_text(vm, vk_format(vm, NO_SUCH_GROUP, who));
 }
 
 vk_obj match_group(vk_vm* vm) {
@@ -690,7 +691,7 @@ void finish_re(vk_vm* vm, vk_obj module) {
   const vk_obj pattern = make_class(vm, module, "Pattern", pattern_methods);
   const vk_obj match = make_class(vm, module, "Match", match_methods);
   vk_set(vm, pattern, KEY_MATCH_CLASS, match);
-  vk_set(vm, module, vk_str_lit("error"), vk_str_lit("re.error"));
+  vk_set(vm, module, vk_str_lit("error"), vk_exc_class(vm, VK_RE_ERROR));
   for (const vk_named_routine& f : re_functions) {
     vk_set(vm, module, vk_str_lit(f.name), vk_fnc_bound(vm, pattern, f.routine));
   }

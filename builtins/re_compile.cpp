@@ -75,16 +75,16 @@ class parser {
 
  private:
   [[noreturn]] void fail(const char* what, size_t pos) {
-    vk_raise(vm_, vk_format(vm_, PATTERN_ERROR, who_, what, static_cast<long>(pos)));
+    vk_raise_text(vm_, vk_format(vm_, PATTERN_ERROR, who_, what, static_cast<long>(pos)));
   }
   [[noreturn]] void fail(const std::string& what, size_t pos) { fail(what.c_str(), pos); }
 
   void check_flags(int32_t flags) {
     if ((flags & VK_RE_LOCALE) != 0) {
-      vk_raise(vm_, vk_format(vm_, FLAG_ERROR, who_, "cannot use LOCALE flag with a str pattern"));
+      vk_raise_text(vm_, vk_format(vm_, FLAG_ERROR, who_, "cannot use LOCALE flag with a str pattern"));
     }
     if ((flags & VK_RE_ASCII) != 0 && (flags & VK_RE_UNICODE) != 0) {
-      vk_raise(vm_, vk_format(vm_, FLAG_ERROR, who_, "ASCII and UNICODE flags are incompatible"));
+      vk_raise_text(vm_, vk_format(vm_, FLAG_ERROR, who_, "ASCII and UNICODE flags are incompatible"));
     }
   }
 
@@ -141,7 +141,7 @@ class parser {
   }
 
   node alternation(int32_t flags, int32_t depth) {
-    if (depth > MAX_NESTING) vk_raise(vm_, vk_format(vm_, NESTED_TOO_DEEP, who_));
+    if (depth > MAX_NESTING) vk_raise_text(vm_, vk_format(vm_, NESTED_TOO_DEEP, who_));
     node alt{kind::alternation};
     alt.kids.push_back(sequence(flags, depth));
     while (take('|')) alt.kids.push_back(sequence(flags, depth));
@@ -238,7 +238,7 @@ class parser {
     n.a = c;
     n.flag = (flags & VK_RE_IGNORECASE) != 0;
     if (n.flag && c >= 0x80 && (flags & VK_RE_ASCII) == 0) {
-      vk_raise(vm_, vk_format(vm_, NON_ASCII_FOLD, who_, static_cast<long>(pos)));
+      vk_raise_text(vm_, vk_format(vm_, NON_ASCII_FOLD, who_, static_cast<long>(pos)));
     }
     return n;
   }
@@ -473,7 +473,7 @@ class parser {
         if (hi < lo) fail("bad character range " + text(item, at_), item);
       }
       if (s.fold && !ascii && (hi >= 0x80 || lo >= 0x80)) {
-        vk_raise(vm_, vk_format(vm_, NON_ASCII_FOLD, who_, static_cast<long>(item)));
+        vk_raise_text(vm_, vk_format(vm_, NON_ASCII_FOLD, who_, static_cast<long>(item)));
       }
       out_.ranges.push_back(lo);
       out_.ranges.push_back(hi);
@@ -588,7 +588,7 @@ class parser {
           int32_t lo;
           int32_t hi;
           width(body, lo, hi);
-          if (lo != hi) vk_raise(vm_, vk_format(vm_, LOOKBEHIND_WIDTH, who_));
+          if (lo != hi) vk_raise_text(vm_, vk_format(vm_, LOOKBEHIND_WIDTH, who_));
           node n = wrapped(kind::lookbehind, std::move(body));
           n.flag = d == '!';
           n.a = lo;
@@ -719,7 +719,7 @@ class emitter {
   int32_t here() const { return static_cast<int32_t>(out_.code.size()); }
   int32_t emit(vk_re_op op, int32_t a = 0, int32_t b = 0) {
     if (out_.code.size() >= MAX_INSTRUCTIONS) {
-      vk_raise(vm_, vk_format(vm_, TOO_LARGE, who_, static_cast<long>(MAX_INSTRUCTIONS)));
+      vk_raise_text(vm_, vk_format(vm_, TOO_LARGE, who_, static_cast<long>(MAX_INSTRUCTIONS)));
     }
     out_.code.push_back({op, a, b});
     // Writing out a repeat is work too.

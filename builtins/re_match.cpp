@@ -277,7 +277,7 @@ class machine {
   }
 
   [[noreturn]] void needs_unicode(const char* what, int64_t pos) const {
-    vk_raise(vm_, vk_format(vm_, NEEDS_UNICODE, who_, what, static_cast<long>(pos)));
+    vk_raise_text(vm_, vk_format(vm_, NEEDS_UNICODE, who_, what, static_cast<long>(pos)));
   }
 
   // A character outside ASCII has a class only with Unicode's tables,

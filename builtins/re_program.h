@@ -109,7 +109,7 @@ struct vk_re_program {
   std::vector<std::pair<std::string, int32_t>> names;
 };
 
-// Compiles the pattern, raising "(who) re.error: ..." with Python's text
+// Compiles the pattern, raising "re.error: ..." with Python's text
 // and position for what Python refuses.
 void vk_re_compile(vk_vm* vm, const char* who, const vk_obj& pattern, int32_t flags,
                    vk_re_program& out);

@@ -55,7 +55,7 @@ vk_obj vk_str_split(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
   vk_obj sep = vk_next_typed(vm, VK_STRING);
   // An empty separator matches at offset 0 without advancing.
-  if (sep.len() == 0) vk_raise_msg(vm, "(vk_str_split) ValueError: empty separator");
+  if (sep.len() == 0) vk_raise_msg(vm, "ValueError: empty separator");
   vk_obj result = vk_list_new(vm);
   vk_work_meter work(vm);
   int32_t at = 0;
@@ -72,7 +72,7 @@ vk_obj vk_str_index(vk_vm* vm) {
   vk_obj s = vk_next_typed(vm, VK_STRING);
   vk_obj sub = vk_next_typed(vm, VK_STRING);
   int32_t i = vk_str_find(vm, s, sub);
-  if (i < 0) vk_raise_msg(vm, "(vk_str_index) ValueError: substring not found");
+  if (i < 0) vk_raise_msg(vm, "ValueError: substring not found");
   return vk_num(i);
 }
 
@@ -138,7 +138,7 @@ vk_obj vk_chr(vk_vm* vm) {
 
 vk_obj vk_ord(vk_vm* vm) {
   vk_obj c = vk_next_typed(vm, VK_STRING);
-  if (c.len() != 1) vk_raise_msg(vm, "(vk_ord) TypeError: ord() expected a character");
+  if (c.len() != 1) vk_raise_msg(vm, "TypeError: ord() expected a character");
   return vk_num(static_cast<unsigned char>(c.text()[0]));
 }
 

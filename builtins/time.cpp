@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* EMBEDDED_ZERO = "(time.strftime) ValueError: embedded null character";
+constexpr const char* EMBEDDED_ZERO = "ValueError: embedded null character";
 constexpr const char* NOT_A_TIME =
     "(time.%s) TypeError: the time must be a number of seconds since the epoch; struct_time is "
     "not taken yet";
@@ -37,10 +37,10 @@ vk_obj time_monotonic(vk_vm*) { return vk_num(seconds_of(CLOCK_MONOTONIC)); }
 
 vk_obj time_sleep(vk_vm* vm) {
   const double s = vk_next_typed(vm, VK_NUMBER).num();
-  if (std::isnan(s)) vk_raise_msg(vm, "(time.sleep) ValueError: Invalid value NaN (not a number)");
-  if (s < 0) vk_raise_msg(vm, "(time.sleep) ValueError: sleep length must be non-negative");
+  if (std::isnan(s)) vk_raise_msg(vm, "ValueError: Invalid value NaN (not a number)");
+  if (s < 0) vk_raise_msg(vm, "ValueError: sleep length must be non-negative");
   if (s >= static_cast<double>(std::numeric_limits<time_t>::max())) {
-    vk_raise_msg(vm, "(time.sleep) OverflowError: timestamp out of range for platform time_t");
+    vk_raise_msg(vm, "OverflowError: timestamp out of range for platform time_t");
   }
   // A signal or an interrupt ends the sleep with the interrupt's stop.
   timespec deadline;
@@ -60,13 +60,13 @@ std::tm local_time_arg(vk_vm* vm, const char* who) {
   } else if (t.is(VK_NUMBER)) {
     seconds = t.num();
   } else {
-    vk_raise(vm, vk_format(vm, NOT_A_TIME, who));
+    vk_raise_text(vm, vk_format(vm, NOT_A_TIME, who));
   }
   std::tm out{};
   const double whole = std::floor(seconds);
-  if (!(std::fabs(whole) < 0x1p62)) vk_raise(vm, vk_format(vm, TIME_RANGE, who));
+  if (!(std::fabs(whole) < 0x1p62)) vk_raise_text(vm, vk_format(vm, TIME_RANGE, who));
   const auto when = static_cast<time_t>(whole);
-  if (!localtime_r(&when, &out)) vk_raise(vm, vk_format(vm, TIME_RANGE, who));
+  if (!localtime_r(&when, &out)) vk_raise_text(vm, vk_format(vm, TIME_RANGE, who));
   return out;
 }
 

@@ -59,10 +59,10 @@ vk_utf8_char vk_utf8_next(const char* p, int64_t n) {
 
 void vk_utf8_raise(vk_vm* vm, const char* who, const vk_utf8_char& c, int64_t at) {
   if (c.fault == VK_UTF8_END && c.len > 1) {
-    vk_raise(vm, vk_format(vm, DECODE_BYTES, who, static_cast<long>(at),
+    vk_raise_text(vm, vk_format(vm, DECODE_BYTES, who, static_cast<long>(at),
                            static_cast<long>(at + c.len - 1), reason(c.fault)));
   }
-  vk_raise(vm, vk_format(vm, DECODE_BYTE, who, static_cast<unsigned>(c.code), static_cast<long>(at),
+  vk_raise_text(vm, vk_format(vm, DECODE_BYTE, who, static_cast<unsigned>(c.code), static_cast<long>(at),
                          reason(c.fault)));
 }
 

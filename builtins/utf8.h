@@ -26,7 +26,7 @@ struct vk_utf8_char {
 // The character that starts at p, with n >= 1 bytes left.
 vk_utf8_char vk_utf8_next(const char* p, int64_t n);
 // Raises Python's UnicodeDecodeError for the fault c met at offset at,
-// naming the routine: "(json.dumps) UnicodeDecodeError: 'utf-8' codec
+// naming the routine: "UnicodeDecodeError: 'utf-8' codec
 // can't decode byte 0xff in position 3: invalid start byte".
 [[noreturn]] void vk_utf8_raise(vk_vm* vm, const char* who, const vk_utf8_char& c, int64_t at);
 // Appends the character's bytes.

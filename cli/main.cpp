@@ -1,7 +1,8 @@
 // The executable: a host of the embedding interface that runs a script, a
 // text given with -c, a module given with -m or what standard input holds,
 // and offers the interactive prompt. An error nothing handled prints its
-// traceback and ends with status 255; SIGINT and SIGTERM stop the script at
+// traceback and ends with status 255, a SystemExit with the status it asks
+// for (sys.exit); SIGINT and SIGTERM stop the script at
 // the line it is running, with its traceback and status 128 + the signal
 // number, and everything printed before is kept. A usage error goes to
 // standard error with status 2.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit.h"
 #include "cli/options.h"
 #include "cli/prompt.h"
 #include "cli/signals.h"
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
     cli_calling(true);
     const velkor_status status = run(vm, plan, bytes);
     cli_calling(false);
-    if (status != VELKOR_OK) {
+    if (status == VELKOR_EXIT) {
+      exit_status = cli_exit_request(vm);
+    } else if (status != VELKOR_OK) {
       size_t length = 0;
       const char* report = velkor_traceback(vm, &length);
       std::fwrite(report, 1, length, stdout);

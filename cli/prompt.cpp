@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cli/entry.h"
+#include "cli/exit.h"
 #include "cli/history.h"
 #include "cli/signals.h"
 
@@ -161,7 +162,9 @@ bool read_entry(line_source& in, std::string& entry) {
 
 // Compiles and runs an entry in __main__'s globals and shows the value of
 // a lone expression, or the error's report as a script's would be shown.
-void run_entry(velkor* vm, const std::string& entry) {
+// True when the entry raised SystemExit: the session ends with *exit_code,
+// its text (if any) written to standard error, as a script's would be.
+bool run_entry(velkor* vm, const std::string& entry, int* exit_code) {
   velkor_value* args[2] = {velkor_string(vm, entry.data(), entry.size()),
                            velkor_string(vm, "<stdin>", 7)};
   velkor_value* image = nullptr;
@@ -176,7 +179,10 @@ void run_entry(velkor* vm, const std::string& entry) {
     velkor_release(vm, modules);
   }
   cli_calling(false);
-  if (status != VELKOR_OK) {
+  const bool exits = status == VELKOR_EXIT;
+  if (exits) {
+    *exit_code = cli_exit_request(vm);
+  } else if (status != VELKOR_OK) {
     size_t length = 0;
     const char* report = velkor_traceback(vm, &length);
     std::fwrite(report, 1, length, stdout);
@@ -185,6 +191,7 @@ void run_entry(velkor* vm, const std::string& entry) {
   }
   std::fflush(stdout);
   for (velkor_value* v : {args[0], args[1], image, result}) velkor_release(vm, v);
+  return exits;
 }
 
 }  // namespace
@@ -206,7 +213,8 @@ int cli_prompt(velkor* vm, bool fresh) {
       more = true;
       continue;
     }
-    if (!entry.empty()) run_entry(vm, entry);
+    int exit_code = 0;
+    if (!entry.empty() && run_entry(vm, entry, &exit_code)) return exit_code;
     if (cli_take_signal() == SIGTERM) return 128 + SIGTERM;
   }
   std::fputc('\n', in.talk());

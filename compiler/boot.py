@@ -104,7 +104,7 @@ def number(v, base=0):
             m = _DECIMAL.match(text)
             return _b.float(m.group(1)) if m else 0.0
         return _strtol(text, _trunc32(base))
-    raise TypeError("(vk_float) TypeError: ?")
+    raise TypeError("number() takes a number or a text of at most 31 bytes")
 
 
 float = number
@@ -160,7 +160,7 @@ def istype(v, name):
         return 1 if callable(v) and not hasattr(v, "__self__") else 0
     if name == "method":
         return 1 if callable(v) and hasattr(v, "__self__") else 0
-    raise TypeError("(is_type) TypeError: ?")
+    raise TypeError("istype() takes the name of a type: string, list, dict, number, fnc or method")
 
 
 def merge(a, b):
@@ -177,7 +177,7 @@ def copy(v):
         return list(v)
     if isinstance(v, dict):
         return dict(v)
-    raise TypeError("(vk_copy) TypeError: ?")
+    raise TypeError("copy() takes a list or a dictionary, not '" + type(v).__name__ + "'")
 
 
 def load(path):

@@ -81,6 +81,9 @@ BITXOR = 45
 IFN = 46
 NOT = 47
 BITNOT = 48
+CAUGHT = 49
+MATCH = 50
+ARITY = 51
 
 FREE, TEMP, HELD, NAMED = 0, 1, 2, 3
 PIECE = 32  # items a display or call too large for one run takes at a time
@@ -106,7 +109,7 @@ scopes = None   # the saved state of the enclosing scopes
 nscopes = 0
 tstack = None   # loops being translated, innermost last (any scope)
 klass = None    # the class body being translated: [register, scope, names
-                # it has assigned so far]
+                # it has assigned so far, its name]
 
 # The scope in progress (the module body or one function):
 scope = 0       # its number
@@ -121,6 +124,8 @@ local = None    # the names that are local variables
 gdecl = None    # the names declared global
 gread = None    # the names read as globals
 handlers = None  # except labels of the try bodies being translated
+finals = None   # the finally blocks around the code being translated:
+                # [block, handlers outside it, loops outside it]
 fun_name = None  # the function's name, for messages
 fnode = None    # its def or lambda node
 bound = None    # the names it binds anywhere, found when a nested function
@@ -166,7 +171,8 @@ def encode(fname, s, tree):
 def release():
     # the state of a compilation is large: drop it when the compile ends
     global source, lines, out, fixups, labels, numbers, scopes, tstack, klass
-    global kinds, n2r, local, gdecl, gread, handlers, fnode, bound, cvars, clive, holds
+    global kinds, n2r, local, gdecl, gread, handlers, finals, fnode, bound, cvars, clive
+    global holds
     source = None
     lines = None
     out = None
@@ -182,6 +188,7 @@ def release():
     gdecl = None
     gread = None
     handlers = None
+    finals = None
     fnode = None
     bound = None
     cvars = None
@@ -193,9 +200,9 @@ def begin(g, name, node):
     # a new scope: the module body (g = 1), or the function of def or
     # lambda node named name
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers, nscopes, fun_name, fnode, bound, cvars, clive, holds
+    global handlers, finals, nscopes, fun_name, fnode, bound, cvars, clive, holds
     scopes.append([scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-                   handlers, fun_name, fnode, bound, cvars, clive, holds])
+                   handlers, fun_name, fnode, bound, cvars, clive, holds, finals])
     scope = nscopes
     nscopes = nscopes + 1
     top = g
@@ -211,6 +218,7 @@ def begin(g, name, node):
     gdecl = {}
     gread = {}
     handlers = []
+    finals = []
     fun_name = name
     fnode = node
     bound = None
@@ -221,14 +229,14 @@ def begin(g, name, node):
 
 def end():
     global scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread
-    global handlers, fun_name, fnode, bound, cvars, clive, holds
+    global handlers, finals, fun_name, fnode, bound, cvars, clive, holds
     out[regs_at] = CHR[REGS] + CHR[mreg] + CHR[0] + CHR[0]
     code(EOF)
     # every temporary is released by the end of its scope
     if TEMP in kinds:
         print("Warning:\nencode.py contains a register leak\n")
     (scope, top, lineno, regs_at, kinds, low, mreg, n2r, local, gdecl, gread,
-     handlers, fun_name, fnode, bound, cvars, clive, holds) = scopes.pop()
+     handlers, fun_name, fnode, bound, cvars, clive, holds, finals) = scopes.pop()
 
 
 def refuse(ctx, t):
@@ -854,7 +862,13 @@ def bound_names(f):
                 todo.append(x[4][len(x[4]) - 1])
         elif k == "try":
             todo.append(s[4][0])
-            todo.append(s[4][1][4][1])
+            for x in s[4][1:]:
+                if len(x[4]) == 3:
+                    names[x[4][2][1]] = 1
+                if x[0] == "except":
+                    todo.append(x[4][1])
+                else:
+                    todo.append(x[4][0])
         elif k == "def" or k == "class":
             target_names(s[4][0], names)
         elif k == "decorated":
@@ -1415,10 +1429,21 @@ def unpack_check(b, n, t):
     code(IFN, x)
     ok = new_label()
     jump_to(JUMP, ok)
-    _do_string("(unpack) ValueError: wrong number of values to unpack (expected " + str(n) + ")",
-               x)
-    code(RAISE, x)
-    free_tmp(x)
+    # Python's words: too many, or not enough and how many there were
+    code(LEN, x, b)
+    un_tmp(x)
+    count = reg(x, t)
+    expected = "values to unpack (expected " + str(n)
+    many = node("string", "too many " + expected + ")", t, None)
+    got = node("call", "$", t, [node("name", "str", t, None), count])
+    few = node("symbol", "+", t, [node("string", "not enough " + expected + ", got ", t, None), got])
+    few = node("symbol", "+", t, [few, node("string", ")", t, None)])
+    over = node("symbol", "<", t, [node("number", str(n), t, None), count])
+    why = node("ifexp", "if", t, [over, many, few])
+    e = do(node("call", "$", t, [node("name", "ValueError", t, None), why]))
+    free_reg(x)
+    code(RAISE, e)
+    free_tmp(e)
     place(ok)
 
 
@@ -1562,11 +1587,27 @@ def function(t, name, params, rf):
     # expression of a lambda
     done = new_label()
     jump_to(DEF, done, rf)
+    qualified = name
+    if klass is not None and klass[1] == scope:
+        qualified = klass[3] + "." + name
     begin(0, name, t)
     setpos(t)
     p = do_local(["name", "__params", t[2], t[3], None])
     do_info(name)
     plain, named, star = p_filter(params)
+    if star is None or len(plain) > 0:
+        # the count of the arguments, checked before any is taken
+        words = [qualified]
+        for a in plain:
+            words.append(a[1])
+        for a in named:
+            words.append(a[4][0][1])
+        most = 255
+        if star is None:
+            most = len(plain) + len(named)
+        k = _do_string(" ".join(words))
+        code(ARITY, k, len(plain), most)
+        free_tmp(k)
     for a in plain:
         v = do_local(a)
         n = _do_none()
@@ -1652,10 +1693,10 @@ def do_decorated(t, r=None, kls=None):
 
 
 def do_class(t, r=None, decorated=0):
-    # A class: a dictionary bound to its name, whose meta is its base. Its
-    # body's defs become its methods and its assignments its entries; a
-    # decorated class is left in the register returned instead, bound once
-    # the decorators are applied.
+    # A class: a dictionary bound to its name, holding its __name__ and
+    # __module__, whose meta is its base. Its body's defs become its methods and its
+    # assignments its entries; a decorated class is left in the register
+    # returned instead, bound once the decorators are applied.
     global klass
     head = t[4][0]
     if head[0] == "name":
@@ -1664,7 +1705,10 @@ def do_class(t, r=None, decorated=0):
     else:
         name = head[4][0]
         base = head[4][1]
-    kls = do(node("dict", "{}", t, []))
+    kls = do(node("dict", "{}", t, [node("string", "__name__", t, None),
+                                    node("string", name[1], t, None),
+                                    node("string", "__module__", t, None),
+                                    node("name", "__name__", t, None)]))
     un_tmp(kls)
     if is_global(name[1]):
         n = _do_string(name[1])
@@ -1675,7 +1719,7 @@ def do_class(t, r=None, decorated=0):
     m = node("call", "$", t, [node("name", "setmeta", t, None), reg(kls, t), base])
     free_tmp(do(m))
     outer = klass
-    klass = [kls, scope, {}]
+    klass = [kls, scope, {}, name[1]]
     for s in t[4][1][4]:
         if s[0] == "def":
             do_def(s, None, kls)
@@ -1779,6 +1823,7 @@ def leave_loop(t, role):
             refuse("'break' outside a loop", t)
         refuse("'continue' outside a loop", t)
     loop = tstack[len(tstack) - 1]
+    run_finals(len(tstack))
     if len(handlers) > loop[3]:
         arm(loop[3])
     jump_to(JUMP, loop[role])
@@ -1820,21 +1865,130 @@ def arm(depth):
         jump_to(SETJMP, handlers[depth - 1])
 
 
+def run_finals(loops):
+    # the finally blocks a jump out of the innermost `loops` loops of this
+    # scope leaves (a return leaves them all), innermost first, each with
+    # the handler around its try armed and with the finally blocks, loops
+    # and handlers around it as they were there
+    global handlers, finals, tstack
+    saved = [handlers, finals, tstack]
+    i = len(finals)
+    while i > 0 and saved[1][i - 1][2] >= loops:
+        i = i - 1
+        f = saved[1][i]
+        handlers = saved[0][:f[1]]
+        finals = saved[1][:i]
+        tstack = saved[2][:f[2]]
+        arm(f[1])
+        body(f[0])
+    handlers = saved[0]
+    finals = saved[1]
+    tstack = saved[2]
+
+
+def enter_handler(caught):
+    # the handler at label caught: taking it disarmed it; the enclosing try
+    # still protects
+    place(caught)
+    if len(handlers) > 0:
+        arm(len(handlers))
+
+
+def take_error(caught):
+    # enter_handler, then the error taken into a held register, returned
+    enter_handler(caught)
+    e = get_tmp()
+    un_tmp(e)
+    code(CAUGHT, e)
+    return e
+
+
 def do_try(t, r=None):
-    # the parser has left one except clause, which catches every error
+    clauses = t[4][1:]
+    if len(clauses) == 1 and clauses[0][0] == "except" and clauses[0][4][0][0] == "symbol":
+        # a lone bare except: catches every error
+        caught = new_label()
+        done = new_label()
+        jump_to(SETJMP, caught)
+        handlers.append(caught)
+        body(t[4][0])
+        handlers.pop()
+        arm(len(handlers))
+        jump_to(JUMP, done)
+        enter_handler(caught)
+        body(clauses[0][4][1])
+        place(done)
+        return
+    last = clauses[len(clauses) - 1]
+    if last[0] == "finally":
+        protect(t[4][0], clauses[:len(clauses) - 1], last[4][0])
+    else:
+        try_except(t[4][0], clauses)
+
+
+def protect(block, clauses, final):
+    # the try body and its clauses, then the block final however they are
+    # left: at their end, at an error (raised again after final), at a
+    # return, break or continue
     caught = new_label()
     done = new_label()
     jump_to(SETJMP, caught)
     handlers.append(caught)
-    body(t[4][0])
+    finals.append([final, len(handlers) - 1, len(tstack)])
+    try_except(block, clauses)
+    finals.pop()
     handlers.pop()
     arm(len(handlers))
+    body(final)
     jump_to(JUMP, done)
-    place(caught)
-    # taking the handler disarmed it; the enclosing try still protects
-    if len(handlers) > 0:
-        arm(len(handlers))
-    body(t[4][1][4][1])
+    e = take_error(caught)
+    body(final)
+    code(RAISE, e)
+    free_reg(e)
+    place(done)
+
+
+def try_except(block, clauses):
+    # the try body, its except clauses and its else block; without except
+    # clauses, the body alone
+    if len(clauses) == 0:
+        body(block)
+        return
+    caught = new_label()
+    done = new_label()
+    jump_to(SETJMP, caught)
+    handlers.append(caught)
+    body(block)
+    handlers.pop()
+    arm(len(handlers))
+    last = clauses[len(clauses) - 1]
+    if last[0] == "else":
+        body(last[4][0])
+        clauses = clauses[:len(clauses) - 1]
+    jump_to(JUMP, done)
+    e = take_error(caught)
+    for c in clauses:
+        skip = None
+        if c[4][0][0] != "symbol":
+            # the clause takes the error when its class (or one of a tuple
+            # of classes) catches it
+            k = do(c[4][0])
+            m = get_tmp()
+            code(MATCH, m, e, k)
+            free_tmp(k)
+            code(IF, m)
+            free_tmp(m)
+            skip = new_label()
+            jump_to(JUMP, skip)
+        if len(c[4]) == 3:
+            assign(c[4][2], reg(e, c), c)
+        body(c[4][1])
+        jump_to(JUMP, done)
+        if skip is not None:
+            place(skip)
+    if clauses[len(clauses) - 1][4][0][0] != "symbol":
+        code(RAISE, e)
+    free_reg(e)
     place(done)
 
 
@@ -1843,6 +1997,15 @@ def do_return(t, r=None):
         v = do(t[4][0])
     else:
         v = _do_none()
+    if len(finals) > 0:
+        # the value is taken before the finally blocks run
+        if not is_tmp(v):
+            w = get_tmp()
+            code(MOVE, w, v)
+            v = w
+        un_tmp(v)
+        run_finals(0)
+        re_tmp(v)
     code(RETURN, v)
     free_tmp(v)
 
@@ -1850,6 +2013,8 @@ def do_return(t, r=None):
 def do_raise(t, r=None):
     if t[4]:
         v = do(t[4][0])
+        if len(t[4]) == 2:
+            free_tmp(do(t[4][1]))
     else:
         v = _do_none()
     code(RAISE, v)
@@ -1857,21 +2022,14 @@ def do_raise(t, r=None):
 
 
 def do_assert(t, r=None):
-    # raises unless the test is true; the message, if any, follows the
-    # error's kind
+    # raises AssertionError, with the message as its argument, unless the
+    # test is true
     c = do(t[4][0])
     code(IFN, c)
     free_tmp(c)
     ok = new_label()
     jump_to(JUMP, ok)
-    what = "(vk_assert) AssertionError"
-    if len(t[4]) == 1:
-        x = _do_string(what)
-    elif t[4][1][0] == "string":
-        x = _do_string(what + ": " + t[4][1][1])
-    else:
-        text = node("call", "$", t, [node("name", "str", t, None), t[4][1]])
-        x = do(node("symbol", "+", t, [node("string", what + ": ", t, None), text]))
+    x = do(node("call", "$", t, [node("name", "AssertionError", t, None)] + t[4][1:]))
     code(RAISE, x)
     free_tmp(x)
     place(ok)

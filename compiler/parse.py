@@ -490,8 +490,10 @@ def raise_stmt(t):
     t[0] = "raise"
     if key not in TERMINATORS:
         t[4] = [expression(0)]
+        # the cause is evaluated, not kept
         if key == "from":
-            error("raise ... from is not supported yet", tok)
+            advance()
+            t[4].append(expression(0))
     return t
 
 
@@ -610,7 +612,7 @@ REFUSED = {"nonlocal": "nonlocal is not supported yet (a nested function sees no
            "else": "'else' must follow an if, for, while or try block",
            "elif": "'elif' must follow an if block",
            "except": "'except' must follow a try block",
-           "finally": "try ... finally is not supported yet"}
+           "finally": "'finally' must follow a try block"}
 
 
 def colon(head):
@@ -683,32 +685,41 @@ def for_stmt(t):
 
 
 def try_stmt(t):
+    # The try body, its except clauses ([type or None, block], with the
+    # name after 'as' third), then else and finally nodes, each holding its
+    # block; a bare except is the type None.
     colon(t)
     items = [block(t)]
-    if key != "except":
-        if key == "finally":
-            refuse_stmt(tok)
+    if key != "except" and key != "finally":
         error("expected 'except' or 'finally' after the try block", tok)
-    p = tok
-    advance()
-    if key == ":":
-        x = ["symbol", "None", p[2], p[3], None]
-    else:
-        x = expression(0)
-        # every error is caught: except Exception: is the same handler
-        if x[0] != "name" or (x[1] != "Exception" and x[1] != "BaseException"):
-            error("typed except clauses (except E:) are not supported yet: except: catches "
-                  "every error", x)
-        if key == "as":
-            error("except ... as name is not supported yet", tok)
-    colon(p)
-    items.append(["except", "except", p[2], p[3], [x, block(p)]])
-    if key == "except":
-        error("only one except clause is supported yet", tok)
-    if key == "else":
-        error("try ... else is not supported yet", tok)
-    if key == "finally":
-        refuse_stmt(tok)
+    bare = None
+    while key == "except":
+        p = tok
+        advance()
+        if bare is not None:
+            error("default 'except:' must be last", bare)
+        name = None
+        if key == ":":
+            bare = p
+            x = ["symbol", "None", p[2], p[3], None]
+        else:
+            x = expression(0)
+            if key == "as":
+                advance()
+                name = need_name("a name after 'as'")
+        colon(p)
+        clause = [x, block(p)]
+        if name is not None:
+            clause.append(name)
+        items.append(["except", "except", p[2], p[3], clause])
+    for word in ["else", "finally"]:
+        if key == word:
+            p = tok
+            if word == "else" and len(items) == 1:
+                error("'else' must follow an if, for, while or try block", p)
+            advance()
+            colon(p)
+            items.append([word, word, p[2], p[3], [block(p)]])
     t[0] = "try"
     t[4] = items
     return t

@@ -11,9 +11,9 @@ import encode
 
 def _compile(s, fname):
     if not istype(s, "string"):
-        raise "(compile) TypeError: the source must be a string"
+        raise TypeError("the source must be a string")
     if not istype(fname, "string"):
-        raise "(compile) TypeError: the file name must be a string"
+        raise TypeError("the file name must be a string")
     # every compile error names the file
     tokenize.source_file = fname
     try:
@@ -38,7 +38,7 @@ def _init():
 
 def import_fname(fname, name):
     if not exists(fname):
-        raise "(import_fname) IOError: no file named " + fname
+        raise OSError("no file named " + fname)
     # import with a path runs the file as module name, compiled with
     # _compile; the main script reaches its own dictionary like any module,
     # so that from ... import works there too

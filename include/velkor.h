@@ -96,7 +96,8 @@ typedef enum velkor_status {
   VELKOR_ERROR_BUDGET,      /* the step budget ran out */
   VELKOR_ERROR_INTERRUPTED, /* velkor_interrupt stopped the call */
   VELKOR_ERROR_FILE,        /* velkor_run_file could not read its file */
-  VELKOR_ERROR_ARGUMENT     /* the host passed a value of the wrong type, or a name not there */
+  VELKOR_ERROR_ARGUMENT,    /* the host passed a value of the wrong type, or a name not there */
+  VELKOR_EXIT               /* the script raised SystemExit (sys.exit): velkor_exit_status */
 } velkor_status;
 
 /* The types of values; their order is the order in which values of
@@ -155,6 +156,11 @@ void velkor_interrupt(velkor *vm);
  * NULL). Empty after a call that succeeded. */
 const char *velkor_error(const velkor *vm, size_t *length);
 const char *velkor_traceback(const velkor *vm, size_t *length);
+/* After VELKOR_EXIT, the status the script asked for, as Python's exit
+ * gives it: 0 for sys.exit() or None, the number for a whole number, and 1
+ * for any other value, whose text velkor_error then holds (the command
+ * line prints it on standard error); velkor_error is empty otherwise. */
+int velkor_exit_status(const velkor *vm);
 
 /* Compiles source into a module image (a string value). `chunkname` names
  * the text in compile errors and tracebacks (NULL: "<string>"). */

@@ -13,6 +13,7 @@
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
 #include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -49,7 +50,7 @@ int32_t slice_bound(vk_vm* vm, vk_obj key, int32_t index, int32_t def) {
   vk_obj b = vk_get(vm, key, vk_num(index));
   if (b.tag() == VK_NUMBER) return vk_to_i32(b.num());
   if (b.tag() == VK_NONE) return def;
-  vk_raise_msg(vm, "(vk_get) TypeError: indices must be numbers");
+  vk_raise_error(vm, VK_E_SLICE_INDEX);
 }
 
 // self[a:b] for a key [a, b]; anything without a length raises from vk_len.
@@ -97,7 +98,7 @@ vk_obj list_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_type_error(vm, VK_E_BAD_INDEX, k);
 }
 
 vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
@@ -108,7 +109,7 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
       if (n >= 0 && n < self.len()) {
         return vk_str_char(vm, static_cast<uint8_t>(self.text()[n]));
       }
-      break;
+      vk_raise_error(vm, VK_E_STRING_INDEX);
     }
     case VK_STRING: {
       vk_obj method;
@@ -118,11 +119,11 @@ vk_obj string_get(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return slice(vm, self, k);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_type_error(vm, VK_E_STRING_BAD_INDEX, k);
 }
 
-[[noreturn]] void not_storable(vk_vm* vm) {
-  vk_raise_msg(vm, "(vk_set) TypeError: object does not support item assignment");
+[[noreturn]] void not_storable(vk_vm* vm, const vk_obj& self) {
+  vk_type_error(vm, VK_E_NO_ITEM_ASSIGNMENT, self);
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ void vk_make_method_values(vk_vm* vm) {
 
 vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
   if (const vk_obj* item = _vk_list_item(self, k)) return *item;
-  if (self.is(VK_LIST) && k.is(VK_NUMBER)) _vk_list_key_error(vm);
+  if (self.is(VK_LIST) && k.is(VK_NUMBER)) _vk_list_index_error(vm);
   switch (self.tag()) {
     case VK_DICT: return dict_get(vm, self, k);
     case VK_LIST: return list_get(vm, self, k);
@@ -155,7 +156,7 @@ vk_obj vk_get(vk_vm* vm, vk_obj self, vk_obj k) {
     default: break;
   }
   if (k.tag() == VK_LIST) return slice(vm, self, k);
-  vk_raise_msg(vm, "(vk_get) TypeError: ?");
+  vk_type_error(vm, VK_E_NOT_SUBSCRIPTABLE, self);
 }
 
 int vk_try_get(vk_vm* vm, vk_obj* out, vk_obj self, vk_obj k) {
@@ -188,9 +189,9 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
         break;
       default: break;
     }
-    not_storable(vm);
+    vk_type_error(vm, VK_E_BAD_INDEX, k);
   }
-  if (self.tag() != VK_DICT) not_storable(vm);
+  if (self.tag() != VK_DICT) not_storable(vm, self);
   vk_obj hook;
   if (self.kind() == VK_DICT_OBJECT && vk_lookup_hook(vm, self, VK_HOOK_SET, &hook)) {
     vk_call(vm, hook, vk_params_of(vm, 2, k, v));
@@ -200,9 +201,8 @@ void vk_set(vk_vm* vm, vk_obj self, vk_obj k, vk_obj v) {
 }
 
 void vk_del(vk_vm* vm, vk_obj self, vk_obj k) {
-  if (self.tag() != VK_DICT) {
-    vk_raise_msg(vm, "(vk_del) TypeError: object does not support item deletion");
-  }
+  if (self.tag() == VK_LIST) vk_raise_error(vm, VK_E_LIST_ITEM_DELETION);
+  if (self.tag() != VK_DICT) vk_type_error(vm, VK_E_NO_ITEM_DELETION, self);
   _vk_dict_del(vm, self.dict(), k);
 }
 
@@ -212,18 +212,18 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k) {
     case VK_LIST: return vk_num(_vk_list_search(vm, self.list(), k) != -1);
     case VK_STRING:
       if (k.tag() == VK_STRING) return vk_num(vk_str_find(vm, self, k) != -1);
-      break;
+      vk_type_error(vm, VK_E_IN_STRING, k);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_has) TypeError: iterable argument required");
+  vk_type_error(vm, VK_E_NOT_CONTAINER, self);
 }
 
 bool vk_iter(vk_vm* vm, vk_obj self, vk_obj* counter, vk_obj* item) {
-  if (!counter->is(VK_NUMBER)) {
-    vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");
-  }
+  if (!counter->is(VK_NUMBER)) vk_raise_error(vm, VK_E_ITERATION_COUNTER);
   if (self.is(VK_DICT)) return _vk_dict_step(vm, self.dict(), counter, item);
-  // A list or a string (vk_len refuses anything else).
+  if (!self.is(VK_LIST) && !self.is(VK_STRING)) {
+    vk_type_error(vm, VK_E_NOT_ITERABLE, self);
+  }
   const double k = counter->num();
   if (!(k < vk_len(vm, self).num())) return false;
   *item = vk_get(vm, self, *counter);
@@ -238,5 +238,5 @@ vk_obj vk_len(vk_vm* vm, vk_obj v) {
     case VK_LIST: return vk_num(v.list()->len);
     default: break;
   }
-  vk_raise_msg(vm, "(vk_len) TypeError: len() of unsized object");
+  vk_type_error(vm, VK_E_NO_LEN, v);
 }

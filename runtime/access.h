@@ -15,7 +15,7 @@ vk_obj vk_has(vk_vm* vm, vk_obj self, vk_obj k);
 // One step of a for loop over self with the loop's counter *counter
 // (ITER): true with the next item in *item and the counter advanced, false
 // after the last item. Lists and strings count items from 0; a dictionary
-// walks its keys in insertion order. "(vk_iter) TypeError: iteration over
+// walks its keys in insertion order. "TypeError: iteration over
 // non-sequence" for a counter that is not a number; vk_len's error for a
 // value that is none of these.
 bool vk_iter(vk_vm* vm, vk_obj self, vk_obj* counter, vk_obj* item);

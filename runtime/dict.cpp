@@ -12,6 +12,7 @@
 #include "runtime/limits.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
 #include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
@@ -183,7 +184,7 @@ int32_t _vk_hash_value(vk_vm* vm, const vk_obj& v) {
       });
       return static_cast<int32_t>(h.finish(8 * static_cast<uint64_t>(list->len), 0));
     }
-    default: vk_raise_msg(vm, "(vk_hash) TypeError: value unhashable");
+    default: vk_type_error(vm, VK_E_UNHASHABLE, v);
   }
 }
 
@@ -196,7 +197,7 @@ int32_t _vk_dict_hash_set(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj
     for (; n > 0; n--, slot = (slot + 1) & mask) {
       if (dict->slots[slot].e < 0) break;
     }
-    if (n == 0) vk_raise_msg(vm, "(_vk_dict_hash_set) RuntimeError: ?");
+    if (n == 0) vk_raise_error(vm, VK_E_TABLE_FULL);
   }
   if (dict->used == dict->ecap) grow_entries(vm, dict);
   const int32_t e = dict->used++;
@@ -313,24 +314,16 @@ void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v) {
   vk_gc_mark(vm, v);
 }
 
-namespace {
-
-[[noreturn]] void vk_key_error(vk_vm* vm, const char* prefix, vk_obj k) {
-  vk_raise(vm, vk_add(vm, vk_str_lit(prefix), vk_text(vm, k)));
-}
-
-}  // namespace
-
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k) {
   const int32_t e = _vk_dict_slot(vm, dict, k);
-  if (e < 0) vk_key_error(vm, "(_vk_dict_get) KeyError: ", k);
+  if (e < 0) vk_raise_kind(vm, VK_KEY_ERROR, k);
   return dict->entries[e].value;
 }
 
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k) {
   const int32_t h = vk_hash(vm, k);
   const int32_t e = _vk_dict_probe(vm, dict, h, k);
-  if (e < 0) vk_key_error(vm, "(_vk_dict_del) KeyError: ", k);
+  if (e < 0) vk_raise_kind(vm, VK_KEY_ERROR, k);
   // The entry keeps its place, deleted, until a rebuild packs the entries.
   int32_t i = h & dict->mask;
   while (dict->slots[i].e != e) i = (i + 1) & dict->mask;
@@ -356,7 +349,7 @@ bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key
   } else {
     stamp = counter->lo;
     if (stamp != dict->stamp) {
-      vk_raise_msg(vm, "(vk_iter) RuntimeError: dictionary changed size during iteration");
+      vk_raise_error(vm, VK_E_DICT_CHANGED_SIZE);
     }
     e = static_cast<int32_t>(at - 1);
   }

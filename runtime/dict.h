@@ -25,7 +25,7 @@ inline int32_t vk_hash_string(vk_vm* vm, const vk_obj& s) {
   if (vk_str_whole(s) && (s.block()->h.bits & VK_STR_HASHED)) return s.block()->hash;
   return _vk_hash_text(vm, s);
 }
-// "(vk_hash) TypeError: value unhashable" for an unrecognised tag. String
+// "TypeError: value unhashable" for an unrecognised tag. String
 // keys, by far the most common, are hashed inline.
 inline int32_t vk_hash(vk_vm* vm, const vk_obj& v) {
   if (v.is(VK_STRING)) return vk_hash_string(vm, v);
@@ -66,9 +66,9 @@ void _vk_dict_put(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
 int32_t _vk_dict_put_hashed(vk_vm* vm, _vk_dict* dict, int32_t h, vk_obj k, vk_obj v);
 // The ordinary store: put, then mark k and v.
 void _vk_dict_store(vk_vm* vm, _vk_dict* dict, vk_obj k, vk_obj v);
-// The value of key k; "(_vk_dict_get) KeyError: <key text>" when absent.
+// The value of key k; a KeyError of the key when absent.
 vk_obj _vk_dict_get(vk_vm* vm, _vk_dict* dict, vk_obj k);
-// "(_vk_dict_del) KeyError: <key text>" when absent.
+// A KeyError of the key when absent.
 void _vk_dict_del(vk_vm* vm, _vk_dict* dict, vk_obj k);
 // The first live entry at position at or after e, or -1: the walk in
 // insertion order.
@@ -80,7 +80,7 @@ inline int32_t _vk_dict_next(const _vk_dict* dict, int32_t e) {
 }
 // One step of a for loop over dict whose counter is *counter: true with
 // the next key in *key and the counter advanced, false after the last.
-// "(vk_iter) RuntimeError: dictionary changed size during iteration" when
+// "RuntimeError: dictionary changed size during iteration" when
 // a key was added or removed since the loop's first step.
 bool _vk_dict_step(vk_vm* vm, const _vk_dict* dict, vk_obj* counter, vk_obj* key);
 _vk_dict* _vk_dict_alloc(vk_vm* vm);

@@ -7,6 +7,7 @@
 #include "runtime/access.h"
 #include "runtime/gc.h"
 #include "runtime/list.h"
+#include "runtime/raise.h"
 #include "runtime/state.h"
 
 vk_obj _vk_fnc_make(vk_vm* vm, int32_t flags, vk_native native, vk_obj code, vk_obj self,
@@ -93,7 +94,11 @@ vk_obj vk_params_of(vk_vm* vm, int32_t n, ...) {
 
 vk_obj vk_next_param(vk_vm* vm) {
   // What vk_get of None does to a list, without the generic dispatch.
-  if (vm->params.is(VK_LIST)) return _vk_list_take(vm, vm->params.list(), 0);
+  if (vm->params.is(VK_LIST)) {
+    _vk_list* params = vm->params.list();
+    if (params->len == 0) [[unlikely]] vk_raise_error(vm, VK_E_MISSING_ARGUMENT);
+    return _vk_list_take_held(params, 0);
+  }
   return vk_get(vm, vm->params, vk_none);
 }
 

@@ -49,7 +49,7 @@ vk_obj vk_params_from(vk_vm* vm, int32_t n, const vk_obj* values);
 vk_obj vk_params_of(vk_vm* vm, int32_t n, ...);
 
 // Argument access for native routines.
-// Removes and returns the first remaining argument ("(_vk_list_set) KeyError"
+// Removes and returns the first remaining argument ("KeyError"
 // when none is left).
 vk_obj vk_next_param(vk_vm* vm);
 // vk_next_param, then vk_type(tag, value).

@@ -204,6 +204,7 @@ void mark_held_roots(vk_vm* vm) {
   vk_gc_mark(vm, vm->params);
   // A handled error may be raised again later by a bare raise.
   vk_gc_mark(vm, vm->exc);
+  mark_all(vm, vm->exc_classes, VK_ERROR_KINDS);
   vk_mark_code_caches(vm);
   for (int32_t i = 1; i <= vm->depth; i++) {
     const vk_callframe& f = vm->frames[i];
@@ -309,7 +310,7 @@ void vk_delete(vk_vm* vm, vk_gcobj* o) {
       break;
     }
     case VK_FNC: vk_mem_free(vm, o, sizeof(_vk_fnc)); break;
-    default: vk_raise_msg(vm, "(vk_delete) TypeError: ?");
+    default: vk_raise_error(vm, VK_E_UNKNOWN_PART);
   }
   vm->gc_live--;
 }

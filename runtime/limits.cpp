@@ -28,8 +28,8 @@ void vk_limits_due(vk_vm* vm) {
 }
 
 const char* vk_stop_message(int32_t stop) {
-  return stop == VK_STOP_INTERRUPT ? "(vk_interrupt) RuntimeError: interrupted"
-                                   : "(vk_budget) RuntimeError: step budget exhausted";
+  return stop == VK_STOP_INTERRUPT ? "KeyboardInterrupt"
+                                   : "RuntimeError: step budget exhausted";
 }
 
 void vk_budget_start(vk_vm* vm, int64_t n) {

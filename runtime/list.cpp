@@ -25,7 +25,7 @@ void _vk_list_grow(vk_vm* vm, _vk_list* list, int32_t n) {
 void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v) {
   if (list->len >= list->cap) {
     constexpr int32_t most = std::numeric_limits<int32_t>::max();
-    if (list->len == most) vk_raise_msg(vm, "(_vk_list_place) RuntimeError: list too long");
+    if (list->len == most) vk_raise_error(vm, VK_E_LIST_TOO_LONG);
     _vk_list_grow(vm, list, list->cap > most / 2 ? most : list->cap * 2);
   }
   if (i < list->len) {
@@ -55,13 +55,13 @@ void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v) {
 }
 
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v) {
-  if (k < 0 || k >= list->len) vk_raise_msg(vm, "(_vk_list_set) KeyError");
+  if (k < 0 || k >= list->len) vk_raise_error(vm, VK_E_LIST_ASSIGNMENT_INDEX);
   if (v.hi & VK_HEAP) list->refs = 1;
   list->items[k] = v;
   vk_gc_mark(vm, v);
 }
 
-void _vk_list_key_error(vk_vm* vm) { vk_raise_msg(vm, "(_vk_list_set) KeyError"); }
+void _vk_list_index_error(vk_vm* vm) { vk_raise_error(vm, VK_E_LIST_INDEX); }
 
 int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v) {
   vk_work_meter work(vm);
@@ -147,14 +147,15 @@ vk_obj vk_append(vk_vm* vm) {
 
 vk_obj vk_pop(vk_vm* vm) {
   _vk_list* list = vk_next_typed(vm, VK_LIST).list();
-  return _vk_list_take(vm, list, list->len - 1);
+  if (list->len == 0) [[unlikely]] vk_raise_error(vm, VK_E_POP_EMPTY);
+  return _vk_list_take_held(list, list->len - 1);
 }
 
 vk_obj vk_index(vk_vm* vm) {
   vk_obj self = vk_next_typed(vm, VK_LIST);
   vk_obj v = vk_next_param(vm);
   int32_t i = _vk_list_search(vm, self.list(), v);
-  if (i < 0) vk_raise_msg(vm, "(vk_index) ValueError: list.index(x): x not in list");
+  if (i < 0) vk_raise_msg(vm, "ValueError: list.index(x): x not in list");
   return vk_num(i);
 }
 
@@ -240,7 +241,7 @@ vk_obj vk_sort(vk_vm* vm) {
 vk_obj vk_extend(vk_vm* vm) {
   vk_obj self = vk_next_typed(vm, VK_LIST);
   vk_obj other = vk_next_param(vm);
-  if (!other.is(VK_LIST)) vk_raise_msg(vm, "(vk_extend) TypeError: unexpected type");
+  if (!other.is(VK_LIST)) vk_raise_error(vm, VK_E_UNEXPECTED_TYPE);
   _vk_list_extend(vm, self.list(), other);
   return vk_none;
 }

@@ -16,13 +16,14 @@ void _vk_list_place(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 void _vk_list_insert_at(vk_vm* vm, _vk_list* list, int32_t i, vk_obj v);
 // The ordinary append (marks v). The common case, room left, is inline.
 void _vk_list_push(vk_vm* vm, _vk_list* list, vk_obj v);
-// Replace item k and mark v; "(_vk_list_set) KeyError" outside 0..len-1.
+// Replace item k and mark v; "IndexError: list assignment index out of
+// range" outside 0..len-1.
 void _vk_list_set(vk_vm* vm, _vk_list* list, int32_t k, vk_obj v);
-// Raises "(_vk_list_set) KeyError".
-[[noreturn]] void _vk_list_key_error(vk_vm* vm);
-// Item k; "(_vk_list_set) KeyError" outside 0..len-1.
+// Raises "IndexError: list index out of range".
+[[noreturn]] void _vk_list_index_error(vk_vm* vm);
+// Item k; that IndexError outside 0..len-1.
 inline vk_obj _vk_list_at(vk_vm* vm, _vk_list* list, int32_t k) {
-  if (k < 0 || k >= list->len) _vk_list_key_error(vm);
+  if (k < 0 || k >= list->len) _vk_list_index_error(vm);
   return list->items[k];
 }
 // The item a read of a list with a number key gives (counting a negative
@@ -34,10 +35,9 @@ inline const vk_obj* _vk_list_item(const vk_obj& self, const vk_obj& key) {
   if (n < 0) n += list->len;
   return n >= 0 && n < list->len ? &list->items[n] : nullptr;
 }
-// Remove and return item k (same failure as _vk_list_at). Inline: every
-// positional parameter is taken from the front of its argument list.
-inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
-  vk_obj v = _vk_list_at(vm, list, k);
+// Remove and return item k, which the list holds.
+inline vk_obj _vk_list_take_held(_vk_list* list, int32_t k) {
+  vk_obj v = list->items[k];
   const int32_t after = list->len - k - 1;
   if (after > 0 && after <= 4) {
     // Argument lists are short: their items move without a call.
@@ -48,6 +48,12 @@ inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
   }
   list->len--;
   return v;
+}
+// Remove and return item k (same failure as _vk_list_at). Inline: every
+// positional parameter is taken from the front of its argument list.
+inline vk_obj _vk_list_take(vk_vm* vm, _vk_list* list, int32_t k) {
+  if (k < 0 || k >= list->len) _vk_list_index_error(vm);
+  return _vk_list_take_held(list, k);
 }
 // First index whose item compares equal to v (vk_cmp), or -1.
 int32_t _vk_list_search(vk_vm* vm, _vk_list* list, vk_obj v);

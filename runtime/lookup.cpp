@@ -26,8 +26,8 @@ void _vk_note_hook_name(vk_vm* vm, const vk_obj& key) {
 }
 
 [[noreturn, gnu::noinline]] static void raise_too_deep(vk_vm* vm) {
-  vk_raise(vm, vk_format(vm,
-                         "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain "
+  vk_raise_text(vm, vk_format(vm,
+                         "RuntimeError: maximum lookup depth exceeded (a meta chain "
                          "longer than %d tables)",
                          VK_LOOKUP_DEPTH));
 }

@@ -17,6 +17,7 @@
 
 #include "runtime/raise.h"
 #include "runtime/state.h"
+#include "runtime/string.h"
 #include "runtime/value.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,8 +46,8 @@ namespace {
 constexpr size_t VK_CHUNK_BYTES = size_t{64} << 10;
 constexpr size_t VK_CHUNK_HEADER = 16;
 
-const char VK_MEMORY_LIMIT_ERROR[] = "(vk_mem_alloc) MemoryError: memory limit reached";
-const char VK_OUT_OF_MEMORY_ERROR[] = "(vk_mem_alloc) MemoryError: out of memory";
+const char VK_MEMORY_LIMIT_ERROR[] = "MemoryError: memory limit reached";
+const char VK_OUT_OF_MEMORY_ERROR[] = "MemoryError: out of memory";
 
 // The memory and swap of the machine: no request beyond it can be met.
 int64_t machine_bytes() {
@@ -66,7 +67,8 @@ int64_t machine_bytes() {
 [[noreturn]] void raise_refusal(vk_vm* vm, const char* message) {
   vm->mem_refusals++;
   vm->mem_refused = message;
-  vk_raise_msg(vm, message);
+  // Raised as the text itself, which hosts tell by its address.
+  vk_raise(vm, vk_str_lit(message));
 }
 
 void admit(vk_vm* vm, size_t n) {

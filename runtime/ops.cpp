@@ -8,6 +8,7 @@
 
 #include "runtime/gc.h"
 #include "runtime/limits.h"
+#include "runtime/ops_errors.h"
 #include "runtime/list.h"
 #include "runtime/raise.h"
 #include "runtime/string.h"
@@ -15,6 +16,7 @@
 namespace {
 
 bool numbers(vk_obj a, vk_obj b) { return a.tag() == VK_NUMBER && b.tag() == VK_NUMBER; }
+
 
 int64_t i64(vk_obj v) { return vk_to_i64(v.num()); }
 
@@ -129,11 +131,11 @@ vk_obj vk_add(vk_vm* vm, vk_obj a, vk_obj b) {
     _vk_list_extend(vm, r.list(), b);
     return r;
   }
-  vk_raise_msg(vm, "(vk_add) TypeError: ?");
+  vk_add_types(vm, a, b);
 }
 
 vk_obj vk_sub(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_sub) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_operand_types(vm, "-", a, b);
   return vk_num(a.num() - b.num());
 }
 
@@ -141,65 +143,62 @@ vk_obj vk_mul(vk_vm* vm, vk_obj a, vk_obj b) {
   if (numbers(a, b)) return vk_num(a.num() * b.num());
   if (a.tag() == VK_STRING && b.tag() == VK_NUMBER) return repeat(vm, a, b.num());
   if (a.tag() == VK_NUMBER && b.tag() == VK_STRING) return repeat(vm, b, a.num());
-  vk_raise_msg(vm, "(vk_mul) TypeError: ?");
+  vk_mul_types(vm, a, b);
 }
 
 vk_obj vk_div(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_div) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_operand_types(vm, "/", a, b);
+  if (b.num() == 0) vk_zero_division(vm, a, b, VK_E_DIVISION_BY_ZERO, VK_E_FLOAT_DIVISION_BY_ZERO);
   return vk_num(a.num() / b.num());
 }
 
 vk_obj vk_pow(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_pow) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_operand_types(vm, "** or pow()", a, b);
+  if (a.num() == 0 && b.num() < 0) vk_raise_error(vm, VK_E_ZERO_TO_NEGATIVE_POWER);
   return vk_num(std::pow(a.num(), b.num()));
 }
 
 vk_obj vk_mod(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_mod) TypeError: unsupported operand type(s)");
+  if (a.tag() == VK_STRING) vk_raise_error(vm, VK_E_STRING_FORMAT);
+  if (!numbers(a, b)) vk_operand_types(vm, "%", a, b);
   int64_t x = i64(a);
   int64_t y = i64(b);
-  // Both cases trap in the hardware division.
-  if (y == 0 || (x == INT64_MIN && y == -1)) {
-    vk_raise_msg(vm, "(vk_mod) ValueError: integer modulo by zero");
-  }
+  if (y == 0) vk_zero_division(vm, a, b, VK_E_MODULO_BY_ZERO, VK_E_FLOAT_MODULO_BY_ZERO);
+  // The most negative integer modulo -1 would trap in the hardware
+  // division; every number modulo -1 is 0.
+  if (y == -1) return vk_num(0);
   return vk_num(static_cast<double>(x % y));
 }
 
 vk_obj vk_lsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_lsh) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_operand_types(vm, "<<", a, b);
   // Shifted as unsigned: bits leave at the top, negative operands included.
   auto bits = static_cast<uint64_t>(i64(a)) << (i64(b) & 63);
   return vk_num(static_cast<double>(static_cast<int64_t>(bits)));
 }
 
 vk_obj vk_rsh(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) vk_raise_msg(vm, "(vk_rsh) TypeError: unsupported operand type(s)");
+  if (!numbers(a, b)) vk_operand_types(vm, ">>", a, b);
   return vk_num(static_cast<double>(i64(a) >> (i64(b) & 63)));
 }
 
 vk_obj vk_bitwise_and(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_and) TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) vk_operand_types(vm, "&", a, b);
   return vk_num(static_cast<double>(i64(a) & i64(b)));
 }
 
 vk_obj vk_bitwise_or(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_or) TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) vk_operand_types(vm, "|", a, b);
   return vk_num(static_cast<double>(i64(a) | i64(b)));
 }
 
 vk_obj vk_bitwise_xor(vk_vm* vm, vk_obj a, vk_obj b) {
-  if (!numbers(a, b)) {
-    vk_raise_msg(vm, "(vk_bitwise_xor) TypeError: unsupported operand type(s)");
-  }
+  if (!numbers(a, b)) vk_operand_types(vm, "^", a, b);
   return vk_num(static_cast<double>(i64(a) ^ i64(b)));
 }
 
 vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a) {
-  if (a.tag() != VK_NUMBER) vk_raise_msg(vm, "(vk_bitwise_not) TypeError: unsupported operand type");
+  if (a.tag() != VK_NUMBER) vk_raise_error(vm, VK_E_UNARY_TYPE, "~", vk_python_type(a));
   return vk_num(static_cast<double>(~i64(a)));
 }
 
@@ -231,11 +230,12 @@ int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b) {
     case VK_LIST: return compare_lists(vm, a.list(), b.list());
     case VK_FNC: return by_address(a.fnc(), b.fnc());
     case VK_DATA: return by_address(vk_data_ptr(a), vk_data_ptr(b));
-    default: vk_raise_msg(vm, "(vk_cmp) TypeError: ?");
+    // Only a tag no value has comes here: Python's name for it is object.
+    default: vk_raise_error(vm, VK_E_NOT_COMPARABLE, "object", "object");
   }
 }
 
-vk_obj vk_text(vk_vm* vm, vk_obj v) {
+vk_obj _vk_text_of(vk_vm* vm, vk_obj v) {
   switch (v.tag()) {
     case VK_STRING: return v;
     case VK_NUMBER: {
@@ -254,7 +254,7 @@ vk_obj vk_text(vk_vm* vm, vk_obj v) {
       return vk_format(vm, "%f", d);
     }
     case VK_NONE: return vk_str_lit("None");
-    case VK_DICT: return vk_format(vm, "<dict 0x%x>", low32(v.dict()));
+    case VK_DICT: return vk_dict_text(vm, v);
     case VK_LIST: return vk_format(vm, "<list 0x%x>", low32(v.list()));
     case VK_FNC: return vk_format(vm, "<fnc 0x%x>", low32(v.fnc()));
     case VK_DATA: return vk_format(vm, "<data 0x%x>", low32(vk_data_ptr(v)));

@@ -23,7 +23,14 @@ vk_obj vk_bitwise_not(vk_vm* vm, vk_obj a);
 
 int vk_truth(vk_vm* vm, vk_obj v);
 int32_t vk_cmp(vk_vm* vm, vk_obj a, vk_obj b);
-vk_obj vk_text(vk_vm* vm, vk_obj v);
+// The text form of a value other than a string (vk_text).
+vk_obj _vk_text_of(vk_vm* vm, vk_obj v);
+// The text form of v: a string is its own, inline, which joins and
+// concatenations meet most.
+inline vk_obj vk_text(vk_vm* vm, vk_obj v) { return v.is(VK_STRING) ? v : _vk_text_of(vm, v); }
+// Python's name for the type of v, for messages: 'int' for a whole number,
+// 'float' for another, 'str', 'list', 'dict', 'NoneType', 'function'.
+const char* vk_python_type(vk_obj v);
 
 // Truncations used by the operators: toward zero, saturating where the
 // number does not fit (NaN gives 0). Inline: every index and modulo uses

@@ -12,7 +12,7 @@
 // read and charged as work (runtime/limits.h) in pieces.
 // *failed is set when a read fails (the bytes read until then are
 // returned). Past the memory cap it raises the MemoryError of vk_mem_alloc,
-// past the length of a string "(vk_str_alloc) RuntimeError: string too
+// past the length of a string "RuntimeError: string too
 // long". A regular file's bytes, as many as its size when reading starts,
 // go straight into a string of that size; anything else is read into a
 // buffer that doubles as it fills, then copied.

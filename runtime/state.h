@@ -4,6 +4,7 @@
 #include <span>
 
 #include "runtime/hash.h"
+#include "runtime/kind.h"
 #include "runtime/value.h"
 
 // Frames nest at most this deep; frame 0 never runs.
@@ -90,6 +91,15 @@ struct vk_vm {
   // loop; run_depth counts the active loops (0: nothing can catch).
   int32_t run_depth;
   vk_obj exc;  // the last non-None value raised
+  // The kind (runtime/exception.h) of an error the runtime raised whose
+  // instance is not made yet, 0 once exc holds what it is; exc then holds
+  // the text "Kind: message", or the error's one argument when exc_arg is
+  // set.
+  int32_t exc_kind;
+  bool exc_arg;
+  // The classes of the error kinds, once made (None before): the first
+  // raise of a kind, or the first read of a name BUILTINS lacks, makes them.
+  vk_obj exc_classes[VK_ERROR_KINDS];
   char vk_chars[256][2];
   int32_t depth;       // index of the running frame; 0 when none runs
   vk_obj pins;         // values native code keeps across callbacks (vk_pin)

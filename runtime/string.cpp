@@ -13,7 +13,7 @@
 #include "runtime/state.h"
 
 void vk_str_too_long(vk_vm* vm) {
-  vk_raise_msg(vm, "(vk_str_alloc) RuntimeError: string too long");
+  vk_raise_error(vm, VK_E_STRING_TOO_LONG);
 }
 
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n) {
@@ -69,10 +69,15 @@ vk_obj vk_str_char(vk_vm* vm, uint8_t c) { return vk_str_span(vm->vk_chars[c], 1
 vk_obj vk_format(vk_vm* vm, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
+  vk_obj v = vk_vformat(vm, fmt, args);
+  va_end(args);
+  return v;
+}
+
+vk_obj vk_vformat(vk_vm* vm, const char* fmt, va_list args) {
   va_list again;
   va_copy(again, args);
   int n = std::vsnprintf(nullptr, 0, fmt, args);
-  va_end(args);
   if (n < 0) {
     // The formatter reports a result beyond its int range as a failure.
     va_end(again);
@@ -133,12 +138,12 @@ int32_t vk_str_find(vk_work_meter& work, vk_obj s, vk_obj k, int32_t from) {
 }
 
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size) {
-  if (!s.is(VK_STRING)) vk_raise_msg(vm, "(vk_cstr) TypeError: value not a string");
-  if (s.len() >= size) vk_raise_msg(vm, "(vk_cstr) TypeError: value too long");
+  if (!s.is(VK_STRING)) vk_raise_msg(vm, "TypeError: value not a string");
+  if (s.len() >= size) vk_raise_msg(vm, "TypeError: value too long");
   // The host would see only the text before a zero byte: a different path
   // or command than the one the script built.
   if (s.len() > 0 && std::memchr(s.text(), 0, static_cast<size_t>(s.len()))) {
-    vk_raise_msg(vm, "(vk_cstr) ValueError: value holds a zero byte");
+    vk_raise_msg(vm, "ValueError: embedded null byte");
   }
   std::memset(buf, 0, static_cast<size_t>(size));
   if (s.len() > 0) std::memcpy(buf, s.text(), static_cast<size_t>(s.len()));

@@ -1,6 +1,8 @@
 // String values: owned blocks, unowned spans, shared substrings, formatting.
 #pragma once
 
+#include <cstdarg>
+
 #include "runtime/function.h"
 #include "runtime/value.h"
 
@@ -29,9 +31,9 @@ inline bool vk_str_whole(const vk_obj& s) {
 // A zero-filled block for n characters, not yet registered: the caller writes
 // the characters and then registers the value with vk_gc_adopt. Lengths that
 // do not fit the signed 32-bit length are refused with
-// "(vk_str_alloc) RuntimeError: string too long".
+// "RuntimeError: string too long".
 vk_obj vk_str_alloc(vk_vm* vm, int64_t n);
-// Raises "(vk_str_alloc) RuntimeError: string too long".
+// Raises "RuntimeError: string too long".
 [[noreturn]] void vk_str_too_long(vk_vm* vm);
 // A new registered string holding a copy of n bytes at p.
 vk_obj vk_str_copy(vk_vm* vm, const char* p, int64_t n);
@@ -68,6 +70,7 @@ vk_obj vk_str_char(vk_vm* vm, uint8_t c);
 // printf-style formatting into a new registered string (measure, then write
 // once into a block of exactly the right size).
 vk_obj vk_format(vk_vm* vm, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+vk_obj vk_vformat(vk_vm* vm, const char* fmt, va_list args);
 // Smallest offset of k in s, or -1; an empty k is found at 0. Linear in the
 // length of s: the platform's memmem is a two-way search.
 int32_t _vk_str_search(vk_obj s, vk_obj k);
@@ -94,9 +97,9 @@ inline bool vk_str_equal(const vk_obj& a, const vk_obj& b) {
   return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
 }
 // Copies s into buf (size bytes, zero-filled) as a zero-terminated text.
-// Raises "(vk_cstr) TypeError: value not a string",
-// "(vk_cstr) TypeError: value too long" (len >= size) or
-// "(vk_cstr) ValueError: value holds a zero byte".
+// Raises "TypeError: value not a string",
+// "TypeError: value too long" (len >= size) or
+// "ValueError: embedded null byte".
 void vk_cstr(vk_vm* vm, vk_obj s, char* buf, int32_t size);
 
 // The string methods' names and routines, in the order a read of a string

@@ -232,7 +232,7 @@ inline vk_native vk_fnc_routine(const vk_obj& f) { return f.fnc()->native; }
 inline void* vk_data_ptr(const vk_obj& d) { return d.data()->ptr; }
 
 // Returns v when its tag is tag, else raises
-// "(vk_type) TypeError: unexpected type".
+// "TypeError: unexpected type".
 vk_obj vk_type(vk_vm* vm, int32_t tag, vk_obj v);
 
 // Platform memory, counted in the state's heap size; a block is freed with

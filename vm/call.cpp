@@ -4,13 +4,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
 #include "runtime/list.h"
 #include "runtime/lookup.h"
 #include "runtime/ops.h"
+#include "runtime/ops_errors.h"
+#include "runtime/raise.h"
 #include "runtime/state.h"
 #include "runtime/string.h"
 #include "vm/bytecode.h"
@@ -20,6 +25,9 @@
 #include "vm/translate.h"
 
 namespace {
+
+// The times a run of the same frame is printed before the rest are counted.
+constexpr int32_t VK_REPEATED_FRAMES = 3;
 
 // Text forms allocate: what reports an error is made whatever the heap cap.
 class uncapped {
@@ -42,7 +50,7 @@ void append_text(vk_vm* vm, std::string& out, vk_obj v) {
 // Calls that insert a value or hand the list to a native routine need a
 // real argument list.
 void need_list(vk_vm* vm, const vk_obj& args) {
-  if (args.tag() != VK_LIST) vk_raise_msg(vm, "(vk_call) TypeError: argument list expected");
+  if (args.tag() != VK_LIST) vk_raise_error(vm, VK_E_ARGUMENT_LIST);
 }
 
 // The argument list of c: made from its registers (self first), which then
@@ -83,6 +91,12 @@ vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, v
   const int32_t total = c.argc + (c.has_self ? 1 : 0);
   vk_callframe* nf;
   if (c.argv && p->fast_entry >= 0 && total >= p->nparams) {
+    // The skipped prologue's ARITY, for the arguments beyond its positional
+    // parameters (fewer take the prologue, which counts them itself).
+    if (total > p->nparams && p->arity_names.is(VK_STRING) && p->arity_max != VK_ANY_ARGS &&
+        total > p->arity_max) {
+      vk_arity_error(vm, p->arity_names, total, p->nparams, p->arity_max);
+    }
     vm->params = list;
     nf = vk_push_frame(vm, fn->globals, fn->code, c.dest, p, p->fast_entry,
                        VK_FRAME_PROLOGUE | vk_call_bits<from_loop>);
@@ -140,7 +154,7 @@ vk_callframe* push_callee(vk_vm* vm, const vk_call_args& c, const _vk_fnc* fn, v
 
 // The translated form a call of fn runs (vm/translate.h).
 vk_proto* proto_to_call(vk_vm* vm, _vk_fnc* fn) {
-  if (!fn->code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  if (!fn->code.is(VK_STRING)) vk_raise_error(vm, VK_E_CODE_NOT_STRING);
   vk_proto* p = fn->proto;
   if (!p || p->plain) p = fn->proto = vk_proto_to_run(vm, fn->code);
   return p;
@@ -238,18 +252,49 @@ vk_callframe* vk_precall(vk_vm* vm, vk_call_args& c) {
         return nullptr;
       }
     }
-    vk_params_of(vm, 1, callee);
-    vk_print(vm);
-    vk_raise_msg(vm, "(vk_call) TypeError: object is not callable");
+    vk_type_error(vm, VK_E_NOT_CALLABLE, callee);
   }
 }
 
 template vk_callframe* vk_precall<true>(vk_vm* vm, vk_call_args& c);
 template vk_callframe* vk_precall<false>(vk_vm* vm, vk_call_args& c);
 
+void vk_arity_error(vk_vm* vm, const vk_obj& names, int32_t given, int32_t least, int32_t most) {
+  // The names: the function's, then each parameter's.
+  std::vector<std::string> words;
+  if (names.is(VK_STRING)) {
+    std::string word;
+    for (int32_t i = 0; i <= names.len(); i++) {
+      if (i == names.len() || names.text()[i] == ' ') {
+        words.push_back(word);
+        word.clear();
+      } else {
+        word += names.text()[i];
+      }
+    }
+  }
+  const char* fname = words.empty() ? "?" : words[0].c_str();
+  const char* verb = given == 1 ? "was" : "were";
+  if (given < least) {
+    // Python's list of the missing: 'a', 'a' and 'b', 'a', 'b', and 'c'.
+    const int32_t missing = least - given;
+    std::string list;
+    for (int32_t i = given; i < least; i++) {
+      const size_t w = static_cast<size_t>(i) + 1;
+      if (i > given) list += missing == 2 ? " and " : (i + 1 == least ? ", and " : ", ");
+      list += "'" + (w < words.size() ? words[w] : std::string("?")) + "'";
+    }
+    vk_raise_error(vm, VK_E_MISSING_ARGUMENTS, fname, missing, missing == 1 ? "" : "s", list.c_str());
+  }
+  if (least == most) {
+    vk_raise_error(vm, VK_E_TOO_MANY_ARGUMENTS, fname, most, most == 1 ? "" : "s", given, verb);
+  }
+  vk_raise_error(vm, VK_E_ARGUMENTS_RANGE, fname, least, most, given, verb);
+}
+
 void vk_frame_room(vk_vm* vm, const vk_obj* start) {
   if (start + 2 + VK_WINDOW_RESERVE >= vm->regs + VK_REGISTERS || vm->depth >= VK_MAX_DEPTH) {
-    vk_raise_msg(vm, "(vk_frame) RuntimeError: stack overflow");
+    vk_raise_error(vm, VK_E_RECURSION);
   }
   if (vm->depth + 1 >= vm->params_made) vk_more_param_lists(vm);
   if (vm->fuel < 0) vk_limits_due(vm);
@@ -283,6 +328,7 @@ void vk_unwind(vk_vm* vm, vk_exception& e) {
     // again loops without a backward jump.
     if (vk_spend(vm) && vk_stop_due(vm)) {
       vm->exc = vk_str_lit(vk_stop_message(vm->stop));
+      vk_note_kind(vm);
       break;
     }
     // A handler catches once: it is disarmed as it is taken.
@@ -319,31 +365,56 @@ vk_obj vk_frame_name(vk_vm*, const vk_callframe& f) {
 
 std::string vk_report(vk_vm* vm) {
   uncapped lift(vm);
+  vk_exc_settle(vm);
   std::string out;
   if (vm->run_depth > 0) {
     out += '\n';
+    // A frame the same as the one before (file, line and function) is
+    // printed three times at most, then counted, as Python does.
+    std::string last;
+    int32_t same = 0;
+    const auto repeated = [&] {
+      if (same > VK_REPEATED_FRAMES) {
+        const int32_t more = same - VK_REPEATED_FRAMES;
+        out += "[Previous line repeated " + std::to_string(more) +
+               (more == 1 ? " more time]\n" : " more times]\n");
+      }
+    };
     for (int32_t i = 1; i <= vm->depth; i++) {
       const vk_callframe& f = vm->frames[i];
+      // A call refused for its count of arguments is the caller's error,
+      // as Python reports it: the callee's frame at its ARITY is left out.
+      if (i == vm->depth && f.pc && f.pc->op == VK_T_ARITY) continue;
       const vk_line line = vk_frame_line(vm, f);
       if (line.number == 0) continue;
-      out += "File \"";
-      append_text(vm, out, vk_frame_file(vm, f));
-      out += "\", line " + std::to_string(line.number) + ", in ";
-      append_text(vm, out, vk_frame_name(vm, f));
-      out += "\n ";
-      append_text(vm, out, line.text);
-      out += '\n';
+      std::string frame = "File \"";
+      append_text(vm, frame, vk_frame_file(vm, f));
+      frame += "\", line " + std::to_string(line.number) + ", in ";
+      append_text(vm, frame, vk_frame_name(vm, f));
+      frame += "\n ";
+      append_text(vm, frame, line.text);
+      frame += '\n';
+      if (frame == last) {
+        if (++same > VK_REPEATED_FRAMES) continue;
+      } else {
+        repeated();
+        last = frame;
+        same = 1;
+      }
+      out += frame;
     }
+    repeated();
   }
   out += "\nException:\n";
-  append_text(vm, out, vm->exc);
+  append_text(vm, out, vk_exc_line(vm, vm->exc));
   out += '\n';
   return out;
 }
 
 std::string vk_error_text(vk_vm* vm) {
   uncapped lift(vm);
+  vk_exc_settle(vm);
   std::string out;
-  append_text(vm, out, vm->exc);
+  append_text(vm, out, vk_exc_line(vm, vm->exc));
   return out;
 }

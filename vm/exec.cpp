@@ -9,6 +9,7 @@
 
 #include "runtime/access.h"
 #include "runtime/dict.h"
+#include "runtime/exception.h"
 #include "runtime/function.h"
 #include "runtime/gc.h"
 #include "runtime/limits.h"
@@ -163,6 +164,22 @@ inline bool stores_unhooked(const vk_vm* vm, const vk_obj& self) {
   return self.kind() != VK_DICT_OBJECT || vk_hook_absent(vm, self, VK_HOOK_SET);
 }
 
+// A name the globals lack, from BUILTINS. The exception classes and the
+// builtins that come with them enter BUILTINS the first time a name BUILTINS
+// lacks is read; a name neither holds is a NameError.
+[[gnu::noinline]] vk_obj builtin_read(vk_vm* vm, const vk_obj& key) {
+  vk_obj found;
+  if (vk_try_get(vm, &found, vm->builtins, key)) return found;
+  // Once registered, BUILTINS holds BaseException (unless a script
+  // deleted it: then they are stored again).
+  if (!vk_try_get(vm, &found, vm->builtins, vk_str_lit("BaseException"))) {
+    vk_register_late_builtins(vm);
+    if (vk_try_get(vm, &found, vm->builtins, key)) return found;
+  }
+  const vk_obj name = vk_text(vm, key);
+  vk_raise_text(vm, vk_format(vm, "NameError: name '%.*s' is not defined", name.len(), name.text()));
+}
+
 // GGET: the frame's globals (own table), else BUILTINS, with the entry
 // found last time reused while the tables keep their layout.
 inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
@@ -195,7 +212,7 @@ inline vk_obj global_read(vk_vm* vm, const vk_obj& globals, vk_key_cache* kc) {
       }
     }
   }
-  return vk_get(vm, vm->builtins, key);
+  return builtin_read(vm, key);
 }
 
 // GSETK: the store; into plain globals, as vk_set stores there, noting the
@@ -414,6 +431,22 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
   ARITH(NAME, VK_T_##NAME, RR, expr)      \
   ARITH(NAME##_RK, VK_T_##NAME, RK, expr) \
   ARITH(NAME##_KR, VK_T_##NAME, KR, expr)
+// The number path when guard holds of a and b; otherwise the generic
+// operation, which raises what the number path cannot give (a division by
+// zero).
+#define GUARDED(name, top, mode, guard, expr)                   \
+  CASE(name) {                                                  \
+    if (NUMS_##mode) {                                          \
+      const double a = NUM_X_##mode, b = NUM_Y_##mode;          \
+      if (guard) {                                              \
+        vk_store_num(RA, (expr));                               \
+        NEXT();                                                 \
+      }                                                         \
+    }                                                           \
+    SAVEPC();                                                   \
+    vk_store(RA, arith(vm, top, VAL_X_##mode, VAL_Y_##mode));   \
+    NEXT();                                                     \
+  }
 
 // MOD's number path goes through 64-bit integers and refuses what the
 // hardware division cannot take.
@@ -504,7 +537,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
     const vk_obj counter = RC;                                                         \
     if (!counter.is(VK_NUMBER)) {                                                      \
       SAVEPC();                                                                        \
-      vk_raise_msg(vm, "(vk_iter) TypeError: iteration over non-sequence");            \
+      vk_raise_error(vm, VK_E_ITERATION_COUNTER);                            \
     }                                                                                  \
     const double k = counter.num();                                                    \
     if (seq.hi & VK_RANGE) {                                                           \
@@ -516,7 +549,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
         if (i < 0) i += static_cast<int32_t>(count);                                   \
         if (i < 0 || i >= count) {                                                     \
           SAVEPC();                                                                    \
-          _vk_list_key_error(vm);                                                      \
+          _vk_list_index_error(vm);                                                      \
         }                                                                              \
         const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(seq.lo));     \
         const int64_t by = static_cast<int32_t>(static_cast<uint32_t>(seq.lo >> 32));  \
@@ -656,8 +689,10 @@ dispatch:
     ARITHS(ADD, a + b)
     ARITHS(SUB, a - b)
     ARITHS(MUL, a * b)
-    ARITHS(DIV, a / b)
-    ARITH(POW, VK_T_POW, RR, std::pow(a, b))
+    GUARDED(DIV, VK_T_DIV, RR, b != 0, a / b)
+    GUARDED(DIV_RK, VK_T_DIV, RK, b != 0, a / b)
+    GUARDED(DIV_KR, VK_T_DIV, KR, b != 0, a / b)
+    GUARDED(POW, VK_T_POW, RR, a != 0 || b >= 0, std::pow(a, b))
     MOD_CASE(MOD, RR)
     MOD_CASE(MOD_RK, RK)
     MOD_CASE(MOD_KR, KR)
@@ -937,7 +972,7 @@ dispatch:
       if (globals.is(VK_DICT)) {
         got = vk_try_get(vm, &found, globals, key);
       }
-      if (!got) found = vk_get(vm, vm->builtins, key);
+      if (!got) found = builtin_read(vm, key);
       vk_store(RA, found);
       NEXT();
     }
@@ -1038,7 +1073,26 @@ dispatch:
 
     CASE(RAISE) {
       SAVEPC();
-      vk_raise(vm, RA);
+      vk_raise(vm, vk_raised(vm, RA));
+    }
+
+    CASE(CAUGHT) {
+      SAVEPC();
+      vk_exc_settle(vm);
+      vk_store(RA, vm->exc);
+      NEXT();
+    }
+
+    GENERIC(MATCH, vk_num(vk_exc_match(vm, RB, RC)))
+
+    CASE(ARITY) {
+      const vk_obj& args = R[0];
+      const int32_t given = args.is(VK_LIST) ? args.list()->len : 0;
+      if (given < I->b || (I->c != VK_ANY_ARGS && given > I->c)) {
+        SAVEPC();
+        vk_arity_error(vm, RA, given, I->b, I->c);
+      }
+      NEXT();
     }
 
     CASE(DEBUG) {

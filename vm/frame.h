@@ -29,11 +29,20 @@ inline bool vk_frame_fits(vk_vm* vm, const vk_obj* start) {
          vm->depth + 1 < vm->params_made;
 }
 
-// What a frame that does not fit needs (vm/call.cpp): "(vk_frame)
-// RuntimeError: stack overflow" when frames or registers run out, else
+// What a frame that does not fit needs (vm/call.cpp): "RecursionError:
+// maximum recursion depth exceeded" when frames or registers run out, else
 // the argument lists it lacks and a look at the limits once the fuel is
 // spent (which may raise a stop). Raises before anything is stored.
 [[gnu::cold]] void vk_frame_room(vk_vm* vm, const vk_obj* start);
+
+// ARITY's c for a function that takes any number of arguments (a *name).
+constexpr int32_t VK_ANY_ARGS = 255;
+// Raises the TypeError of a call that gave `given` arguments to a function
+// taking least to most (VK_ANY_ARGS: no most), as Python words it; names
+// holds the function's name and then its parameters', separated by
+// blanks (ARITY's R[a]).
+[[noreturn, gnu::cold]] void vk_arity_error(vk_vm* vm, const vk_obj& names, int32_t given,
+                                            int32_t least, int32_t most);
 
 // Pushes the frame above top, the top frame, starting at start (which
 // fits), of code with globals, running its translated form p from
@@ -153,11 +162,9 @@ inline vk_obj vk_fill_args(vk_vm* vm, const vk_obj* values, int32_t n, const vk_
 }
 
 // A native activation more (a routine called from the loop, or vk_call):
-// "(vk_call) RuntimeError: stack overflow" past VK_MAX_CALL_DEPTH.
+// that RecursionError past VK_MAX_CALL_DEPTH.
 inline void vk_native_room(vk_vm* vm) {
-  if (vm->call_depth >= VK_MAX_CALL_DEPTH) [[unlikely]] {
-    vk_raise_msg(vm, "(vk_call) RuntimeError: stack overflow");
-  }
+  if (vm->call_depth >= VK_MAX_CALL_DEPTH) [[unlikely]] vk_raise_error(vm, VK_E_RECURSION);
 }
 
 // The call protocol: makes the call c, of the frame on top. For a bytecode
@@ -166,8 +173,8 @@ inline void vk_native_room(vk_vm* vm) {
 // returns null with the result in *c.dest: a native routine runs in the
 // caller's frame; dictionaries with "__new__" or "__call__" call through
 // vk_call, and a class whose "__new__" is object's pushes the frame of its
-// "__init__", whose return gives the instance. What cannot be called is
-// printed, then "(vk_call) TypeError: object is not callable". vm/call.cpp
+// "__init__", whose return gives the instance. What cannot be called
+// raises "TypeError: 'int' object is not callable" (its type). vm/call.cpp
 // holds it; from_loop: the call of an instruction of the frame on top, in
 // the dispatch loop (the frame it pushes is marked VK_FRAME_FLAT); else of
 // vk_call, a native activation of its own.

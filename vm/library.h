@@ -13,10 +13,16 @@ vk_obj vk_print(vk_vm* vm);
 vk_obj vk_range(vk_vm* vm);
 vk_obj vk_object_new(vk_vm* vm);
 vk_obj vk_instance(vk_vm* vm, vk_obj klass);
+// sys.exit: raises SystemExit with the status given.
+vk_obj vk_sys_exit(vk_vm* vm);
 
 // Stores the builtins of the name table and `object` in BUILTINS; a
 // sandboxed state goes without the names that reach the host.
 void vk_register_builtins(vk_vm* vm);
+// The exception classes and the builtins that come with them
+// (isinstance, issubclass, type, exit), stored in BUILTINS the first time a
+// name that BUILTINS lacks is read.
+void vk_register_late_builtins(vk_vm* vm);
 // What a new state takes of the library: the standard native modules.
 void vk_library_open(vk_vm* vm);
 // What the library releases as a state ends: the streams scripts left open

@@ -47,8 +47,8 @@ vk_obj vk_call_in_module(vk_vm* vm, const char* mod, const char* fn, vk_obj args
 vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals) {
   // The dispatch loop trusts its code and globals, so anything else is
   // refused before a frame is pushed.
-  if (!code.is(VK_STRING)) vk_raise_msg(vm, "(vk_exec) TypeError: code must be a string");
-  if (!globals.is(VK_DICT)) vk_raise_msg(vm, "(vk_exec) TypeError: globals must be a dictionary");
+  if (!code.is(VK_STRING)) vk_raise_msg(vm, "TypeError: code must be a string");
+  if (!globals.is(VK_DICT)) vk_raise_msg(vm, "TypeError: globals must be a dictionary");
   if (!vk_image_sound(code)) vk_verify(vm, code);
   vk_obj result = vk_none;
   vk_frame(vm, globals, code, &result);

@@ -22,6 +22,6 @@ bool vk_image_sound(vk_obj code);
 vk_obj vk_call_in_module(vk_vm* vm, const char* mod, const char* fn, vk_obj args);
 // Runs code, a module image, with globals at once, nested in whatever runs
 // now, and returns what a module-level RETURN gave (None at EOF).
-// "(vk_exec) TypeError: code must be a string", "(vk_exec) TypeError:
+// "TypeError: code must be a string", "TypeError:
 // globals must be a dictionary" and the image checker's error refuse it.
 vk_obj vk_exec_code(vk_vm* vm, vk_obj code, vk_obj globals);

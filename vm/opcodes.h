@@ -86,3 +86,6 @@ VK_OPCODE(BITXOR, 45, ABC, W1, NEXT, W, R, R, RAISES, BITXOR) // R[a] = R[b] ^ R
 VK_OPCODE(IFN, 46, A, W1, SKIP, R, N, N, QUIET, IFN)          // if not truth(R[a]) skip the next word
 VK_OPCODE(NOT, 47, AB, W1, NEXT, W, R, N, QUIET, NOT)         // R[a] = not truth(R[b])
 VK_OPCODE(BITNOT, 48, AB, W1, NEXT, W, R, N, RAISES, BITNOT)  // R[a] = ~R[b]
+VK_OPCODE(CAUGHT, 49, A, W1, NEXT, W, N, N, RAISES, CAUGHT)   // R[a] = the error the handler took
+VK_OPCODE(MATCH, 50, ABC, W1, NEXT, W, R, R, RAISES, MATCH)   // R[a] = whether except R[c] takes the error R[b]
+VK_OPCODE(ARITY, 51, ABC, W1, NEXT, R, N, N, RAISES, ARITY)   // unless R[0] has b to c items (c 255: b or more), raise the TypeError of the function and parameters R[a] names

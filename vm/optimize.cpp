@@ -655,6 +655,7 @@ void builder::prologue(vk_proto* p) {
   p->entry = 1;
   std::vector<int32_t> loaded(256, -1);  // register -> string index, or -2 for None
   std::vector<uint8_t> params;
+  int32_t arity_least = -1;  // the least arguments a skipped ARITY takes
   vk_obj file = vk_none, name = vk_none;
   int32_t s = 1;
   for (; s < n() && !target[s]; s++) {
@@ -676,6 +677,13 @@ void builder::prologue(vk_proto* p) {
       loaded[a] = -2;
       continue;
     }
+    // The count check before the parameters: the call protocol makes it.
+    if (w[0] == VK_OP_ARITY && params.empty() && loaded[a] >= 0) {
+      p->arity_names = strings[static_cast<size_t>(loaded[a])];
+      p->arity_max = c;
+      arity_least = b;
+      continue;
+    }
     if (w[0] == VK_OP_GET && b == 0 && loaded[c] == -2 && a != 0 && a != c) {
       bool repeated = false;
       for (uint8_t r : params) repeated |= r == a;
@@ -685,6 +693,13 @@ void builder::prologue(vk_proto* p) {
       continue;
     }
     break;
+  }
+  // The fast entry takes at least the parameters it skips, so it may skip
+  // the count only when they are the least the function takes.
+  if (arity_least >= 0 && arity_least != static_cast<int32_t>(params.size())) {
+    p->fast_entry = -1;
+    p->arity_names = vk_none;
+    return;
   }
   p->fast_entry = s;
   p->nparams = static_cast<uint8_t>(params.size());

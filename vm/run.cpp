@@ -1,6 +1,7 @@
 // Frames pushed from native code, and the run loop.
 #include "vm/run.h"
 
+#include "runtime/raise.h"
 #include "runtime/state.h"
 #include "vm/call.h"
 #include "vm/exec.h"
@@ -8,7 +9,7 @@
 #include "vm/translate.h"
 
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest) {
-  if (!code.is(VK_STRING)) vk_raise_msg(vm, "(vk_frame) TypeError: code is not a string");
+  if (!code.is(VK_STRING)) vk_raise_error(vm, VK_E_CODE_NOT_STRING);
   vk_proto* p = vk_proto_to_run(vm, code);
   vk_push_frame(vm, globals, code, dest, p, p->entry);
 }

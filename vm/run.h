@@ -5,8 +5,8 @@
 #include "runtime/value.h"
 
 // Pushes a frame for code with globals; dest receives the result (or null).
-// "(vk_frame) TypeError: code is not a string", the errors of
-// vk_proto_to_run (vm/translate.h), and "(vk_frame) RuntimeError: stack
+// "TypeError: code is not a string", the errors of
+// vk_proto_to_run (vm/translate.h), and "RuntimeError: stack
 // overflow" when frames or registers run out.
 void vk_frame(vk_vm* vm, vk_obj globals, vk_obj code, vk_obj* dest);
 // Ends the top frame with result value.

@@ -51,7 +51,7 @@ namespace {
 
 void check_stdout(vk_vm* vm, const char* routine) {
   if (vm->stdout_error != 0) {
-    vk_raise(vm, vk_format(vm, "(%s) IOError: %s", routine, std::strerror(vm->stdout_error)));
+    vk_raise_text(vm, vk_format(vm, "(%s) OSError: %s", routine, std::strerror(vm->stdout_error)));
   }
 }
 

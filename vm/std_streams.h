@@ -17,7 +17,7 @@ void vk_guard_std_streams();
 
 // Writes n bytes to standard output, in pieces each charged as work, or
 // flushes it. Once this state's standard output has failed, before or
-// during the call, raises "(routine) IOError: " and the failure's
+// during the call, raises "OSError: " and the failure's
 // description, and writes nothing more: output that cannot be written
 // stops the script rather than vanish.
 void vk_stdout_write(vk_vm* vm, const char* p, size_t n, const char* routine);

@@ -126,6 +126,9 @@ VK_TOP(ITER)    // if R[b] has an item after place R[c]: R[a] = it, R[c] = its p
 VK_TOP(ITERB)
 VK_TOP(SETJMP)  // handler = T when x is 1, else none
 VK_TOP(RAISE)   // raise R[a]
+VK_TOP(CAUGHT)  // R[a] = the error the handler took
+VK_TOP(MATCH)   // R[a] = whether except R[c] takes the error R[b]
+VK_TOP(ARITY)   // unless R[0] has b to c items (c 255: any more), raise R[a]'s TypeError
 VK_TOP(DEBUG)   // print "DEBUG:", a, R[a]
 VK_TOP(PARAMS)  // R[a] = this depth's argument list = [R[b], ..., R[b+c-1]]
 VK_TOP(CALL)    // R[a] = R[b](*R[c])

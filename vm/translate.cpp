@@ -133,7 +133,7 @@ void free_both(vk_vm* vm, vk_proto* p) {
 vk_proto* vk_proto_to_run(vk_vm* vm, vk_obj code) {
   bool made;
   vk_proto* p = plain_of(vm, code, &made);
-  if (!p) vk_raise_msg(vm, "(vk_verify) RuntimeError: invalid module image");
+  if (!p) vk_raise_msg(vm, "RuntimeError: invalid module image");
   // Code that runs for the first time runs plain; from its second run on
   // it is worth its optimization.
   return made ? p : vk_proto_warm(vm, p);

@@ -152,6 +152,10 @@ struct vk_proto {
   uint8_t nregs;
   uint8_t nparams;
   uint8_t* param_reg;  // nparams registers, in order
+  // The ARITY the skipped prologue checks: the names it raises with (None:
+  // there is none) and the most arguments it takes (VK_ANY_ARGS: any).
+  vk_obj arity_names;
+  uint8_t arity_max;
   uint8_t nloads;      // registers the skipped prologue leaves a constant in
   uint8_t* load_reg;
   vk_obj* load_value;
@@ -170,7 +174,7 @@ struct vk_proto {
 
 // The translated form a new frame of code runs: the plain form the first
 // time, the optimized one afterwards, made now if need be. Raises
-// "(vk_verify) RuntimeError: invalid module image" for code the translator
+// "RuntimeError: invalid module image" for code the translator
 // refuses (whatever the image checker refuses of one code region,
 // vm/verify.h), and the memory refusal when the plain form does not fit
 // under the memory cap.

@@ -124,6 +124,6 @@ bool vk_image_valid(const uint8_t* image, int64_t len) {
 void vk_verify(vk_vm* vm, vk_obj code) {
   if (code.tag() != VK_STRING ||
       !vk_image_valid(reinterpret_cast<const uint8_t*>(code.text()), code.len())) {
-    vk_raise_msg(vm, "(vk_verify) RuntimeError: invalid module image");
+    vk_raise_msg(vm, "RuntimeError: invalid module image");
   }
 }

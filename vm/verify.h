@@ -41,6 +41,6 @@ inline bool vk_instruction_ok(const uint8_t* w, int32_t room, int32_t nregs, boo
   return size < room || (size == room && (flow == VK_FLOW_END || flow == VK_FLOW_JUMP));
 }
 
-// Raises "(vk_verify) RuntimeError: invalid module image" unless code is a
+// Raises "RuntimeError: invalid module image" unless code is a
 // string holding a well-formed module image.
 void vk_verify(vk_vm* vm, vk_obj code);

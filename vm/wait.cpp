@@ -99,7 +99,7 @@ bool vk_wait(vk_vm* vm, int fd, short events, const timespec* deadline) {
     const int r = ppoll(set, 2, limit, nullptr);
     if (r > 0 && set[1].revents != 0) return true;
     if (r < 0 && errno != EINTR) {
-      vk_raise(vm, vk_format(vm, "(vk_wait) IOError: %s", std::strerror(errno)));
+      vk_raise_text(vm, vk_format(vm, "OSError: %s", std::strerror(errno)));
     }
   }
 }

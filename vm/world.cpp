@@ -24,6 +24,7 @@ void vk_link_world(vk_vm* vm, const vk_world& w) {
   vk_set(vm, w.builtins, vk_str_lit("BUILTINS"), w.builtins);
   vk_obj sys = vk_dict_new(vm);
   vk_set(vm, sys, vk_str_lit("version"), vk_str_lit(VK_SYS_VERSION));
+  vk_set(vm, sys, vk_str_lit("exit"), vk_fnc_native(vm, vk_sys_exit));
   vk_set(vm, w.modules, vk_str_lit("sys"), sys);
 }
 
@@ -36,6 +37,7 @@ vk_world vk_compiler_world(vk_vm* vm, vk_obj argv) {
   vk_world_scope in(vm, w);
   vk_register_builtins(vm);
   vk_set(vm, vm->builtins, vk_str_lit("ARGV"), argv);
+  vk_set(vm, vk_get(vm, w.modules, vk_str_lit("sys")), vk_str_lit("argv"), argv);
   vk_load_compiler(vm);
   return w;
 }

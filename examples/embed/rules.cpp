@@ -22,7 +22,7 @@ velkor_value* loyalty(velkor* vm, int argc, velkor_value* const* argv, void*) {
   size_t n = 0;
   const char* name = argc > 0 ? velkor_to_string(argv[0], &n) : nullptr;
   if (!name) {
-    velkor_raise(vm, "(loyalty) TypeError: customer name expected");
+    velkor_raise(vm, "TypeError: customer name expected");
     return nullptr;
   }
   return velkor_number(vm, std::string(name, n) == "ada" ? 5 : 0);

@@ -22,38 +22,38 @@ TEST_F(BisectTest, ErrorsAreWherePythonRaisesThem) {
     std::string message;
   } cases[] = {
       {"bisect_left", {pair, vk_num(1), vk_num(-1)},
-       "(bisect.bisect_left) ValueError: lo must be non-negative"},
+       "ValueError: lo must be non-negative"},
       {"insort", {pair, vk_num(1), vk_num(-2), vk_num(5)},
-       "(bisect.insort_right) ValueError: lo must be non-negative"},
+       "ValueError: lo must be non-negative"},
       {"bisect_right", {pair, vk_num(3), vk_num(0), vk_num(10)},
-       "(bisect.bisect_right) IndexError: list index out of range"},
+       "IndexError: list index out of range"},
       {"bisect_left", {s("ab"), s("z"), vk_num(0), vk_num(10)},
-       "(bisect.bisect_left) IndexError: string index out of range"},
+       "IndexError: string index out of range"},
       {"bisect", {pair, vk_num(1), vk_num(1.5)},
-       "(bisect.bisect_right) TypeError: 'float' object cannot be interpreted as an integer"},
+       "TypeError: 'float' object cannot be interpreted as an integer"},
       {"bisect", {pair, vk_num(1), vk_none},
-       "(bisect.bisect_right) TypeError: 'NoneType' object cannot be interpreted as an integer"},
+       "TypeError: 'NoneType' object cannot be interpreted as an integer"},
       {"bisect_left", {pair, vk_num(1), vk_num(0), vk_num(1.5)},
-       "(bisect.bisect_left) TypeError: argument should be integer or None, not 'float'"},
+       "TypeError: argument should be integer or None, not 'float'"},
       {"bisect_left", {pair, vk_num(1), vk_num(0x1p70)},
-       "(bisect.bisect_left) OverflowError: Python int too large to convert to C ssize_t"},
+       "OverflowError: Python int too large to convert to C ssize_t"},
       {"bisect_left", {pair, vk_num(1), vk_num(0), vk_num(-0x1p70)},
-       "(bisect.bisect_left) OverflowError: cannot fit 'int' into an index-sized integer"},
-      {"bisect_left", {keywords, vk_num(1)}, "(bisect.bisect_left) TypeError: dict is not a sequence"},
+       "OverflowError: cannot fit 'int' into an index-sized integer"},
+      {"bisect_left", {keywords, vk_num(1)}, "TypeError: dict is not a sequence"},
       {"bisect_left", {vk_num(5), vk_num(1)},
-       "(bisect.bisect_left) TypeError: object of type 'int' has no len()"},
+       "TypeError: object of type 'int' has no len()"},
       {"bisect_left", {vk_none, vk_num(1), vk_num(0), vk_num(1)},
-       "(bisect.bisect_left) TypeError: 'NoneType' object does not support indexing"},
+       "TypeError: 'NoneType' object does not support indexing"},
       {"insort_left", {s("ace"), s("b")},
-       "(bisect.insort_left) AttributeError: 'str' object has no attribute 'insert'"},
+       "AttributeError: 'str' object has no attribute 'insert'"},
       {"bisect_left", {pair, vk_num(1), keywords},
-       "(bisect.bisect_left) TypeError: bisect_left() got a dictionary for lo; keyword arguments "
+       "TypeError: bisect_left() got a dictionary for lo; keyword arguments "
        "are not taken yet"},
       {"insort_left", {pair, vk_num(1), vk_num(0), keywords},
-       "(bisect.insort_left) TypeError: insort_left() got a dictionary for hi; keyword arguments "
+       "TypeError: insort_left() got a dictionary for hi; keyword arguments "
        "are not taken yet"},
       {"bisect_right", {pair, vk_num(1), vk_num(0), vk_none, keywords},
-       "(bisect.bisect_right) TypeError: bisect_right() takes at most 4 arguments (5 given); "
+       "TypeError: bisect_right() takes at most 4 arguments (5 given); "
        "keyword arguments are not taken yet"},
   };
   for (const auto& c : cases) {

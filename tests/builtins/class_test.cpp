@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
+constexpr const char* kTypeError = "TypeError: unexpected type";
 const std::string kDepth =
-    "(vk_lookup) RuntimeError: maximum lookup depth exceeded (a meta chain longer than " +
+    "RuntimeError: maximum lookup depth exceeded (a meta chain longer than " +
     std::to_string(VK_LOOKUP_DEPTH) + " tables)";
 
 vk_obj key(const char* k) { return vk_str_lit(k); }
@@ -176,7 +176,7 @@ TEST_F(ClassTest, LookupFollowsChainsUpToTheDepth) {
   ASSERT_EQ(vk_lookup(vm, longest, key("deep"), &out), 1);
   EXPECT_EQ(out.num(), VK_LOOKUP_DEPTH);
   EXPECT_EQ(vk_lookup(vm, longest, key("nope"), &out), 0);
-  EXPECT_RAISES(vk_get(vm, longest, key("nope")), "(_vk_dict_get) KeyError: nope");
+  EXPECT_RAISES(vk_get(vm, longest, key("nope")), "KeyError: 'nope'");
   // One table more: what lies past the depth is never reached.
   vk_obj longer = chain(VK_LOOKUP_DEPTH);
   EXPECT_RAISES(vk_lookup(vm, longer, key("deep"), &out), kDepth);
@@ -346,7 +346,7 @@ TEST_F(ClassTest, MethodsThroughInstancesAndClasses) {
   vk_set(vm, x, key("shadowed"), vk_num(2));
   EXPECT_EQ(vk_get(vm, x, key("shadowed")).num(), 2);
   EXPECT_EQ(vk_get(vm, y, key("shadowed")).num(), 1);
-  EXPECT_RAISES(vk_get(vm, raw(y), key("shadowed")), "(_vk_dict_get) KeyError: shadowed");
+  EXPECT_RAISES(vk_get(vm, raw(y), key("shadowed")), "KeyError: 'shadowed'");
 }
 
 TEST_F(ClassTest, CopyOfAnInstanceIsAPlainDictionaryWithTheSameMeta) {

@@ -47,18 +47,17 @@ TEST_F(CopyTest, WhatPythonRefusesIsRefused) {
   const vk_obj module = keep(vk_native_import(vm, s("math")));
   const vk_obj holder = list({module});
   for (const char* f : {"copy", "deepcopy"}) {
-    const std::string who = std::string("(copy.") + f + ") TypeError: ";
-    EXPECT_RAISES(call_in("copy", f, {file}), who + "cannot pickle '_io.TextIOWrapper' object");
-    EXPECT_RAISES(call_in("copy", f, {module}), who + "cannot pickle 'module' object");
+    EXPECT_RAISES(call_in("copy", f, {file}), "TypeError: cannot pickle '_io.TextIOWrapper' object");
+    EXPECT_RAISES(call_in("copy", f, {module}), "TypeError: cannot pickle 'module' object");
   }
-  EXPECT_RAISES(deepcopy(holder), "(copy.deepcopy) TypeError: cannot pickle 'module' object");
+  EXPECT_RAISES(deepcopy(holder), "TypeError: cannot pickle 'module' object");
   EXPECT_RAISES(call_in("copy", "deepcopy", {holder, vk_num(5)}),
-                "(copy.deepcopy) AttributeError: 'int' object has no attribute 'get'");
+                "AttributeError: 'int' object has no attribute 'get'");
   EXPECT_RAISES(call_in("copy", "deepcopy", {holder, keep(vk_dict_new(vm))}),
-                "(copy.deepcopy) TypeError: deepcopy() got a dictionary for memo; keyword "
+                "TypeError: deepcopy() got a dictionary for memo; keyword "
                 "arguments are not taken yet");
   EXPECT_RAISES(call_in("copy", "copy", {holder, vk_none}),
-                "(copy.copy) TypeError: copy() takes at most 1 argument (2 given)");
+                "TypeError: copy() takes at most 1 argument (2 given)");
 }
 
 TEST_F(CopyTest, HooksItCannotTakeAreRefused) {
@@ -73,8 +72,8 @@ TEST_F(CopyTest, HooksItCannotTakeAreRefused) {
     SCOPED_TRACE(c.hook);
     const vk_obj instance = keep(vk_instance(vm, class_with(c.hook)));
     EXPECT_RAISES(call_in("copy", c.function, {instance}),
-                  std::string("(copy.") + c.function + ") TypeError: " + c.function +
-                      "() of an object whose class defines " + c.hook + " is not supported yet");
+                  std::string("TypeError: ") + c.function + "() of an object whose class defines " +
+                      c.hook + " is not supported yet");
   }
   // __deepcopy__ is deepcopy's alone, and object's own __new__ is no hook.
   const vk_obj instance = keep(vk_instance(vm, class_with("__deepcopy__")));
@@ -95,7 +94,7 @@ TEST_F(CopyTest, NestingDeeperThanPythonsLimitRaises) {
   for (; copied.list()->len > 0; copied = copied.list()->items[0]) depth++;
   EXPECT_EQ(depth, 999);
   EXPECT_RAISES(deepcopy(nested(1000)),
-                "(copy.deepcopy) RecursionError: maximum recursion depth exceeded while calling a "
+                "RecursionError: maximum recursion depth exceeded while calling a "
                 "Python object");
 }
 
@@ -119,7 +118,7 @@ TEST_F(CopyTest, LargeSharedStructuresSurviveCollectionsAndStops) {
     ASSERT_EQ(row->items[1].list(), first->items[1].list());
   }
   vk_budget_start(vm, 100);
-  EXPECT_RAISES(deepcopy(rows), "(vk_budget) RuntimeError: step budget exhausted");
+  EXPECT_RAISES(deepcopy(rows), "RuntimeError: step budget exhausted");
   vm->stop = VK_STOP_NONE;
   vk_budget_start(vm, 0);
   vk_gc_full(vm);

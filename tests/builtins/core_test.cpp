@@ -23,8 +23,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kKeyError = "(_vk_list_set) KeyError";
-constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
+constexpr const char* kMissing = "TypeError: a required argument is missing";
+constexpr const char* kTypeError = "TypeError: unexpected type";
 
 class CoreTest : public VmTest {
  protected:
@@ -95,9 +95,9 @@ TEST_F(CoreTest, RangeRefusesNonNumbersAndHugeLists) {
   EXPECT_RAISES(call(vk_range, {vk_num(1), vk_num(2), str("x")}), kTypeError);
   // More items than a list holds is refused, never cut down to fit.
   for (double stop : {2147483648.0, 3e9, 1e300}) {
-    EXPECT_RAISES(call(vk_range, {vk_num(stop)}), "(vk_range) RuntimeError: list too long");
+    EXPECT_RAISES(call(vk_range, {vk_num(stop)}), "RuntimeError: list too long");
   }
-  EXPECT_RAISES(call(vk_range, {vk_num(-3e9), vk_num(3e9)}), "(vk_range) RuntimeError: list too long");
+  EXPECT_RAISES(call(vk_range, {vk_num(-3e9), vk_num(3e9)}), "RuntimeError: list too long");
 }
 
 TEST_F(CoreTest, MinMaxCompareArgumentsOnly) {
@@ -110,8 +110,8 @@ TEST_F(CoreTest, MinMaxCompareArgumentsOnly) {
   // A single list is returned itself, not its smallest item.
   vk_obj l = list({vk_num(3), vk_num(1)});
   EXPECT_EQ(call(vk_min, {l}).list(), l.list());
-  EXPECT_RAISES(call(vk_min), kKeyError);
-  EXPECT_RAISES(call(vk_max), kKeyError);
+  EXPECT_RAISES(call(vk_min), kMissing);
+  EXPECT_RAISES(call(vk_max), kMissing);
 }
 
 TEST_F(CoreTest, MinMaxTiesKeepTheEarlierArgument) {
@@ -125,8 +125,8 @@ TEST_F(CoreTest, LenOfContainers) {
   EXPECT_EQ(number(call(vk_len_builtin, {str("abc")})), 3);
   EXPECT_EQ(number(call(vk_len_builtin, {list({vk_none, vk_none})})), 2);
   EXPECT_EQ(number(call(vk_len_builtin, {dict({{"a", 1}})})), 1);
-  EXPECT_RAISES(call(vk_len_builtin, {vk_num(5)}), "(vk_len) TypeError: len() of unsized object");
-  EXPECT_RAISES(call(vk_len_builtin), kKeyError);
+  EXPECT_RAISES(call(vk_len_builtin, {vk_num(5)}), "TypeError: object of type 'int' has no len()");
+  EXPECT_RAISES(call(vk_len_builtin), kMissing);
 }
 
 TEST_F(CoreTest, CopyIsShallowAndIndependent) {
@@ -139,8 +139,8 @@ TEST_F(CoreTest, CopyIsShallowAndIndependent) {
   vk_set(vm, c, vk_none, vk_num(2));
   EXPECT_EQ(src.list()->len, 2);
   EXPECT_EQ(c.list()->len, 3);
-  EXPECT_RAISES(call(vk_copy, {vk_num(5)}), "(vk_copy) TypeError: ?");
-  EXPECT_RAISES(call(vk_copy, {str("ab")}), "(vk_copy) TypeError: ?");
+  EXPECT_RAISES(call(vk_copy, {vk_num(5)}), "TypeError: copy() takes a list or a dictionary, not 'int'");
+  EXPECT_RAISES(call(vk_copy, {str("ab")}), "TypeError: copy() takes a list or a dictionary, not 'str'");
 }
 
 TEST_F(CoreTest, CopyOfAnyDictionaryKindIsPlainWithTheSameMeta) {
@@ -171,7 +171,7 @@ TEST_F(CoreTest, BindPassesSelfFirstAndReplacesAnEarlierSelf) {
   EXPECT_EQ(len.flags(), 0);
   EXPECT_EQ(number(vk_call(vm, m, list({}))), 4);
   EXPECT_RAISES(call(vk_bind, {vk_num(5), vk_num(1)}), kTypeError);
-  EXPECT_RAISES(call(vk_bind, {len}), kKeyError);
+  EXPECT_RAISES(call(vk_bind, {len}), kMissing);
 }
 
 TEST_F(CoreTest, AssertTruncatesToAnInteger) {
@@ -181,7 +181,7 @@ TEST_F(CoreTest, AssertTruncatesToAnInteger) {
   } cases[] = {{1, false}, {-1, false}, {1e300, false}, {0, true}, {0.9, true}, {-0.5, true}, {kNaN, true}};
   for (const auto& c : cases) {
     if (c.raises) {
-      EXPECT_RAISES(call(vk_assert, {vk_num(c.x)}), "(vk_assert) AssertionError") << c.x;
+      EXPECT_RAISES(call(vk_assert, {vk_num(c.x)}), "AssertionError") << c.x;
     } else {
       EXPECT_EQ(call(vk_assert, {vk_num(c.x)}).tag(), VK_NONE) << c.x;
     }
@@ -214,22 +214,24 @@ TEST_F(CoreTest, NumberConvertsTextLikeTheCLibrary) {
       {std::string(31, '9'), 10, 9223372036854775807.0},  // 31 bytes: still converted
   };
   for (const auto& c : cases) {
-    vk_obj got = c.base < 0 ? call(vk_float, {str(c.text)}) : call(vk_float, {str(c.text), vk_num(c.base)});
+    vk_obj got =
+        c.base < 0 ? call(vk_number, {str(c.text)}) : call(vk_number, {str(c.text), vk_num(c.base)});
     EXPECT_EQ(number(got), c.want) << '"' << c.text << '"';
   }
-  EXPECT_EQ(number(call(vk_float, {vk_num(2.25), vk_num(16)})), 2.25);
+  EXPECT_EQ(number(call(vk_number, {vk_num(2.25), vk_num(16)})), 2.25);
 }
 
 TEST_F(CoreTest, NumberRefusesOtherValues) {
-  const char* message = "(vk_float) TypeError: ?";
-  EXPECT_RAISES(call(vk_float, {str(std::string(32, '1'))}), message);
-  EXPECT_RAISES(call(vk_float, {vk_none}), message);
-  EXPECT_RAISES(call(vk_float, {list({})}), message);
-  EXPECT_RAISES(call(vk_int, {vk_none}), message);
-  EXPECT_RAISES(call(vk_float, {str("7"), str("10")}), kTypeError);
-  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(1)}), "(vk_float) ValueError: invalid base");
-  EXPECT_RAISES(call(vk_float, {str("7"), vk_num(37)}), "(vk_float) ValueError: invalid base");
-  EXPECT_RAISES(call(vk_float), kKeyError);
+  const char* message = "TypeError: number() takes a number or a text of at most 31 bytes";
+  EXPECT_RAISES(call(vk_float, {vk_none}),
+                "TypeError: float() argument must be a string or a real number, not 'NoneType'");
+  EXPECT_RAISES(call(vk_number, {str(std::string(32, '1'))}), message);
+  EXPECT_RAISES(call(vk_number, {vk_none}), message);
+  EXPECT_RAISES(call(vk_number, {list({})}), message);
+  EXPECT_RAISES(call(vk_number, {str("7"), str("10")}), kTypeError);
+  EXPECT_RAISES(call(vk_number, {str("7"), vk_num(1)}), "ValueError: invalid base");
+  EXPECT_RAISES(call(vk_number, {str("7"), vk_num(37)}), "ValueError: invalid base");
+  EXPECT_RAISES(call(vk_number), kMissing);
 }
 
 TEST_F(CoreTest, IntAbsRound) {
@@ -239,13 +241,14 @@ TEST_F(CoreTest, IntAbsRound) {
     double x;
     double want;
   } cases[] = {
-      {vk_int, 7.9, 7},      {vk_int, -2.7, -2},       {vk_int, 1e300, big}, {vk_int, -1e300, -big},
-      {vk_int, kNaN, 0},     {vk_abs, -3, 3},          {vk_abs, 2.5, 2.5},   {vk_round, 2.5, 3},
+      {vk_int, 7.9, 7},      {vk_int, -2.7, -2},       {vk_int, 1e300, 1e300}, {vk_int, -1e300, -1e300},
+      {vk_abs, -3, 3},          {vk_abs, 2.5, 2.5},   {vk_round, 2.5, 3},
       {vk_round, -2.5, -3},  {vk_round, -0.5, -1},     {vk_round, 0.49, 0},  {vk_round, 1.4999, 1},
       {vk_round, 7, 7},      {vk_round, 1e300, big},   {vk_round, kNaN, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(number(call(c.f, {vk_num(c.x)})), c.want) << c.x;
-  EXPECT_EQ(number(call(vk_int, {str("3.99")})), 3);
+  EXPECT_RAISES(call(vk_int, {str("3.99")}), "ValueError: invalid literal for int() with base 10: '3.99'");
+  EXPECT_RAISES(call(vk_int, {vk_num(kNaN)}), "ValueError: cannot convert float NaN to integer");
   EXPECT_EQ(number(call(vk_int, {str("ff"), vk_num(16)})), 255);
   EXPECT_EQ(number(call(vk_round, {str("-2.5")})), -3);
   EXPECT_EQ(number(call(vk_abs, {str("-0x10")})), 16);
@@ -281,10 +284,10 @@ TEST_F(CoreTest, IsTypeNames) {
           << text(c.v) << " as " << name;
     }
   }
-  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("none")}), "(is_type) TypeError: ?");
-  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("numbers")}), "(is_type) TypeError: ?");
+  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("none")}), "TypeError: istype() takes the name of a type: string, list, dict, number, fnc or method");
+  EXPECT_RAISES(call(vk_is_type, {vk_num(1), str("numbers")}), "TypeError: istype() takes the name of a type: string, list, dict, number, fnc or method");
   EXPECT_RAISES(call(vk_is_type, {vk_num(1), vk_num(2)}), kTypeError);
-  EXPECT_RAISES(call(vk_is_type, {vk_num(1)}), kKeyError);
+  EXPECT_RAISES(call(vk_is_type, {vk_num(1)}), kMissing);
 }
 
 TEST_F(CoreTest, FpackGivesTheLittleEndianDouble) {
@@ -321,11 +324,10 @@ TEST_F(CoreTest, MergeGrowsTheTargetAndRefusesNonDictionaries) {
   for (int i = 0; i < 40; i++) EXPECT_EQ(number(vk_get(vm, a, vk_num(i))), i * 2);
   EXPECT_RAISES(call(vk_merge, {a, list({})}), kTypeError);
   EXPECT_RAISES(call(vk_merge, {vk_num(1), b}), kTypeError);
-  EXPECT_RAISES(call(vk_merge, {a}), kKeyError);
+  EXPECT_RAISES(call(vk_merge, {a}), kMissing);
 }
 
-// The table is the list of builtin names row for row, each name once;
-// "number" is "float" under a second name.
+// The table is the list of builtin names row for row, each name once.
 TEST(BuiltinTable, HoldsTheListInOrder) {
   const std::vector<std::pair<std::string, vk_native>> rows = {
 #define ROW(name, routine) {name, routine},
@@ -341,7 +343,8 @@ TEST(BuiltinTable, HoldsTheListInOrder) {
   }
   for (const auto& [name, bound] : routines) EXPECT_EQ(bound.size(), 1u) << name;
   EXPECT_EQ(routines["exists"], std::vector<vk_native>{vk_exists});
-  EXPECT_EQ(routines["number"], routines["float"]);
+  EXPECT_EQ(routines["number"], std::vector<vk_native>{vk_number});
+  EXPECT_EQ(routines["float"], std::vector<vk_native>{vk_float});
   EXPECT_EQ(routines["import"], std::vector<vk_native>{vk_import_builtin});
   EXPECT_EQ(routines["exec"], std::vector<vk_native>{vk_exec_builtin});
 }

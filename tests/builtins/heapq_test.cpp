@@ -28,27 +28,27 @@ TEST_F(HeapqTest, ErrorsAreWherePythonRaisesThem) {
     std::vector<vk_obj> args;
     std::string message;
   } cases[] = {
-      {"heappop", {empty}, "(heapq.heappop) IndexError: index out of range"},
-      {"heapreplace", {empty, vk_num(1)}, "(heapq.heapreplace) IndexError: index out of range"},
+      {"heappop", {empty}, "IndexError: index out of range"},
+      {"heapreplace", {empty, vk_num(1)}, "IndexError: index out of range"},
       {"heappush", {s("ab"), vk_num(1)},
-       "(heapq.heappush) TypeError: heappush() argument 1 must be list, not str"},
+       "TypeError: heappush() argument 1 must be list, not str"},
       {"heappushpop", {vk_num(1), vk_num(1)},
-       "(heapq.heappushpop) TypeError: heappushpop() argument 1 must be list, not int"},
-      {"heappop", {keywords}, "(heapq.heappop) TypeError: heappop() argument must be list, not dict"},
-      {"heapify", {vk_none}, "(heapq.heapify) TypeError: heapify() argument must be list, not None"},
-      {"nsmallest", {vk_num(2), vk_num(5)}, "(heapq.nsmallest) TypeError: 'int' object is not iterable"},
+       "TypeError: heappushpop() argument 1 must be list, not int"},
+      {"heappop", {keywords}, "TypeError: heappop() argument must be list, not dict"},
+      {"heapify", {vk_none}, "TypeError: heapify() argument must be list, not None"},
+      {"nsmallest", {vk_num(2), vk_num(5)}, "TypeError: 'int' object is not iterable"},
       {"nlargest", {vk_num(1.5), pair},
-       "(heapq.nlargest) TypeError: 'float' object cannot be interpreted as an integer"},
+       "TypeError: 'float' object cannot be interpreted as an integer"},
       {"nlargest", {vk_num(2.5), pair},
-       "(heapq.nlargest) TypeError: slice indices must be integers or None or have an __index__ "
+       "TypeError: slice indices must be integers or None or have an __index__ "
        "method"},
       {"nsmallest", {s("2"), pair},
-       "(heapq.nsmallest) TypeError: '>=' not supported between instances of 'str' and 'int'"},
+       "TypeError: '>=' not supported between instances of 'str' and 'int'"},
       {"heappush", {empty, vk_num(1), keywords},
-       "(heapq.heappush) TypeError: heappush() takes at most 2 arguments (3 given); keyword "
+       "TypeError: heappush() takes at most 2 arguments (3 given); keyword "
        "arguments are not taken yet"},
       {"nsmallest", {vk_num(1), pair, keywords},
-       "(heapq.nsmallest) TypeError: nsmallest() takes at most 2 arguments (3 given); keyword "
+       "TypeError: nsmallest() takes at most 2 arguments (3 given); keyword "
        "arguments are not taken yet"},
   };
   for (const auto& c : cases) {
@@ -65,7 +65,7 @@ TEST_F(HeapqTest, AStopInASiftLeavesEachItemOnce) {
     _vk_list_push(vm, heap.list(), vk_num(static_cast<double>((i * 7919) % n)));
   }
   vk_budget_start(vm, 200);
-  EXPECT_RAISES(heapq("heapify", {heap}), "(vk_budget) RuntimeError: step budget exhausted");
+  EXPECT_RAISES(heapq("heapify", {heap}), "RuntimeError: step budget exhausted");
   vm->stop = VK_STOP_NONE;
   vk_budget_start(vm, 0);
   ASSERT_EQ(heap.list()->len, n);
@@ -76,7 +76,7 @@ TEST_F(HeapqTest, AStopInASiftLeavesEachItemOnce) {
   // stopped.
   vk_budget_start(vm, 200);
   EXPECT_RAISES(heapq("nsmallest", {vk_num(n / 2), heap}),
-                "(vk_budget) RuntimeError: step budget exhausted");
+                "RuntimeError: step budget exhausted");
   vm->stop = VK_STOP_NONE;
   vk_budget_start(vm, 0);
 }

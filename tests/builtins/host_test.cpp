@@ -144,11 +144,14 @@ TEST_F(HostTest, LoadReadsAFifoToItsEnd) {
 
 TEST_F(HostTest, FileTestsAndTheirErrors) {
   std::string missing = path("missing");
-  EXPECT_RAISES(call(vk_load, {str(missing)}), "(vk_load) IOError: ?");
-  EXPECT_RAISES(call(vk_mtime, {str(missing)}), "(vk_mtime) IOError: ?");
-  EXPECT_RAISES(call(vk_save, {str(path("no/such/dir")), str("x")}), "(vk_save) IOError: ?");
+  const std::string not_found = "FileNotFoundError: [Errno 2] No such file or directory: '";
+  EXPECT_RAISES(call(vk_load, {str(missing)}), not_found + missing + "'");
+  EXPECT_RAISES(call(vk_mtime, {str(missing)}), not_found + missing + "'");
+  EXPECT_RAISES(call(vk_save, {str(path("no/such/dir")), str("x")}),
+                not_found + path("no/such/dir") + "'");
+  EXPECT_RAISES(call(vk_open, {str(missing), str("r")}), not_found + missing + "'");
   // A folder has a status but no bytes to load.
-  EXPECT_RAISES(call(vk_load, {str(dir)}), "(vk_load) IOError: ?");
+  EXPECT_RAISES(call(vk_load, {str(dir)}), "IsADirectoryError: [Errno 21] Is a directory: '" + dir + "'");
   EXPECT_EQ(call(vk_exists, {str(missing)}).num(), 0);
   EXPECT_EQ(call(vk_exists, {str("/")}).num(), 1);
   write_file(path("there"), "x");
@@ -178,48 +181,59 @@ TEST_F(HostTest, PathsUpToTheSystemLimit) {
 
   const std::string too_long = file + "f";
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system}) {
-    EXPECT_RAISES(call(routine, {str(too_long)}), "(vk_cstr) TypeError: value too long");
+    EXPECT_RAISES(call(routine, {str(too_long)}), "TypeError: value too long");
   }
-  EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "(vk_cstr) TypeError: value too long");
-  EXPECT_RAISES(call(vk_open, {str(too_long), str("w")}), "(vk_cstr) TypeError: value too long");
+  EXPECT_RAISES(call(vk_save, {str(too_long), str("x")}), "TypeError: value too long");
+  EXPECT_RAISES(call(vk_open, {str(too_long), str("w")}), "TypeError: value too long");
   for (vk_native routine : {vk_load, vk_exists, vk_mtime, vk_system, vk_run_command, vk_run_builtin}) {
-    EXPECT_RAISES(call(routine, {vk_num(1)}), "(vk_type) TypeError: unexpected type");
+    EXPECT_RAISES(call(routine, {vk_num(1)}), "TypeError: unexpected type");
   }
 }
 
 TEST_F(HostTest, WrongArgumentsAreRefused) {
   std::string p = path("a.txt");
-  EXPECT_RAISES(call(vk_open, {str(p)}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_open, {}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_open, {vk_num(1), str("w")}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_open, {str(p), vk_none}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_save, {str(p), vk_num(3)}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_save, {str(p)}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(call(vk_input, {vk_num(1)}), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(call(vk_sleep, {str("1")}), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_open, {str(p)}), "TypeError: a required argument is missing");
+  EXPECT_RAISES(call(vk_open, {}), "TypeError: a required argument is missing");
+  EXPECT_RAISES(call(vk_open, {vk_num(1), str("w")}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_open, {str(p), vk_none}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_save, {str(p), vk_num(3)}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_save, {str(p)}), "TypeError: a required argument is missing");
+  EXPECT_RAISES(call(vk_input, {vk_num(1)}), "TypeError: unexpected type");
+  EXPECT_RAISES(call(vk_sleep, {str("1")}), "TypeError: unexpected type");
   vk_obj f = open(p, "w");
-  EXPECT_RAISES(method(f, "write", {}), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(method(f, "write", {vk_num(5)}), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(method(f, "write", {}), "TypeError: a required argument is missing");
+  EXPECT_RAISES(method(f, "write", {vk_num(5)}), "TypeError: unexpected type");
   method(f, "close", {});
   EXPECT_EQ(file_bytes(p), "");
 }
 
-// A stream that never opened, was closed, or was replaced by a script is
-// refused by every method instead of being used.
+// A stream opened for reading refuses writes and one opened for writing
+// refuses reads, as Python's io.UnsupportedOperation; "+" allows both.
+TEST_F(HostTest, AStreamDoesWhatItsModeAllows) {
+  write_file(path("m.txt"), "abc");
+  vk_obj r = open(path("m.txt"), "r");
+  EXPECT_RAISES(method(r, "write", {str("x")}), "io.UnsupportedOperation: not writable");
+  EXPECT_EQ(bytes(method(r, "read", {})), "abc");
+  method(r, "close", {});
+  vk_obj w = open(path("m.txt"), "a");
+  EXPECT_RAISES(method(w, "read", {}), "io.UnsupportedOperation: not readable");
+  method(w, "close", {});
+  vk_obj both = open(path("m.txt"), "r+");
+  EXPECT_EQ(bytes(method(both, "read", {})), "abc");
+  method(both, "write", {str("d")});
+  method(both, "close", {});
+  EXPECT_EQ(file_bytes(path("m.txt")), "abcd");
+}
+
+// A stream that was closed, or replaced by a script, is refused by every
+// method instead of being used.
 TEST_F(HostTest, MethodsRefuseStreamsThatAreNotOpen) {
   auto expect_refused = [&](vk_obj f) {
-    EXPECT_RAISES(method(f, "read", {}), "(vk_file_read) IOError: file not open");
-    EXPECT_RAISES(method(f, "write", {str("x")}), "(vk_file_write) IOError: file not open");
-    EXPECT_RAISES(method(f, "close", {}), "(vk_file_close) IOError: file not open");
+    const char* closed = "ValueError: I/O operation on closed file.";
+    EXPECT_RAISES(method(f, "read", {}), closed);
+    EXPECT_RAISES(method(f, "write", {str("x")}), closed);
+    EXPECT_RAISES(method(f, "close", {}), closed);
   };
-  {
-    SCOPED_TRACE("failed open");
-    vk_obj f = open(path("no/such/file"), "r");
-    vk_obj fp = vk_get(vm, f, vk_str_lit("__file_pointer__"));
-    EXPECT_EQ(fp.tag(), VK_DATA);
-    EXPECT_EQ(fp.data()->ptr, nullptr);
-    expect_refused(f);
-  }
   {
     SCOPED_TRACE("closed");
     vk_obj f = open(path("c.txt"), "w");
@@ -252,7 +266,7 @@ TEST_F(HostTest, MethodsRefuseStreamsThatAreNotOpen) {
     vk_obj f = open(path("d.txt"), "w");
     vk_obj fp = vk_get(vm, f, vk_str_lit("__file_pointer__"));
     vk_del(vm, f, vk_str_lit("__file_pointer__"));
-    EXPECT_RAISES(method(f, "read", {}), "(_vk_dict_get) KeyError: __file_pointer__");
+    EXPECT_RAISES(method(f, "read", {}), "KeyError: '__file_pointer__'");
     vk_set(vm, f, vk_str_lit("__file_pointer__"), fp);
     method(f, "close", {});
   }
@@ -265,7 +279,7 @@ TEST_F(HostTest, MethodsUseWhateverStreamTheEntryNames) {
   vk_set(vm, f, vk_str_lit("__file_pointer__"), vk_get(vm, g, vk_str_lit("__file_pointer__")));
   EXPECT_EQ(bytes(method(f, "read", {})), "from g");
   method(f, "close", {});
-  EXPECT_RAISES(method(g, "close", {}), "(vk_file_close) IOError: file not open");
+  EXPECT_RAISES(method(g, "close", {}), "ValueError: I/O operation on closed file.");
 }
 
 TEST_F(HostTest, SystemReturnsTheWaitStatus) {
@@ -345,7 +359,7 @@ TEST_F(HostTest, CommandsReportAPipeThatCannotOpen) {
     std::printf("%s\n", raised_by(v, vk_run_command, "echo x").c_str());
     std::printf("%s\n", raised_by(v, vk_run_builtin, "echo x").c_str());
   });
-  EXPECT_EQ(r.out, "(vk_run_command) IOError: ?\n(vk_run) IOError: ?\n");
+  EXPECT_EQ(r.out, "OSError: [Errno 24] Too many open files\nOSError: [Errno 24] Too many open files\n");
 }
 
 class InputTest : public HostTest {

@@ -19,7 +19,7 @@ class JsonTest : public ModuleTest {
 };
 
 TEST_F(JsonTest, MalformedDocumentsAreRefusedWherePythonRefusesThem) {
-  const std::string e = "(json.loads) ValueError: ";
+  const std::string e = "json.decoder.JSONDecodeError: ";
   const std::pair<std::string, std::string> cases[] = {
       {"", "Expecting value: line 1 column 1 (char 0)"},
       {"[1,]", "Expecting value: line 1 column 4 (char 3)"},
@@ -41,32 +41,32 @@ TEST_F(JsonTest, MalformedDocumentsAreRefusedWherePythonRefusesThem) {
     EXPECT_RAISES(loads(doc), e + message);
   }
   EXPECT_RAISES(loads(std::string(1001, '[') + std::string(1001, ']')),
-                "(json.loads) RecursionError: maximum recursion depth exceeded while decoding a "
+                "RecursionError: maximum recursion depth exceeded while decoding a "
                 "JSON array from a unicode string");
-  EXPECT_RAISES(loads("\"\xff\""), "(json.loads) UnicodeDecodeError: 'utf-8' codec can't decode "
+  EXPECT_RAISES(loads("\"\xff\""), "UnicodeDecodeError: 'utf-8' codec can't decode "
                                    "byte 0xff in position 1: invalid start byte");
   EXPECT_RAISES(loads("1" + std::string(400, '0')),
-                "(json.loads) OverflowError: int too large to convert to float");
+                "OverflowError: int too large to convert to float");
   EXPECT_RAISES(call_in("json", "loads", {vk_num(1)}),
-                "(json.loads) TypeError: the JSON object must be str, bytes or bytearray, not int");
+                "TypeError: the JSON object must be str, bytes or bytearray, not int");
 }
 
 TEST_F(JsonTest, WhatCannotBeWrittenIsRefused) {
   vk_obj cycle = list({vk_num(1)});
   _vk_list_push(vm, cycle.list(), cycle);
-  EXPECT_RAISES(dumps(cycle), "(json.dumps) ValueError: Circular reference detected");
+  EXPECT_RAISES(dumps(cycle), "ValueError: Circular reference detected");
   EXPECT_RAISES(dumps(fn("json", "dumps")),
-                "(json.dumps) TypeError: Object of type function is not JSON serializable");
+                "TypeError: Object of type function is not JSON serializable");
   vk_obj keys = keep(vk_dict_new(vm));
   _vk_dict_store(vm, keys.dict(), list({}), vk_num(1));
   EXPECT_RAISES(dumps(keys),
-                "(json.dumps) TypeError: keys must be str, int, float, bool or None, not list");
-  EXPECT_RAISES(dumps(s("\xe2\x82")), "(json.dumps) UnicodeDecodeError: 'utf-8' codec can't "
+                "TypeError: keys must be str, int, float, bool or None, not list");
+  EXPECT_RAISES(dumps(s("\xe2\x82")), "UnicodeDecodeError: 'utf-8' codec can't "
                                       "decode bytes in position 0-1: unexpected end of data");
   // A keyword argument (indent=2) arrives as a dictionary: refused, as
   // Python refuses a second positional argument.
   EXPECT_RAISES(call_in("json", "dumps", {vk_num(1), keep(vk_dict_new(vm))}),
-                "(json.dumps) TypeError: dumps() takes at most 1 argument (2 given); keyword "
+                "TypeError: dumps() takes at most 1 argument (2 given); keyword "
                 "arguments are not taken yet");
 }
 

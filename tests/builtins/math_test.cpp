@@ -25,8 +25,8 @@ class MathTest : public ModuleTest {
 };
 
 TEST_F(MathTest, DomainAndRangeErrorsNameTheFunction) {
-  const std::string domain = " ValueError: math domain error";
-  const std::string range = " OverflowError: math range error";
+  const std::string domain = "ValueError: math domain error";
+  const std::string range = "OverflowError: math range error";
   struct Case {
     const char* fn;
     std::vector<double> args;
@@ -44,19 +44,19 @@ TEST_F(MathTest, DomainAndRangeErrorsNameTheFunction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fn);
-    EXPECT_RAISES(math(c.fn, c.args), "(math." + std::string(c.fn) + ")" + c.error);
+    EXPECT_RAISES(math(c.fn, c.args), c.error);
   }
   // The base is checked after the number; a base of 1 divides by zero.
-  EXPECT_RAISES(math("log", {0, 1}), "(math.log)" + domain);
-  EXPECT_RAISES(math("log", {2, 1}), "(math.log) ZeroDivisionError: float division by zero");
+  EXPECT_RAISES(math("log", {0, 1}), domain);
+  EXPECT_RAISES(math("log", {2, 1}), "ZeroDivisionError: float division by zero");
 }
 
 TEST_F(MathTest, ArgumentsMustBeNumbers) {
-  const std::string type_error = "(vk_type) TypeError: unexpected type";
+  const std::string type_error = "TypeError: unexpected type";
   EXPECT_RAISES(call_in("math", "sqrt", {vk_str_lit("4")}), type_error);
   EXPECT_RAISES(call_in("math", "log", {vk_num(8), vk_str_lit("2")}), type_error);
   EXPECT_RAISES(call_in("math", "hypot", {vk_num(3), vk_none}), type_error);
-  EXPECT_RAISES(call_in("math", "atan2", {vk_num(1)}), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(call_in("math", "atan2", {vk_num(1)}), "TypeError: a required argument is missing");
 }
 
 // floor, ceil and trunc give Python's integers: none for an infinity or
@@ -64,12 +64,11 @@ TEST_F(MathTest, ArgumentsMustBeNumbers) {
 TEST_F(MathTest, WholeNumberFunctionsRefuseWhatHasNoInteger) {
   for (const std::string f : {"floor", "ceil", "trunc"}) {
     SCOPED_TRACE(f);
-    const std::string who = "(math." + f + ") ";
     EXPECT_RAISES(math(f.c_str(), {kInf}),
-                  who + "OverflowError: cannot convert float infinity to integer");
+                  "OverflowError: cannot convert float infinity to integer");
     EXPECT_RAISES(math(f.c_str(), {-kInf}),
-                  who + "OverflowError: cannot convert float infinity to integer");
-    EXPECT_RAISES(math(f.c_str(), {kNaN}), who + "ValueError: cannot convert float NaN to integer");
+                  "OverflowError: cannot convert float infinity to integer");
+    EXPECT_RAISES(math(f.c_str(), {kNaN}), "ValueError: cannot convert float NaN to integer");
   }
   EXPECT_FALSE(std::signbit(number(math("ceil", {-0.5}))));
   EXPECT_FALSE(std::signbit(number(math("trunc", {-0.5}))));
@@ -79,28 +78,28 @@ TEST_F(MathTest, WholeNumberFunctionsRefuseWhatHasNoInteger) {
 // The integer functions take whole numbers up to 2**53, refuse a keyword
 // dictionary, and give exact results rounded once.
 TEST_F(MathTest, IntegerFunctionsTakeWholeNumbers) {
-  const std::string not_integer = " TypeError: 'float' object cannot be interpreted as an integer";
-  EXPECT_RAISES(math("factorial", {2.5}), "(math.factorial)" + not_integer);
-  EXPECT_RAISES(math("comb", {5, kNaN}), "(math.comb)" + not_integer);
-  EXPECT_RAISES(math("gcd", {4, 0.5}), "(math.gcd)" + not_integer);
+  const std::string not_integer = "TypeError: 'float' object cannot be interpreted as an integer";
+  EXPECT_RAISES(math("factorial", {2.5}), not_integer);
+  EXPECT_RAISES(math("comb", {5, kNaN}), not_integer);
+  EXPECT_RAISES(math("gcd", {4, 0.5}), not_integer);
   EXPECT_RAISES(call_in("math", "isqrt", {vk_str_lit("4")}),
-                "(math.isqrt) TypeError: 'str' object cannot be interpreted as an integer");
+                "TypeError: 'str' object cannot be interpreted as an integer");
   EXPECT_RAISES(math("factorial", {-1}),
-                "(math.factorial) ValueError: factorial() not defined for negative values");
-  EXPECT_RAISES(math("comb", {-1, 2}), "(math.comb) ValueError: n must be a non-negative integer");
-  EXPECT_RAISES(math("perm", {4, -2}), "(math.perm) ValueError: k must be a non-negative integer");
+                "ValueError: factorial() not defined for negative values");
+  EXPECT_RAISES(math("comb", {-1, 2}), "ValueError: n must be a non-negative integer");
+  EXPECT_RAISES(math("perm", {4, -2}), "ValueError: k must be a non-negative integer");
   EXPECT_RAISES(math("isqrt", {-4}),
-                "(math.isqrt) ValueError: isqrt() argument must be nonnegative");
-  EXPECT_RAISES(math("lcm", {0x1p54, 3}), "(math.lcm) OverflowError: integer beyond 2**53");
+                "ValueError: isqrt() argument must be nonnegative");
+  EXPECT_RAISES(math("lcm", {0x1p54, 3}), "OverflowError: integer beyond 2**53");
   EXPECT_RAISES(math("factorial", {171}),
-                "(math.factorial) OverflowError: int too large to convert to float");
+                "OverflowError: int too large to convert to float");
   EXPECT_RAISES(math("comb", {4000, 2000}),
-                "(math.comb) OverflowError: int too large to convert to float");
+                "OverflowError: int too large to convert to float");
   EXPECT_RAISES(math("factorial", {3, 4}),
-                "(math.factorial) TypeError: factorial() takes at most 1 argument (2 given)");
+                "TypeError: factorial() takes at most 1 argument (2 given)");
   vk_obj keywords = keep(vk_dict_new(vm));
   EXPECT_RAISES(call_in("math", "isclose", {vk_num(1), vk_num(1), keywords}),
-                "(math.isclose) TypeError: isclose() takes at most 2 arguments (3 given); "
+                "TypeError: isclose() takes at most 2 arguments (3 given); "
                 "keyword arguments are not taken yet");
   // 170! is the largest that a double holds; 23! the first it rounds.
   EXPECT_EQ(number(math("factorial", {170})), 7.257415615307999e306);

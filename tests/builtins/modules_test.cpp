@@ -54,7 +54,7 @@ class NativeImportTest : public ModuleTest {
   // Whether module m came from a file, which defines x.
   bool from_file(vk_obj m) { return m.is(VK_DICT) && vk_get(vm, m, vk_str_lit("x")).num() == 42; }
   static std::string missing(const std::string& name) {
-    return "(_import) IOError: no module named " + name + ": no file " + name + ".py or " + name +
+    return "OSError: no module named " + name + ": no file " + name + ".py or " + name +
            ".vkc";
   }
 
@@ -94,7 +94,7 @@ TEST_F(NativeImportTest, AScriptsOwnFilesComeFirst) {
   EXPECT_TRUE(from_file(import(s("random"))));
   EXPECT_TRUE(from_file(import(s("time"))));
   EXPECT_RAISES(import(s("nosuch")), missing("nosuch"));
-  EXPECT_RAISES(import(vk_num(5)), "(import) TypeError: the module name must be a string");
+  EXPECT_RAISES(import(vk_num(5)), "TypeError: the module name must be a string");
   EXPECT_FALSE(in_modules("nosuch"));
 }
 

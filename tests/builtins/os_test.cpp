@@ -48,18 +48,18 @@ TEST_F(OsTest, ErrorsNamePythonsExceptionAndThePath) {
     const char* message;
   };
   const Case cases[] = {
-      {"remove", {"none"}, "(os.remove) FileNotFoundError: [Errno 2] No such file or directory: 'none'"},
-      {"remove", {"full"}, "(os.remove) IsADirectoryError: [Errno 21] Is a directory: 'full'"},
-      {"mkdir", {"full"}, "(os.mkdir) FileExistsError: [Errno 17] File exists: 'full'"},
-      {"mkdir", {"it's/x"}, "(os.mkdir) FileNotFoundError: [Errno 2] No such file or directory: \"it's/x\""},
-      {"makedirs", {"full/file.txt/x"}, "(os.makedirs) NotADirectoryError: [Errno 20] Not a directory: 'full/file.txt/x'"},
-      {"makedirs", {"full"}, "(os.makedirs) FileExistsError: [Errno 17] File exists: 'full'"},
-      {"rmdir", {"full"}, "(os.rmdir) OSError: [Errno 39] Directory not empty: 'full'"},
-      {"listdir", {"full/file.txt"}, "(os.listdir) NotADirectoryError: [Errno 20] Not a directory: 'full/file.txt'"},
-      {"chdir", {"a\tb"}, "(os.chdir) FileNotFoundError: [Errno 2] No such file or directory: 'a\\tb'"},
+      {"remove", {"none"}, "FileNotFoundError: [Errno 2] No such file or directory: 'none'"},
+      {"remove", {"full"}, "IsADirectoryError: [Errno 21] Is a directory: 'full'"},
+      {"mkdir", {"full"}, "FileExistsError: [Errno 17] File exists: 'full'"},
+      {"mkdir", {"it's/x"}, "FileNotFoundError: [Errno 2] No such file or directory: \"it's/x\""},
+      {"makedirs", {"full/file.txt/x"}, "NotADirectoryError: [Errno 20] Not a directory: 'full/file.txt/x'"},
+      {"makedirs", {"full"}, "FileExistsError: [Errno 17] File exists: 'full'"},
+      {"rmdir", {"full"}, "OSError: [Errno 39] Directory not empty: 'full'"},
+      {"listdir", {"full/file.txt"}, "NotADirectoryError: [Errno 20] Not a directory: 'full/file.txt'"},
+      {"chdir", {"a\tb"}, "FileNotFoundError: [Errno 2] No such file or directory: 'a\\tb'"},
       {"rename",
        {"none", "other"},
-       "(os.rename) FileNotFoundError: [Errno 2] No such file or directory: 'none' -> 'other'"},
+       "FileNotFoundError: [Errno 2] No such file or directory: 'none' -> 'other'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -69,18 +69,18 @@ TEST_F(OsTest, ErrorsNamePythonsExceptionAndThePath) {
   }
   const vk_obj path = keep(vk_get(vm, vk_get(vm, vm->modules, vk_str_lit("os")), vk_str_lit("path")));
   EXPECT_RAISES(vk_call(vm, vk_get(vm, path, vk_str_lit("getsize")), list({s("none")})),
-                "(os.path.getsize) FileNotFoundError: [Errno 2] No such file or directory: 'none'");
+                "FileNotFoundError: [Errno 2] No such file or directory: 'none'");
   EXPECT_RAISES(vk_call(vm, vk_get(vm, path, vk_str_lit("join")), list({s("a"), vk_num(1)})),
-                "(os.path.join) TypeError: path.join: path should be string, bytes or "
+                "TypeError: path.join: path should be string, bytes or "
                 "os.PathLike, not int");
   EXPECT_RAISES(os("remove", {vk_num(2.5)}),
-                "(os.remove) TypeError: remove: path should be string, bytes or os.PathLike, not "
+                "TypeError: remove: path should be string, bytes or os.PathLike, not "
                 "float");
-  EXPECT_RAISES(os("getenv", {vk_none}), "(os.getenv) TypeError: str expected, not NoneType");
+  EXPECT_RAISES(os("getenv", {vk_none}), "TypeError: str expected, not NoneType");
   EXPECT_RAISES(os("remove", {s(std::string("a\0b", 3))}),
-                "(vk_cstr) ValueError: value holds a zero byte");
+                "ValueError: embedded null byte");
   EXPECT_RAISES(os("makedirs", {s("new"), vk_num(511), keep(vk_dict_new(vm))}),
-                "(os.makedirs) TypeError: makedirs() got a dictionary for exist_ok; keyword "
+                "TypeError: makedirs() got a dictionary for exist_ok; keyword "
                 "arguments are not taken yet");
 }
 

@@ -42,26 +42,26 @@ TEST_F(ReTest, PatternsPythonRefusesAreRefused) {
   };
   for (const auto& [pattern, message] : cases) {
     SCOPED_TRACE(pattern);
-    EXPECT_RAISES(re("compile", {s(pattern)}), std::string("(re.compile) re.error: ") + message);
+    EXPECT_RAISES(re("compile", {s(pattern)}), std::string("re.error: ") + message);
   }
   EXPECT_RAISES(re("compile", {s("a"), vk_num(4)}),
-                "(re.compile) ValueError: cannot use LOCALE flag with a str pattern");
+                "ValueError: cannot use LOCALE flag with a str pattern");
   EXPECT_RAISES(re("compile", {s("a"), vk_num(256 + 32)}),
-                "(re.compile) ValueError: ASCII and UNICODE flags are incompatible");
+                "ValueError: ASCII and UNICODE flags are incompatible");
   EXPECT_RAISES(re("compile", {s("(a{1000}){1000}")}),
-                "(re.compile) OverflowError: the pattern is too large (over 262144 instructions "
+                "OverflowError: the pattern is too large (over 262144 instructions "
                 "once its repeats are written out)");
 }
 
 TEST_F(ReTest, CallsPythonRefusesAreRefused) {
   const vk_obj a = s("(a)");
   const std::pair<const char*, const char*> templates[] = {
-      {"\\3", "(re.sub) re.error: invalid group reference 3 at position 1"},
-      {"\\g<x>", "(re.sub) IndexError: unknown group name 'x'"},
-      {"\\q", "(re.sub) re.error: bad escape \\q at position 0"},
-      {"\\g<2", "(re.sub) re.error: missing >, unterminated name at position 3"},
-      {"\\g<1a>", "(re.sub) re.error: bad character in group name '1a' at position 3"},
-      {"\\", "(re.sub) re.error: bad escape (end of pattern) at position 0"},
+      {"\\3", "re.error: invalid group reference 3 at position 1"},
+      {"\\g<x>", "IndexError: unknown group name 'x'"},
+      {"\\q", "re.error: bad escape \\q at position 0"},
+      {"\\g<2", "re.error: missing >, unterminated name at position 3"},
+      {"\\g<1a>", "re.error: bad character in group name '1a' at position 3"},
+      {"\\", "re.error: bad escape (end of pattern) at position 0"},
   };
   for (const auto& [repl, message] : templates) {
     SCOPED_TRACE(repl);
@@ -69,21 +69,21 @@ TEST_F(ReTest, CallsPythonRefusesAreRefused) {
   }
   const vk_obj compiled = keep(re("compile", {s("a")}));
   EXPECT_RAISES(re("search", {compiled, s("a"), vk_num(2)}),
-                "(re.search) ValueError: cannot process flags argument with a compiled pattern");
+                "ValueError: cannot process flags argument with a compiled pattern");
   EXPECT_RAISES(re("search", {s("a"), vk_num(5)}),
-                "(re.search) TypeError: expected string or bytes-like object, got 'int'");
+                "TypeError: expected string or bytes-like object, got 'int'");
   EXPECT_RAISES(re("findall", {s("(a)(b)"), s("ab")}),
-                "(re.findall) TypeError: findall() of a pattern with several groups gives tuples, "
+                "TypeError: findall() of a pattern with several groups gives tuples, "
                 "which velkor has not yet: use finditer and group()");
   // count=1 arrives as a dictionary where count goes.
   EXPECT_RAISES(re("sub", {s("a"), s("b"), s("aa"), keep(vk_dict_new(vm))}),
-                "(re.sub) TypeError: sub() got a dictionary for count; keyword arguments are not "
+                "TypeError: sub() got a dictionary for count; keyword arguments are not "
                 "taken yet");
   const vk_obj m = keep(re("search", {a, s("a")}));
   const vk_obj group = keep(vk_get(vm, m, vk_str_lit("group")));
-  EXPECT_RAISES(vk_call(vm, group, list({vk_num(2)})), "(re.Match.group) IndexError: no such group");
+  EXPECT_RAISES(vk_call(vm, group, list({vk_num(2)})), "IndexError: no such group");
   EXPECT_RAISES(vk_call(vm, group, list({vk_num(0), vk_num(1)})),
-                "(re.Match.group) TypeError: group() of several groups gives a tuple, which velkor "
+                "TypeError: group() of several groups gives a tuple, which velkor "
                 "has not yet: ask for one group at a time");
   EXPECT_EQ(text(vk_call(vm, keep(vk_get(vm, m, vk_str_lit("__str__"))), list({}))),
             "<re.Match object; span=(0, 1), match='a'>");
@@ -94,15 +94,15 @@ TEST_F(ReTest, CallsPythonRefusesAreRefused) {
 // it has.
 TEST_F(ReTest, UnicodeClassesAndFoldingNeedReAscii) {
   EXPECT_RAISES(re("findall", {s("\\w+"), s("caf\xc3\xa9")}),
-                "(re.findall) ValueError: a class (\\d, \\s, \\w) met the non-ASCII character at "
+                "ValueError: a class (\\d, \\s, \\w) met the non-ASCII character at "
                 "offset 3, whose class needs Unicode's tables, which velkor lacks; add re.ASCII "
                 "to class it as Python's ASCII mode does");
   EXPECT_RAISES(re("search", {s("\\bx"), s("\xc3\xa9x")}),
-                "(re.search) ValueError: \\b met the non-ASCII character at offset 0, whose class "
+                "ValueError: \\b met the non-ASCII character at offset 0, whose class "
                 "needs Unicode's tables, which velkor lacks; add re.ASCII to class it as Python's "
                 "ASCII mode does");
   EXPECT_RAISES(re("compile", {s("(?i)\xc3\xa9")}),
-                "(re.compile) ValueError: IGNORECASE of the non-ASCII character at position 4 "
+                "ValueError: IGNORECASE of the non-ASCII character at position 4 "
                 "needs Unicode's case tables, which velkor lacks; add re.ASCII to match it exactly");
   EXPECT_EQ(text(re("sub", {s("(?a)\\w+"), s("-"), s("caf\xc3\xa9")})), "-\xc3\xa9");
   // A set answers from its characters first: [é\w] needs no table for é.

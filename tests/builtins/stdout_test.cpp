@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string full_error = "(vk_print) IOError: No space left on device";
+const std::string full_error = "OSError: No space left on device";
 
 velkor_status run(velkor* vm, const std::string& source) {
   return velkor_run_source(vm, nullptr, source.data(), source.size(), "t.py");

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kKeyError = "(_vk_list_set) KeyError";
-constexpr const char* kTypeError = "(vk_type) TypeError: unexpected type";
+constexpr const char* kMissing = "TypeError: a required argument is missing";
+constexpr const char* kTypeError = "TypeError: unexpected type";
 
 class StringMethodTest : public VmTest {
  protected:
@@ -64,7 +64,7 @@ TEST_F(StringMethodTest, JoinSurvivesCollectionsWhileFormattingItsItems) {
 }
 
 TEST_F(StringMethodTest, ResultsBeyondTheLengthLimitAreRefused) {
-  const char* message = "(vk_str_alloc) RuntimeError: string too long";
+  const char* message = "RuntimeError: string too long";
   vk_obj mib = str(std::string(1 << 20, 'a'));
   vk_obj items = vk_list_new(vm);
   for (int i = 0; i < 2048; i++) _vk_list_push(vm, items.list(), mib);  // 2^31 bytes
@@ -76,7 +76,7 @@ TEST_F(StringMethodTest, ResultsBeyondTheLengthLimitAreRefused) {
 TEST_F(StringMethodTest, JoinRefusesWrongTypes) {
   EXPECT_RAISES(call(vk_str_join, {str(","), str("abc")}), kTypeError);
   EXPECT_RAISES(call(vk_str_join, {vk_num(1), list({})}), kTypeError);
-  EXPECT_RAISES(call(vk_str_join, {str(",")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_join, {str(",")}), kMissing);
 }
 
 TEST_F(StringMethodTest, SplitAtEveryOccurrence) {
@@ -107,21 +107,21 @@ TEST_F(StringMethodTest, SplitItemsShareTheReceiver) {
 }
 
 TEST_F(StringMethodTest, SplitRefusesEmptyAndWrongSeparators) {
-  EXPECT_RAISES(call(vk_str_split, {str("abc"), str("")}), "(vk_str_split) ValueError: empty separator");
+  EXPECT_RAISES(call(vk_str_split, {str("abc"), str("")}), "ValueError: empty separator");
   EXPECT_RAISES(call(vk_str_split, {str("abc"), vk_num(1)}), kTypeError);
   EXPECT_RAISES(call(vk_str_split, {vk_none, str(",")}), kTypeError);
-  EXPECT_RAISES(call(vk_str_split, {str("abc")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_split, {str("abc")}), kMissing);
 }
 
 TEST_F(StringMethodTest, IndexFindsTheFirstOccurrence) {
   EXPECT_EQ(call(vk_str_index, {str("hello"), str("l")}).num(), 2);
   EXPECT_EQ(call(vk_str_index, {str("hello"), str("lo")}).num(), 3);
   EXPECT_EQ(call(vk_str_index, {str("hello"), str("")}).num(), 0);
-  const char* missing = "(vk_str_index) ValueError: substring not found";
+  const char* missing = "ValueError: substring not found";
   EXPECT_RAISES(call(vk_str_index, {str("hello"), str("z")}), missing);
   EXPECT_RAISES(call(vk_str_index, {str("ab"), str("abc")}), missing);
   EXPECT_RAISES(call(vk_str_index, {str("hello"), vk_num(1)}), kTypeError);
-  EXPECT_RAISES(call(vk_str_index, {str("hello")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_index, {str("hello")}), kMissing);
 }
 
 TEST_F(StringMethodTest, StripRemovesOnlyFourBytes) {
@@ -165,7 +165,7 @@ TEST_F(StringMethodTest, ReplaceWithoutMatchIsANewCopy) {
 }
 
 TEST_F(StringMethodTest, ReplaceRefusesWrongTypes) {
-  EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a")}), kKeyError);
+  EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a")}), kMissing);
   EXPECT_RAISES(call(vk_str_replace, {str("abc"), vk_num(1), str("a")}), kTypeError);
   EXPECT_RAISES(call(vk_str_replace, {str("abc"), str("a"), vk_none}), kTypeError);
   EXPECT_RAISES(call(vk_str_replace, {list({}), str("a"), str("b")}), kTypeError);
@@ -185,7 +185,7 @@ TEST_F(StringMethodTest, StrIsTheTextForm) {
   EXPECT_EQ(call(vk_str, {s}).text(), s.text());
   EXPECT_EQ(bytes(call(vk_str, {vk_num(3.0)})), "3");
   EXPECT_EQ(bytes(call(vk_str, {vk_none})), "None");
-  EXPECT_RAISES(call(vk_str), kKeyError);
+  EXPECT_RAISES(call(vk_str), kMissing);
 }
 
 TEST_F(StringMethodTest, ChrWrapsToOneByte) {
@@ -206,7 +206,7 @@ TEST_F(StringMethodTest, OrdTakesExactlyOneByte) {
   EXPECT_EQ(call(vk_ord, {str("A")}).num(), 65);
   EXPECT_EQ(call(vk_ord, {call(vk_chr, {vk_num(200)})}).num(), 200);
   EXPECT_EQ(call(vk_ord, {str(std::string(1, '\0'))}).num(), 0);
-  const char* message = "(vk_ord) TypeError: ord() expected a character";
+  const char* message = "TypeError: ord() expected a character";
   EXPECT_RAISES(call(vk_ord, {str("")}), message);
   EXPECT_RAISES(call(vk_ord, {str("ab")}), message);
   EXPECT_RAISES(call(vk_ord, {vk_num(65)}), kTypeError);

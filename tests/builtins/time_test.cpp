@@ -37,15 +37,15 @@ TEST_F(TimeTest, SleepTakesFractionsAndRefusesWhatCannotBeSlept) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_RAISES(call_in("time", "sleep", {vk_num(-0.5)}),
-                "(time.sleep) ValueError: sleep length must be non-negative");
+                "ValueError: sleep length must be non-negative");
   EXPECT_RAISES(call_in("time", "sleep", {vk_num(nan)}),
-                "(time.sleep) ValueError: Invalid value NaN (not a number)");
+                "ValueError: Invalid value NaN (not a number)");
   for (double too_long : {inf, 9.3e18}) {
     EXPECT_RAISES(call_in("time", "sleep", {vk_num(too_long)}),
-                  "(time.sleep) OverflowError: timestamp out of range for platform time_t");
+                  "OverflowError: timestamp out of range for platform time_t");
   }
   EXPECT_RAISES(call_in("time", "sleep", {vk_str_lit("1")}),
-                "(vk_type) TypeError: unexpected type");
+                "TypeError: unexpected type");
 }
 
 // strftime takes seconds where Python takes a struct_time, which does not
@@ -58,12 +58,12 @@ TEST_F(TimeTest, StrftimeTakesSecondsSinceTheEpoch) {
   EXPECT_EQ(text(call_in("time", "strftime", {str("%j|%%|%y"), vk_num(-1)})), "365|%|69");
   EXPECT_EQ(text(call_in("time", "strftime", {str("")})), "");
   EXPECT_RAISES(call_in("time", "strftime", {str(std::string("a\0b", 3))}),
-                "(time.strftime) ValueError: embedded null character");
+                "ValueError: embedded null character");
   EXPECT_RAISES(call_in("time", "strftime", {str("%Y"), list({})}),
-                "(time.strftime) TypeError: the time must be a number of seconds since the epoch; "
+                "TypeError: the time must be a number of seconds since the epoch; "
                 "struct_time is not taken yet");
   EXPECT_RAISES(call_in("time", "ctime", {vk_num(1e300)}),
-                "(time.ctime) OverflowError: timestamp out of range for platform time_t");
+                "OverflowError: timestamp out of range for platform time_t");
   unsetenv("TZ");
   tzset();
 }

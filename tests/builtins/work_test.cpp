@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kBudgetError = "(vk_budget) RuntimeError: step budget exhausted";
+constexpr const char* kBudgetError = "RuntimeError: step budget exhausted";
 
 // One kind of work: prepare(n) builds inputs of about n bytes (kept
 // reachable) and returns the work itself.

@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+ADD_ERROR = "TypeError: unsupported operand type(s) for +: 'int' and 'str'\n"
+
 VELKOR = os.path.abspath(sys.argv[1])
 SOURCE = os.path.abspath(sys.argv[2])
 
@@ -41,11 +43,9 @@ def rows(here):
         (["-m", "img"], "", "1 %s\n" % image, 0, "", False),
         (["/dev/stdin", "q"], WORDS, "2 /dev/stdin|q\n", 0, "", True),
         # -nopos among the script's words still reaches the compiler.
-        (["-c", "1 + 'a'", "-nopos"], "", "\n\nException:\n(vk_add) TypeError: ?\n", 255, "",
-         False),
+        (["-c", "1 + 'a'", "-nopos"], "", "\n\nException:\n" + ADD_ERROR, 255, "", False),
         (["-c", "1 + 'a'"], "",
-         "\nFile \"<string>\", line 1, in ?\n 1 + 'a'\n\nException:\n(vk_add) TypeError: ?\n",
-         255, "", False),
+         "\nFile \"<string>\", line 1, in ?\n 1 + 'a'\n\nException:\n" + ADD_ERROR, 255, "", False),
         # -i: the prompt follows in the script's globals; standard input is
         # no terminal, so its prompts go to standard error.
         (["-i", "-c", "x = 6"], "x * 7\n", "42\n", 0, ">>> ", False),

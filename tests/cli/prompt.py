@@ -49,14 +49,14 @@ SESSIONS = [
     ]),
     ("an error is shown and the prompt goes on", [], [
         ("1 + 'a'\n", "\r\nFile \"<stdin>\", line 1, in ?\r\n 1 + 'a'\r\n\r\nException:\r\n"
-                      "(vk_add) TypeError: ?\r\n>>> "),
+                      "TypeError: unsupported operand type(s) for +: 'int' and 'str'\r\n>>> "),
         ("while 1\n", "error: expected ':' after the 'while' line\r\nFile \"<stdin>\", line 1\r\n"),
         ("7\n", "7\r\n>>> "),
     ]),
     ("Ctrl-C drops the line typed, or stops the entry running", [], [
         ("abc" + CTRL_C, "KeyboardInterrupt\r\n>>> "),
         ("while 1:\n    pass\n\n", "... \r\n"),
-        (CTRL_C, "(vk_interrupt) RuntimeError: interrupted\r\n>>> "),
+        (CTRL_C, "KeyboardInterrupt\r\n>>> "),
         ("6 * 7\n", "42\r\n>>> "),
     ]),
     ("lines are edited and recalled", [], [
@@ -250,6 +250,33 @@ def history_checks(here):
     return failures
 
 
+def exit_checks(here, env):
+    """exit(n) and sys.exit(n) at the prompt end the session with status n,
+    as at python3's; the number of failures."""
+    failures = 0
+    for entry, want in [("exit(4)\n", 4), ("import sys\nsys.exit()\n", 0),
+                        ("exit('bye')\n", 1)]:
+        s = Session([], here, env)
+        s.expect(">>> ")
+        s.type(entry)
+        deadline = time.monotonic() + WAIT
+        status = None
+        while time.monotonic() < deadline:
+            pid, code = os.waitpid(s.pid, os.WNOHANG)
+            if pid:
+                status = os.waitstatus_to_exitcode(code)
+                break
+            s.expect("\0")
+        if status is None:
+            os.kill(s.pid, signal.SIGKILL)
+            os.waitpid(s.pid, 0)
+        os.close(s.fd)
+        if status != want:
+            print("%r at the prompt: the session ended with %r, not %r" % (entry, status, want))
+            failures += 1
+    return failures
+
+
 def main():
     here = tempfile.mkdtemp(prefix="vk-prompt-")
     with open(os.path.join(here, "lib.py"), "w") as f:
@@ -269,6 +296,7 @@ def main():
         banner, shown = page_session()
         failures += play("the session docs/command-line.md shows", [], shown, here, env, first=banner)
         failures += history_checks(here)
+        failures += exit_checks(here, env)
     finally:
         shutil.rmtree(here)
     print("prompt: %d failed" % failures)

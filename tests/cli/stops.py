@@ -21,7 +21,7 @@ VELKOR = os.path.abspath(sys.argv[1])
 LOOP = ("i = 0\nwhile 1:\n    print('line', i)\n    i = i + 1\n"
         "    for j in range(500):\n        pass\n")
 STUCK = "print('before')\nsystem('sleep 8')\nprint('not reached')\n"
-TAIL = "\nException:\n(vk_interrupt) RuntimeError: interrupted\n"
+TAIL = "\nException:\nKeyboardInterrupt\n"
 
 
 def check_loop(out):

@@ -84,7 +84,7 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
   } cases[] = {
       {"syntax error", [&] { return run("if x\n"); }, VELKOR_ERROR_COMPILE, "error: expected ':'*"},
       {"runtime error", [&] { return run("x = 1 + 'a'\n"); }, VELKOR_ERROR_RUNTIME,
-       "(vk_add) TypeError: ?"},
+       "TypeError: unsupported operand type(s) for +: 'int' and 'str'"},
       {"raised value", [&] { return run("raise [1, 2]\n"); }, VELKOR_ERROR_RUNTIME, "<list *"},
       {"compile error",
        [&] {
@@ -97,16 +97,16 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
       {"eval of a statement", [&] { return velkor_eval(vm, nullptr, "x = 1", 5, nullptr); },
        VELKOR_ERROR_COMPILE, "error: *"},
       {"missing file", [&] { return velkor_run_file(vm, "f", "/nonexistent/x.py"); },
-       VELKOR_ERROR_FILE, "(velkor_run_file) IOError: cannot read /nonexistent/x.py"},
+       VELKOR_ERROR_FILE, "OSError: cannot read /nonexistent/x.py"},
       {"image of another type", [&] { return velkor_run_image(vm, "m", not_a_string); },
-       VELKOR_ERROR_ARGUMENT, "(velkor_run_image) TypeError: image is not a string"},
+       VELKOR_ERROR_ARGUMENT, "TypeError: image is not a string"},
       {"damaged image", [&] { return velkor_run_image(vm, "m", bad_image); }, VELKOR_ERROR_RUNTIME,
-       "(vk_verify) *"},
+       "RuntimeError: invalid module image"},
       {"call of a number", [&] { return velkor_call(vm, not_a_string, 0, nullptr, nullptr); },
-       VELKOR_ERROR_ARGUMENT, "(velkor_call) TypeError: object is not callable"},
+       VELKOR_ERROR_ARGUMENT, "TypeError: object is not callable"},
       {"list operation on a number",
        [&] { return velkor_list_append(vm, not_a_string, not_a_string); }, VELKOR_ERROR_ARGUMENT,
-       "(velkor_list_append) TypeError: not a list"},
+       "TypeError: not a list"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), c.status) << c.what;
@@ -124,18 +124,42 @@ TEST_F(EmbedTest, EachFailureIsAStatusAndTheInterpreterGoesOn) {
   velkor_release(vm, bad_image);
 }
 
+// A SystemExit left unhandled ends the call with VELKOR_EXIT and the
+// status Python's exit gives; the interpreter goes on.
+TEST_F(EmbedTest, SystemExitEndsTheCallWithItsStatus) {
+  const struct {
+    const char* source;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"import sys\nsys.exit(3)\n", 3, ""},
+      {"exit()\n", 0, ""},
+      {"raise SystemExit(None)\n", 0, ""},
+      {"import sys\nsys.exit('bye')\n", 1, "bye"},
+      {"raise SystemExit(2.5)\n", 1, "2.500000"},
+      {"try:\n    exit(7)\nexcept Exception:\n    pass\n", 7, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.source), VELKOR_EXIT) << c.source;
+    EXPECT_EQ(velkor_exit_status(vm), c.status) << c.source;
+    EXPECT_EQ(error(), c.error) << c.source;
+  }
+  EXPECT_EQ(run("try:\n    exit(7)\nexcept SystemExit:\n    x = 1\n"), VELKOR_OK);
+  EXPECT_EQ(eval("1 + 1"), "2");
+}
+
 TEST_F(EmbedTest, TracebackIsWhatTheCommandLinePrints) {
   ASSERT_EQ(run("def f(x):\n    return x + 'a'\n\nf(1)\n"), VELKOR_ERROR_RUNTIME);
   EXPECT_EQ(traceback(),
             "\nFile \"t.py\", line 4, in ?\n f(1)\n"
             "File \"t.py\", line 2, in f\n     return x + 'a'\n"
-            "\nException:\n(vk_add) TypeError: ?\n"s);
+            "\nException:\nTypeError: unsupported operand type(s) for +: 'int' and 'str'\n"s);
 }
 
 velkor_value* twice(velkor* vm, int argc, velkor_value* const* argv, void* userdata) {
   ++*static_cast<int*>(userdata);
   if (argc < 1 || velkor_type_of(argv[0]) != VELKOR_NUMBER) {
-    velkor_raise(vm, "(twice) TypeError: a number please");
+    velkor_raise(vm, "TypeError: a number please");
     return nullptr;
   }
   return velkor_number(vm, 2 * velkor_to_number(argv[0]));
@@ -152,7 +176,7 @@ TEST_F(EmbedTest, NativeFunctionsReturnValuesAndRaiseErrors) {
   ASSERT_EQ(run("try:\n    twice('x')\nexcept:\n    caught = 1\n"), VELKOR_OK);
   EXPECT_EQ(eval("caught"), "1");
   EXPECT_EQ(run("twice()\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(twice) TypeError: a number please");
+  EXPECT_EQ(error(), "TypeError: a number please");
   EXPECT_EQ(calls, 4);
 
   velkor_value* f = velkor_new_function(vm, "twice", twice, &calls);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kCapReached = "(vk_mem_alloc) MemoryError: memory limit reached";
+const std::string kCapReached = "MemoryError: memory limit reached";
 
 class CapTest : public EmbedTest {
  protected:

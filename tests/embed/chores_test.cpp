@@ -30,9 +30,9 @@ TEST_F(EmbedTest, FieldsByName) {
   ASSERT_EQ(run("class A:\n    k = 1\na = A()\n"), VELKOR_OK);
   velkor_value* a = velkor_get_global(vm, nullptr, "a");
   EXPECT_EQ(velkor_get_field(vm, a, "k"), nullptr);
-  EXPECT_EQ(error(), "(velkor_get_field) KeyError: k");
+  EXPECT_EQ(error(), "KeyError: 'k'");
   EXPECT_EQ(velkor_set_field(vm, price, "x", price), VELKOR_ERROR_ARGUMENT);
-  EXPECT_EQ(error(), "(velkor_set_field) TypeError: not a dictionary");
+  EXPECT_EQ(error(), "TypeError: not a dictionary");
   for (velkor_value* v : {record, price, name, a}) velkor_release(vm, v);
 }
 
@@ -73,11 +73,11 @@ TEST_F(EmbedTest, CallsAGlobalByName) {
     const char* error;
   } cases[] = {
       {"shapes", "volume", VELKOR_ERROR_ARGUMENT,
-       "(velkor_call_global) KeyError: no global volume in module shapes"},
-      {"solids", "area", VELKOR_ERROR_ARGUMENT, "(velkor_call_global) KeyError: no module solids"},
+       "KeyError: 'no global volume in module shapes'"},
+      {"solids", "area", VELKOR_ERROR_ARGUMENT, "KeyError: 'no module solids'"},
       {"shapes", "__name__", VELKOR_ERROR_ARGUMENT,
-       "(velkor_call_global) TypeError: object is not callable"},
-      {nullptr, "area", VELKOR_ERROR_ARGUMENT, "(velkor_call_global) KeyError: no module __main__"},
+       "TypeError: object is not callable"},
+      {nullptr, "area", VELKOR_ERROR_ARGUMENT, "KeyError: 'no module __main__'"},
   };
   for (const Case& c : cases) {
     result = args[0];
@@ -87,7 +87,7 @@ TEST_F(EmbedTest, CallsAGlobalByName) {
   }
   // An error in the function is the script's own.
   EXPECT_EQ(velkor_call_global(vm, "shapes", "area", 1, args, nullptr), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_vk_list_set) KeyError");
+  EXPECT_EQ(error(), "TypeError: area() missing 1 required positional argument: 'h'");
   for (velkor_value* v : args) velkor_release(vm, v);
 }
 
@@ -103,17 +103,17 @@ TEST_F(EmbedTest, EveryNullHasAReason) {
     const char* error;
   } cases[] = {
       {"global", [&] { return velkor_get_global(vm, nullptr, "y"); },
-       "(velkor_get_global) KeyError: no global y in module __main__"},
+       "KeyError: 'no global y in module __main__'"},
       {"module", [&] { return velkor_get_global(vm, "m", "x"); },
-       "(velkor_get_global) KeyError: no module m"},
+       "KeyError: 'no module m'"},
       {"past the end", [&] { return velkor_list_get(vm, list, 0); },
-       "(velkor_list_get) KeyError: index out of range"},
+       "KeyError: 'index out of range'"},
       {"item of a dictionary", [&] { return velkor_list_get(vm, dict, 0); },
-       "(velkor_list_get) TypeError: not a list"},
-      {"key", [&] { return velkor_dict_get(vm, dict, key); }, "(velkor_dict_get) KeyError: k"},
+       "TypeError: not a list"},
+      {"key", [&] { return velkor_dict_get(vm, dict, key); }, "KeyError: 'k'"},
       {"key of a list", [&] { return velkor_dict_get(vm, list, key); },
-       "(velkor_dict_get) TypeError: not a dictionary"},
-      {"field", [&] { return velkor_get_field(vm, dict, "f"); }, "(velkor_get_field) KeyError: f"},
+       "TypeError: not a dictionary"},
+      {"field", [&] { return velkor_get_field(vm, dict, "f"); }, "KeyError: 'f'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), nullptr) << c.what;

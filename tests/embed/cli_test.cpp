@@ -95,7 +95,7 @@ TEST(CommandLine, SignalsStopTheScriptWithItsTraceback) {
     const Stopped r = run_and_signal(c.script, c.signal);
     EXPECT_EQ(r.status, 128 + c.signal) << c.shown;
     const std::string head = "printed before\n" + c.shown;
-    const std::string tail = "\nException:\n(vk_interrupt) RuntimeError: interrupted\n";
+    const std::string tail = "\nException:\nKeyboardInterrupt\n";
     EXPECT_EQ(r.out.substr(0, head.size()), head);
     ASSERT_GE(r.out.size(), tail.size()) << c.shown;
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << c.shown;

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr uint64_t kBudget = 100000;
-const std::string kInvalid = "(vk_verify) RuntimeError: invalid module image";
-const std::string kBudgetSpent = "(vk_budget) RuntimeError: step budget exhausted";
+const std::string kInvalid = "RuntimeError: invalid module image";
+const std::string kBudgetSpent = "RuntimeError: step budget exhausted";
 
 velkor_value* set_flag(velkor*, int, velkor_value* const*, void* flag) {
   static_cast<std::atomic<bool>*>(flag)->store(true);

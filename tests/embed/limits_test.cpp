@@ -21,9 +21,9 @@
 
 namespace {
 
-const std::string memory_error = "(vk_mem_alloc) MemoryError: memory limit reached";
-const std::string budget_error = "(vk_budget) RuntimeError: step budget exhausted";
-const std::string interrupt_error = "(vk_interrupt) RuntimeError: interrupted";
+const std::string memory_error = "MemoryError: memory limit reached";
+const std::string budget_error = "RuntimeError: step budget exhausted";
+const std::string interrupt_error = "KeyboardInterrupt";
 
 // The innermost traceback entry's location line ("" for none).
 std::string last_place(const std::string& traceback) {
@@ -153,7 +153,7 @@ TEST_F(EmbedLimitTest, ARequestTheMachineCannotMeetIsCatchable) {
   ASSERT_EQ(run("try:\n    r = range(2147483647)\nexcept:\n    r = 'caught'\n"), VELKOR_OK);
   EXPECT_EQ(eval("r"), "caught");
   EXPECT_EQ(run("r = range(2147483647)\n"), VELKOR_ERROR_MEMORY);
-  EXPECT_EQ(error(), "(vk_mem_alloc) MemoryError: out of memory");
+  EXPECT_EQ(error(), "MemoryError: out of memory");
 }
 
 TEST_F(EmbedLimitTest, StepBudgetStopsEveryKindOfRunawayScript) {
@@ -265,7 +265,7 @@ TEST_F(EmbedLimitTest, InterruptFromAnotherThreadStopsALoop) {
   const velkor_status st = run("started()\nx = 0\nwhile 1:\n    x = x + 1\n");
   interrupter.join();
   EXPECT_EQ(st, VELKOR_ERROR_INTERRUPTED);
-  EXPECT_EQ(error(), "(vk_interrupt) RuntimeError: interrupted");
+  EXPECT_EQ(error(), "KeyboardInterrupt");
   EXPECT_EQ(last_place(traceback()), "File \"t.py\", line 4, in ?");
   // The interrupt stopped one call: the next runs to its end.
   EXPECT_EQ(run("for i in range(200000):\n    pass\n"), VELKOR_OK);

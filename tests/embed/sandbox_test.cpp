@@ -41,7 +41,7 @@ TEST_F(SandboxTest, HostBuiltinsAreOrdinaryNameErrors) {
   velkor* open_vm = velkor_new(nullptr);
   for (const char* name : host_builtins) {
     EXPECT_EQ(run(std::string("f = ") + name + "\n"), VELKOR_ERROR_RUNTIME) << name;
-    EXPECT_EQ(error(), std::string("(_vk_dict_get) KeyError: ") + name);
+    EXPECT_EQ(error(), std::string("NameError: name '") + name + "' is not defined");
     // Outside a sandbox every one of them is there.
     const std::string check = std::string("x = ") + name + "\n";
     EXPECT_EQ(velkor_run_source(open_vm, nullptr, check.data(), check.size(), nullptr), VELKOR_OK)
@@ -67,11 +67,11 @@ TEST_F(SandboxTest, ImportFailures) {
     const char* source;
     std::string error;  // its start
   } cases[] = {
-      {"import nosuch\n", "(_import) IOError: no module named nosuch"},
+      {"import nosuch\n", "OSError: no module named nosuch"},
       // os reaches the host in every route: a sandbox has no such module.
-      {"import os\n", "(_import) IOError: no module named os"},
+      {"import os\n", "OSError: no module named os"},
       {"import broken\n", "error: "},
-      {"x = BUILTINS['import'](5)\n", "(_import) TypeError: module name must be a string"},
+      {"x = BUILTINS['import'](5)\n", "TypeError: module name must be a string"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.source), VELKOR_ERROR_RUNTIME) << c.source;
@@ -86,10 +86,10 @@ TEST_F(SandboxTest, ImportFailures) {
 // and the driver's main-script import finds none of the builtins it needs.
 TEST_F(SandboxTest, TheFileImportIsOutOfReach) {
   EXPECT_EQ(run("BUILTINS['import']('nosuch', 't.py')\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_import) IOError: no module named nosuch");
+  EXPECT_EQ(error(), "OSError: no module named nosuch");
   EXPECT_EQ(sources.asked["nosuch"], 1);
   EXPECT_EQ(run("MODULES['py2bc']['import_fname']('t.py', 'm')\n"), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(error(), "(_vk_dict_get) KeyError: exists");
+  EXPECT_EQ(error(), "NameError: name 'exists' is not defined");
 }
 
 TEST(Sandbox, WithoutACallbackEveryNewImportIsRefused) {
@@ -98,7 +98,7 @@ TEST(Sandbox, WithoutACallbackEveryNewImportIsRefused) {
   velkor* vm = velkor_new(&options);
   const std::string src = "import tokenize\nimport nosuch\n";
   EXPECT_EQ(velkor_run_source(vm, nullptr, src.data(), src.size(), nullptr), VELKOR_ERROR_RUNTIME);
-  EXPECT_EQ(std::string(velkor_error(vm, nullptr)), "(_import) IOError: no module named nosuch");
+  EXPECT_EQ(std::string(velkor_error(vm, nullptr)), "OSError: no module named nosuch");
   velkor_free(vm);
 }
 

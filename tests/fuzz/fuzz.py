@@ -128,7 +128,7 @@ def image_fault(img):
         op = ord(img[i])
         bc = ord(img[i + 2]) * 256 + ord(img[i + 3])
         size = 4
-        if op > 48:
+        if op > 51:
             return "opcode " + str(op) + " at " + str(i)
         if op == 11:
             size = 12

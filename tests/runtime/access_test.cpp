@@ -62,7 +62,7 @@ TEST_F(AccessTest, ListNumberIndexCountsFromTheEndOnRead) {
     EXPECT_EQ(vk_get(vm, l, vk_num(c.index)).num(), c.item) << c.index;
   }
   for (double bad : {3.0, -4.0, 1e300, -1e300, double{INFINITY}}) {
-    EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "(_vk_list_set) KeyError") << bad;
+    EXPECT_RAISES(vk_get(vm, l, vk_num(bad)), "IndexError: list index out of range") << bad;
   }
 }
 
@@ -72,21 +72,22 @@ TEST_F(AccessTest, ListStoreNeverCountsFromTheEnd) {
   vk_set(vm, l, vk_num(2.7), vk_num(31));
   EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31}));
   for (double bad : {-1.0, 3.0, 1e300}) {
-    EXPECT_RAISES(vk_set(vm, l, vk_num(bad), vk_num(0)), "(_vk_list_set) KeyError") << bad;
+    EXPECT_RAISES(vk_set(vm, l, vk_num(bad), vk_num(0)), "IndexError: list assignment index out of range") << bad;
   }
   vk_set(vm, l, vk_none, vk_num(40));
   EXPECT_EQ(numbers_of(l), (std::vector<double>{10, 21, 31, 40}));
-  for (vk_obj key : {s("x"), dict(), nums({0})}) {
+  for (const auto& [key, type] : {std::pair{s("x"), "str"}, {dict(), "dict"}, {nums({0}), "list"}}) {
     EXPECT_RAISES(vk_set(vm, l, key, vk_num(0)),
-                  "(vk_set) TypeError: object does not support item assignment");
+                  std::string("TypeError: list indices must be integers or slices, not ") + type);
   }
   EXPECT_EQ(l.list()->len, 4);
 }
 
 TEST_F(AccessTest, StoresIntoNonContainersAreRefused) {
-  for (vk_obj self : {vk_none, vk_num(1), s("abc"), keep(vk_fnc_native(vm, echo_args))}) {
+  for (const auto& [self, type] : {std::pair{vk_none, "NoneType"}, {vk_num(1), "int"}, {s("abc"), "str"},
+                                   {keep(vk_fnc_native(vm, echo_args)), "function"}}) {
     EXPECT_RAISES(vk_set(vm, self, vk_num(0), vk_num(0)),
-                  "(vk_set) TypeError: object does not support item assignment");
+                  std::string("TypeError: '") + type + "' object does not support item assignment");
   }
 }
 
@@ -95,7 +96,7 @@ TEST_F(AccessTest, NoneKeyTakesTheFirstItem) {
   EXPECT_EQ(vk_get(vm, l, vk_none).num(), 1);
   EXPECT_EQ(numbers_of(l), (std::vector<double>{2}));
   EXPECT_EQ(vk_get(vm, l, vk_none).num(), 2);
-  EXPECT_RAISES(vk_get(vm, l, vk_none), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_get(vm, l, vk_none), "IndexError: list index out of range");
 }
 
 TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
@@ -112,7 +113,7 @@ TEST_F(AccessTest, StarKeyMovesItemsOutAndSpreadsThemIn) {
   vk_set(vm, target, s("*"), target);
   EXPECT_EQ(numbers_of(target), (std::vector<double>{0, 1, 2, 3, 0, 1, 2, 3}));
   EXPECT_RAISES(vk_set(vm, target, s("*"), vk_num(5)),
-                "(vk_set) TypeError: object does not support item assignment");
+                "TypeError: list indices must be integers or slices, not str");
   EXPECT_EQ(target.list()->len, 8);
 }
 
@@ -156,10 +157,10 @@ TEST_F(AccessTest, MethodNamesGiveFreshBoundMethods) {
   EXPECT_EQ(numbers_of(l), (std::vector<double>{1, 2, 3}));
 
   for (const char* other : {"push", "appendx", "", "join", "APPEND"}) {
-    EXPECT_RAISES(vk_get(vm, l, s(other)), "(vk_get) TypeError: ?") << other;
+    EXPECT_RAISES(vk_get(vm, l, s(other)), "TypeError: list indices must be integers or slices, not str") << other;
   }
   for (const char* other : {"append", "*", "spli"}) {
-    EXPECT_RAISES(vk_get(vm, text, s(other)), "(vk_get) TypeError: ?") << other;
+    EXPECT_RAISES(vk_get(vm, text, s(other)), "TypeError: string indices must be integers, not 'str'") << other;
   }
 }
 
@@ -176,10 +177,10 @@ TEST_F(AccessTest, StringIndexGivesOneCharacterStringsOrATypeError) {
     EXPECT_EQ(ch.block(), nullptr) << "one-character strings are not allocated";
   }
   for (double bad : {4.0, -5.0, 1e300}) {
-    EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "(vk_get) TypeError: ?") << bad;
+    EXPECT_RAISES(vk_get(vm, t, vk_num(bad)), "IndexError: string index out of range") << bad;
   }
-  for (vk_obj key : {vk_none, dict()}) {
-    EXPECT_RAISES(vk_get(vm, t, key), "(vk_get) TypeError: ?");
+  for (const auto& [key, type] : {std::pair{vk_none, "NoneType"}, {dict(), "dict"}}) {
+    EXPECT_RAISES(vk_get(vm, t, key), std::string("TypeError: string indices must be integers, not '") + type + "'");
   }
 }
 
@@ -217,20 +218,20 @@ TEST_F(AccessTest, SlicesOfListsAndStrings) {
   EXPECT_EQ(l.list()->len, 5);
 
   for (vk_obj bad : {s("1"), dict()}) {
-    EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "(vk_get) TypeError: indices must be numbers");
+    EXPECT_RAISES(vk_get(vm, l, list({bad, vk_none})), "TypeError: slice indices must be integers or None");
     EXPECT_RAISES(vk_get(vm, t, list({vk_num(0), bad})),
-                  "(vk_get) TypeError: indices must be numbers");
+                  "TypeError: slice indices must be integers or None");
   }
-  EXPECT_RAISES(vk_get(vm, l, list({vk_num(0)})), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_get(vm, l, list({vk_num(0)})), "IndexError: list index out of range");
 }
 
 TEST_F(AccessTest, UnsizedValuesHaveNoItems) {
   vk_obj f = keep(vk_fnc_native(vm, echo_args));
-  for (vk_obj self : {vk_none, vk_num(3), f}) {
+  for (const auto& [self, type] : {std::pair{vk_none, std::string("NoneType")}, {vk_num(3), "int"}, {f, "function"}}) {
     EXPECT_RAISES(vk_get(vm, self, list({vk_none, vk_none})),
-                  "(vk_len) TypeError: len() of unsized object");
-    EXPECT_RAISES(vk_get(vm, self, vk_num(0)), "(vk_get) TypeError: ?");
-    EXPECT_RAISES(vk_get(vm, self, s("x")), "(vk_get) TypeError: ?");
+                  "TypeError: object of type '" + type + "' has no len()");
+    EXPECT_RAISES(vk_get(vm, self, vk_num(0)), "TypeError: '" + type + "' object is not subscriptable");
+    EXPECT_RAISES(vk_get(vm, self, s("x")), "TypeError: '" + type + "' object is not subscriptable");
   }
 }
 
@@ -251,12 +252,12 @@ TEST_F(AccessTest, DictionaryReadsByKind) {
   for (vk_obj view : {plain, obj, raw}) {
     EXPECT_EQ(vk_get(vm, view, s("own")).num(), 1);
     EXPECT_EQ(bytes(vk_get(vm, view, vk_num(3))), "three");
-    EXPECT_RAISES(vk_get(vm, view, s("nope")), "(_vk_dict_get) KeyError: nope");
-    EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "(_vk_dict_get) KeyError: 4");
+    EXPECT_RAISES(vk_get(vm, view, s("nope")), "KeyError: 'nope'");
+    EXPECT_RAISES(vk_get(vm, view, vk_num(4)), "KeyError: 4");
   }
   EXPECT_EQ(vk_get(vm, plain, s("n")).num(), 7);
   EXPECT_EQ(vk_get(vm, obj, s("n")).num(), 7);
-  EXPECT_RAISES(vk_get(vm, raw, s("n")), "(_vk_dict_get) KeyError: n");
+  EXPECT_RAISES(vk_get(vm, raw, s("n")), "KeyError: 'n'");
 
   vk_obj unbound = vk_get(vm, plain, s("m"));
   EXPECT_EQ(unbound.fnc(), method.fnc());
@@ -292,7 +293,7 @@ TEST_F(AccessTest, TryGetLooksOnlyInTheOwnTable) {
   vk_obj t = s("ab");
   EXPECT_EQ(vk_try_get(vm, &out, t, vk_num(1)), 1);
   EXPECT_EQ(bytes(out), "b");
-  EXPECT_RAISES(vk_try_get(vm, &out, t, vk_num(2)), "(vk_get) TypeError: ?");
+  EXPECT_RAISES(vk_try_get(vm, &out, t, vk_num(2)), "IndexError: string index out of range");
 }
 
 TEST_F(AccessTest, ObjectReadsGoThroughGetHook) {
@@ -378,10 +379,11 @@ TEST_F(AccessTest, HasLooksInTheOwnTableStringOrItems) {
   EXPECT_EQ(vk_has(vm, l, vk_num(1.0)).num(), 1);
   EXPECT_EQ(vk_has(vm, l, s("1")).num(), 0);
 
-  for (vk_obj self : {vk_none, vk_num(1)}) {
-    EXPECT_RAISES(vk_has(vm, self, vk_num(1)), "(vk_has) TypeError: iterable argument required");
+  for (const auto& [self, type] : {std::pair{vk_none, "NoneType"}, {vk_num(1), "int"}}) {
+    EXPECT_RAISES(vk_has(vm, self, vk_num(1)),
+                  std::string("TypeError: argument of type '") + type + "' is not iterable");
   }
-  EXPECT_RAISES(vk_has(vm, t, vk_num(104)), "(vk_has) TypeError: iterable argument required");
+  EXPECT_RAISES(vk_has(vm, t, vk_num(104)), "TypeError: 'in <string>' requires string as left operand, not int");
 }
 
 TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
@@ -391,10 +393,12 @@ TEST_F(AccessTest, DeleteOnlyFromDictionaries) {
   vk_del(vm, d, s("a"));
   EXPECT_EQ(vk_len(vm, d).num(), 1);
   EXPECT_EQ(vk_has(vm, d, s("a")).num(), 0);
-  EXPECT_RAISES(vk_del(vm, d, s("a")), "(_vk_dict_del) KeyError: a");
-  for (vk_obj self : {nums({1}), s("ab"), vk_none}) {
+  EXPECT_RAISES(vk_del(vm, d, s("a")), "KeyError: 'a'");
+  EXPECT_RAISES(vk_del(vm, nums({1}), vk_num(0)),
+                "TypeError: deleting an item of a list (del xs[i]) is not supported yet");
+  for (const auto& [self, type] : {std::pair{s("ab"), "str"}, {vk_none, "NoneType"}}) {
     EXPECT_RAISES(vk_del(vm, self, vk_num(0)),
-                  "(vk_del) TypeError: object does not support item deletion");
+                  std::string("TypeError: '") + type + "' object doesn't support item deletion");
   }
 }
 
@@ -418,9 +422,9 @@ TEST_F(AccessTest, IterationStepsOverItemsBytesAndKeys) {
   EXPECT_EQ(steps(d, vk_num(2)), (std::vector<std::string>{"a"}));
   EXPECT_EQ(steps(d, vk_num(7)), (std::vector<std::string>{}));
 
-  EXPECT_RAISES(steps(d, s("0")), "(vk_iter) TypeError: iteration over non-sequence");
-  for (vk_obj self : {vk_none, vk_num(2)}) {
-    EXPECT_RAISES(steps(self, vk_num(0)), "(vk_len) TypeError: len() of unsized object");
+  EXPECT_RAISES(steps(d, s("0")), "TypeError: iteration over non-sequence");
+  for (const auto& [self, type] : {std::pair{vk_none, "NoneType"}, {vk_num(2), "int"}}) {
+    EXPECT_RAISES(steps(self, vk_num(0)), std::string("TypeError: '") + type + "' object is not iterable");
   }
 }
 
@@ -432,8 +436,9 @@ TEST_F(AccessTest, LengthOfSizedValues) {
   EXPECT_EQ(vk_len(vm, nums({1, 2, 3, 4})).num(), 4);
   EXPECT_EQ(vk_len(vm, d).num(), 2);
   EXPECT_EQ(vk_len(vm, s("")).num(), 0);
-  for (vk_obj v : {vk_none, vk_num(1), keep(vk_fnc_native(vm, echo_args))}) {
-    EXPECT_RAISES(vk_len(vm, v), "(vk_len) TypeError: len() of unsized object");
+  for (const auto& [v, type] : {std::pair{vk_none, "NoneType"}, {vk_num(1), "int"},
+                                {keep(vk_fnc_native(vm, echo_args)), "function"}}) {
+    EXPECT_RAISES(vk_len(vm, v), std::string("TypeError: object of type '") + type + "' has no len()");
   }
 }
 

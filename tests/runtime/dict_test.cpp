@@ -142,7 +142,7 @@ TEST_F(DictTest, HashByTag) {
   EXPECT_NE(vk_hash(vm, a), vk_hash(vm, b));
   vk_obj odd{};
   odd.hi = (odd.hi & ~VK_TAG_MASK) | 7;
-  EXPECT_RAISES(vk_hash(vm, odd), "(vk_hash) TypeError: value unhashable");
+  EXPECT_RAISES(vk_hash(vm, odd), "TypeError: unhashable type: 'object'");
 }
 
 // Long keys that differ only in two bytes past the 32nd: a hash that
@@ -361,7 +361,7 @@ TEST_F(DictTest, RefusedGrowthOfABigTableLeavesItWhole) {
   for (int64_t room : {int64_t{1} << 20, int64_t{3} << 20}) {
     vm->memory_cap = vm->heap_bytes + room;
     const std::string got = raised([&] { _vk_dict_store(vm, p, vk_num(-1), vk_none); });
-    EXPECT_EQ(got, "(vk_mem_alloc) MemoryError: memory limit reached") << room;
+    EXPECT_EQ(got, "MemoryError: memory limit reached") << room;
     refused++;
     EXPECT_EQ(p->len, i);
     EXPECT_EQ(p->cap, 1 << 17);
@@ -432,15 +432,15 @@ TEST_F(DictTest, NumberAndStringKeysDiffer) {
 TEST_F(DictTest, MissingKeys) {
   vk_obj d = vk_dict_new(vm);
   _vk_dict* p = d.dict();
-  EXPECT_RAISES(_vk_dict_get(vm, p, str("nokey")), "(_vk_dict_get) KeyError: nokey");
+  EXPECT_RAISES(_vk_dict_get(vm, p, str("nokey")), "KeyError: 'nokey'");
   _vk_dict_store(vm, p, str("a"), vk_num(1));
-  EXPECT_RAISES(_vk_dict_get(vm, p, vk_num(3)), "(_vk_dict_get) KeyError: 3");
-  EXPECT_RAISES(_vk_dict_del(vm, p, str("b")), "(_vk_dict_del) KeyError: b");
+  EXPECT_RAISES(_vk_dict_get(vm, p, vk_num(3)), "KeyError: 3");
+  EXPECT_RAISES(_vk_dict_del(vm, p, str("b")), "KeyError: 'b'");
   EXPECT_EQ(p->len, 1);
   _vk_dict_del(vm, p, str("a"));
   EXPECT_EQ(p->len, 0);
   EXPECT_EQ(p->used, 1);
-  EXPECT_RAISES(_vk_dict_del(vm, p, str("a")), "(_vk_dict_del) KeyError: a");
+  EXPECT_RAISES(_vk_dict_del(vm, p, str("a")), "KeyError: 'a'");
   EXPECT_EQ(_vk_dict_next(p, 0), -1);
   EXPECT_EQ(_vk_dict_next(vk_dict_new(vm).dict(), 0), -1);
 }
@@ -467,8 +467,10 @@ TEST_F(DictTest, ProbingSkipsDeletionMarksAndReusesThem) {
   EXPECT_EQ(keys(p), (std::vector<std::string>{"b", "c"}));
   // A full table has no room left.
   for (int32_t h = 2; h < 8; h++) _vk_dict_hash_set(vm, p, h, vk_num(h), vk_none);
-  EXPECT_RAISES(_vk_dict_hash_set(vm, p, 0, vk_num(99), vk_none),
-                "(_vk_dict_hash_set) RuntimeError: ?");
+  // The raise makes nothing (the table here is no registered value a
+  // collection could keep).
+  EXPECT_EQ(raised_unsettled([&] { _vk_dict_hash_set(vm, p, 0, vk_num(99), vk_none); }),
+            "RuntimeError: dictionary has no free slot");
   EXPECT_EQ(_vk_dict_probe(vm, p, 5, vk_num(99)), -1);  // every slot visited once
 }
 
@@ -500,7 +502,7 @@ TEST_F(DictTest, LoopSteps) {
   EXPECT_EQ(text(k), "a");
   put(p, "d", 0);
   EXPECT_RAISES(_vk_dict_step(vm, p, &counter, &k),
-                "(vk_iter) RuntimeError: dictionary changed size during iteration");
+                "RuntimeError: dictionary changed size during iteration");
   // A deletion, and a deletion with a new key after it, count the same.
   for (bool add : {false, true}) {
     counter = vk_num(0);
@@ -508,7 +510,7 @@ TEST_F(DictTest, LoopSteps) {
     del(p, text(k));
     if (add) put(p, "e", 0);
     EXPECT_RAISES(_vk_dict_step(vm, p, &counter, &k),
-                  "(vk_iter) RuntimeError: dictionary changed size during iteration");
+                  "RuntimeError: dictionary changed size during iteration");
   }
   EXPECT_EQ(loop(d), (std::vector<std::string>{"b", "d", "e"}));
   // The counter of another table never matches this one's stamp.
@@ -517,7 +519,7 @@ TEST_F(DictTest, LoopSteps) {
   counter = vk_num(0);
   ASSERT_TRUE(_vk_dict_step(vm, other.dict(), &counter, &k));
   EXPECT_RAISES(_vk_dict_step(vm, p, &counter, &k),
-                "(vk_iter) RuntimeError: dictionary changed size during iteration");
+                "RuntimeError: dictionary changed size during iteration");
   EXPECT_EQ(loop(vk_dict_new(vm)), std::vector<std::string>{});
 }
 

@@ -67,7 +67,7 @@ TEST_F(FunctionTest, RebindKeepsTheRoutineAndReplacesSelf) {
   EXPECT_EQ(again.flags(), VK_FNC_BOUND);
   EXPECT_EQ(again.fnc()->native, other_routine);
   EXPECT_EQ(again.fnc()->self.dict(), obj.dict());
-  EXPECT_RAISES(vk_fnc_rebind(vm, vk_num(1), obj), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(vk_fnc_rebind(vm, vk_num(1), obj), "TypeError: unexpected type");
 }
 
 TEST_F(FunctionTest, CallNativePassesBoundSelfFirst) {
@@ -107,9 +107,9 @@ TEST_F(FunctionTest, ArgumentListsArePerDepthAndReused) {
 TEST_F(FunctionTest, TakingArguments) {
   vk_params_of(vm, 2, vk_num(1), str("s"));
   EXPECT_EQ(vk_next_param(vm).num(), 1);
-  EXPECT_RAISES(vk_next_typed(vm, VK_NUMBER), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(vk_next_typed(vm, VK_NUMBER), "TypeError: unexpected type");
   EXPECT_EQ(vk_next_or(vm, vk_num(9)).num(), 9);
-  EXPECT_RAISES(vk_next_param(vm), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(vk_next_param(vm), "TypeError: a required argument is missing");
 
   vk_params_of(vm, 2, vk_num(1), str("s"));
   EXPECT_EQ(vk_next_or(vm, vk_none).num(), 1);
@@ -117,7 +117,7 @@ TEST_F(FunctionTest, TakingArguments) {
   EXPECT_EQ(vm->params.list()->len, 0);
 
   EXPECT_EQ(vk_type(vm, VK_LIST, vm->params).list(), vm->params.list());
-  EXPECT_RAISES(vk_type(vm, VK_DICT, vk_none), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(vk_type(vm, VK_DICT, vk_none), "TypeError: unexpected type");
 }
 
 TEST_F(FunctionTest, DataValues) {

@@ -58,9 +58,9 @@ TEST_F(ListTest, IndexOutsideItemsIsAKeyError) {
   vk_obj l = list_of({vk_num(1), vk_num(2)});
   _vk_list* p = l.list();
   for (int32_t k : {-1, 2, 100}) {
-    EXPECT_RAISES(_vk_list_at(vm, p, k), "(_vk_list_set) KeyError") << k;
-    EXPECT_RAISES(_vk_list_set(vm, p, k, vk_num(9)), "(_vk_list_set) KeyError") << k;
-    EXPECT_RAISES(_vk_list_take(vm, p, k), "(_vk_list_set) KeyError") << k;
+    EXPECT_RAISES(_vk_list_at(vm, p, k), "IndexError: list index out of range") << k;
+    EXPECT_RAISES(_vk_list_set(vm, p, k, vk_num(9)), "IndexError: list assignment index out of range") << k;
+    EXPECT_RAISES(_vk_list_take(vm, p, k), "IndexError: list index out of range") << k;
   }
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 2}));
   _vk_list_set(vm, p, 1, vk_num(5));
@@ -99,7 +99,7 @@ TEST_F(ListTest, SearchUsesComparisonEquality) {
   EXPECT_EQ(_vk_list_search(vm, l.list(), str("2")), -1);
   EXPECT_EQ(method(vk_index, l, {str("1")}).num(), 1);
   EXPECT_RAISES(method(vk_index, l, {vk_none}),
-                "(vk_index) ValueError: list.index(x): x not in list");
+                "ValueError: list.index(x): x not in list");
 }
 
 TEST_F(ListTest, AppendAndPop) {
@@ -108,8 +108,8 @@ TEST_F(ListTest, AppendAndPop) {
   EXPECT_EQ(method(vk_pop, l, {vk_num(99)}).num(), 3);  // extra arguments ignored
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 2}));
   vk_obj empty = vk_list_new(vm);
-  EXPECT_RAISES(method(vk_pop, empty), "(_vk_list_set) KeyError");
-  EXPECT_RAISES(method(vk_append, l), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(method(vk_pop, empty), "IndexError: pop from empty list");
+  EXPECT_RAISES(method(vk_append, l), "TypeError: a required argument is missing");
 }
 
 TEST_F(ListTest, SortOrdersByTypeThenValue) {
@@ -191,7 +191,7 @@ TEST_F(ListTest, ExtendAppendsTheItemsPresentAtTheStart) {
   EXPECT_EQ(numbers(l), (std::vector<double>{1, 2, 3, 1, 2, 3}));
   method(vk_extend, l, {vk_list_new(vm)});
   EXPECT_EQ(l.list()->len, 6);
-  EXPECT_RAISES(method(vk_extend, l, {str("ab")}), "(vk_extend) TypeError: unexpected type");
+  EXPECT_RAISES(method(vk_extend, l, {str("ab")}), "TypeError: unexpected type");
   EXPECT_EQ(l.list()->len, 6);
 }
 
@@ -203,12 +203,12 @@ TEST_F(ListTest, ExtendIntoTheCurrentArgumentList) {
   EXPECT_EQ(vm->params.list(), args.list());
   EXPECT_EQ(numbers(vm->params), (std::vector<double>{1, 7, 8, 9}));
   EXPECT_RAISES(_vk_list_extend(vm, args.list(), vk_none),
-                "(vk_type) TypeError: unexpected type");
+                "TypeError: unexpected type");
 }
 
 TEST_F(ListTest, MethodsRefuseANonListSelf) {
-  EXPECT_RAISES(method(vk_pop, vk_num(1)), "(vk_type) TypeError: unexpected type");
-  EXPECT_RAISES(method(vk_sort, str("x")), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(method(vk_pop, vk_num(1)), "TypeError: unexpected type");
+  EXPECT_RAISES(method(vk_sort, str("x")), "TypeError: unexpected type");
 }
 
 }  // namespace

@@ -92,47 +92,51 @@ TEST_F(OpsTest, NumberArithmetic) {
   EXPECT_EQ(vk_div(vm, vk_num(7), vk_num(2)).num(), 3.5);
   EXPECT_EQ(vk_pow(vm, vk_num(2), vk_num(10)).num(), 1024);
   EXPECT_EQ(vk_pow(vm, vk_num(4), vk_num(0.5)).num(), 2);
-  EXPECT_EQ(vk_div(vm, vk_num(1), vk_num(0)).num(), INFINITY);
-  EXPECT_EQ(vk_div(vm, vk_num(-1), vk_num(0)).num(), -INFINITY);
-  EXPECT_TRUE(std::isnan(vk_div(vm, vk_num(0), vk_num(0)).num()));
+  EXPECT_RAISES(vk_div(vm, vk_num(1), vk_num(0)), "ZeroDivisionError: division by zero");
+  EXPECT_RAISES(vk_div(vm, vk_num(0), vk_num(-0.0)), "ZeroDivisionError: division by zero");
+  EXPECT_RAISES(vk_div(vm, vk_num(1.5), vk_num(0)), "ZeroDivisionError: float division by zero");
+  EXPECT_RAISES(vk_pow(vm, vk_num(0), vk_num(-1)),
+                "ZeroDivisionError: 0.0 cannot be raised to a negative power");
+  EXPECT_EQ(vk_div(vm, vk_num(1), vk_num(INFINITY)).num(), 0);
 }
 
 TEST_F(OpsTest, OperandTypesAreChecked) {
   struct Row {
     binary_op op;
-    const char* message;
+    std::string symbol;
   };
   const Row rows[] = {
-      {vk_sub, "(vk_sub) TypeError: unsupported operand type(s)"},
-      {vk_div, "(vk_div) TypeError: unsupported operand type(s)"},
-      {vk_pow, "(vk_pow) TypeError: unsupported operand type(s)"},
-      {vk_mod, "(vk_mod) TypeError: unsupported operand type(s)"},
-      {vk_lsh, "(vk_lsh) TypeError: unsupported operand type(s)"},
-      {vk_rsh, "(vk_rsh) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_and, "(vk_bitwise_and) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_or, "(vk_bitwise_or) TypeError: unsupported operand type(s)"},
-      {vk_bitwise_xor, "(vk_bitwise_xor) TypeError: unsupported operand type(s)"},
+      {vk_sub, "-"},  {vk_div, "/"},          {vk_pow, "** or pow()"}, {vk_lsh, "<<"},
+      {vk_rsh, ">>"}, {vk_bitwise_and, "&"}, {vk_bitwise_or, "|"},    {vk_bitwise_xor, "^"},
   };
   vk_obj one = vk_num(1);
   vk_obj t = s("1");
   for (const Row& r : rows) {
-    EXPECT_RAISES(r.op(vm, t, one), r.message);
-    EXPECT_RAISES(r.op(vm, one, vk_none), r.message);
-    EXPECT_RAISES(r.op(vm, t, t), r.message);
+    const std::string m = "TypeError: unsupported operand type(s) for " + r.symbol + ": ";
+    EXPECT_RAISES(r.op(vm, t, one), m + "'str' and 'int'");
+    EXPECT_RAISES(r.op(vm, vk_num(0.5), vk_none), m + "'float' and 'NoneType'");
+    EXPECT_RAISES(r.op(vm, t, t), m + "'str' and 'str'");
   }
-  EXPECT_RAISES(vk_bitwise_not(vm, t), "(vk_bitwise_not) TypeError: unsupported operand type");
+  EXPECT_RAISES(vk_mod(vm, one, t), "TypeError: unsupported operand type(s) for %: 'int' and 'str'");
+  EXPECT_RAISES(vk_mod(vm, t, one), "TypeError: string formatting with % is not supported yet");
+  EXPECT_RAISES(vk_bitwise_not(vm, t), "TypeError: bad operand type for unary ~: 'str'");
 
   vk_obj l = list({one});
   vk_obj d = keep(vk_dict_new(vm));
-  for (vk_obj a : {t, l, d, vk_none}) {
-    EXPECT_RAISES(vk_add(vm, a, one), "(vk_add) TypeError: ?");
+  EXPECT_RAISES(vk_add(vm, t, one), "TypeError: can only concatenate str (not \"int\") to str");
+  EXPECT_RAISES(vk_add(vm, l, one), "TypeError: can only concatenate list (not \"int\") to list");
+  for (const auto& [a, type] : {std::pair{d, "dict"}, {vk_none, "NoneType"}}) {
+    EXPECT_RAISES(vk_add(vm, a, one),
+                  std::string("TypeError: unsupported operand type(s) for +: '") + type + "' and 'int'");
   }
-  EXPECT_RAISES(vk_add(vm, d, d), "(vk_add) TypeError: ?");
-  EXPECT_RAISES(vk_add(vm, t, l), "(vk_add) TypeError: ?");
-  for (vk_obj a : {l, d, vk_none}) {
-    EXPECT_RAISES(vk_mul(vm, a, vk_num(2)), "(vk_mul) TypeError: ?");
+  EXPECT_RAISES(vk_add(vm, d, d), "TypeError: unsupported operand type(s) for +: 'dict' and 'dict'");
+  EXPECT_RAISES(vk_add(vm, t, l), "TypeError: can only concatenate str (not \"list\") to str");
+  EXPECT_RAISES(vk_mul(vm, l, vk_num(2)), "TypeError: repetition of a list ([x] * n) is not supported yet");
+  for (const auto& [a, type] : {std::pair{d, "dict"}, {vk_none, "NoneType"}}) {
+    EXPECT_RAISES(vk_mul(vm, a, vk_num(2)),
+                  std::string("TypeError: unsupported operand type(s) for *: '") + type + "' and 'int'");
   }
-  EXPECT_RAISES(vk_mul(vm, t, t), "(vk_mul) TypeError: ?");
+  EXPECT_RAISES(vk_mul(vm, t, t), "TypeError: can't multiply sequence by non-int of type 'str'");
 }
 
 TEST_F(OpsTest, StringConcatenation) {
@@ -150,7 +154,7 @@ TEST_F(OpsTest, StringConcatenation) {
   static const char small[4] = "xyz";
   vk_obj huge = vk_str_span(small, INT32_MAX);
   EXPECT_RAISES(vk_add(vm, huge, vk_str_span(small, 1)),
-                "(vk_str_alloc) RuntimeError: string too long");
+                "RuntimeError: string too long");
 }
 
 TEST_F(OpsTest, StringRepetition) {
@@ -178,9 +182,9 @@ TEST_F(OpsTest, StringRepetition) {
   }
   // A count past the longest string is refused, never cut down to it.
   for (double n : {1.5e9, 1e300, 2147483648.0, 4e9, double{INFINITY}}) {
-    EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(n)), "(vk_str_alloc) RuntimeError: string too long");
+    EXPECT_RAISES(vk_mul(vm, s("ab"), vk_num(n)), "RuntimeError: string too long");
   }
-  EXPECT_RAISES(vk_mul(vm, vk_num(4e9), s("x")), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_RAISES(vk_mul(vm, vk_num(4e9), s("x")), "RuntimeError: string too long");
   EXPECT_EQ(bytes(vk_mul(vm, s(""), vk_num(4e9))), "");
   // Past the pieces it is copied in, the copy stays whole repetitions.
   const std::string xyz = bytes(vk_mul(vm, s("xyz"), vk_num(100000)));
@@ -211,13 +215,14 @@ TEST_F(OpsTest, IntegerRemainder) {
                  Case{7.9, 3, 1}, Case{-7.9, 3.5, -1}, Case{6, 3, 0}, Case{1e300, 10, 7}}) {
     EXPECT_EQ(vk_mod(vm, vk_num(c.a), vk_num(c.b)).num(), c.r) << c.a << " % " << c.b;
   }
-  // An integer divisor of 0 (and the one overflowing quotient) is an error.
-  for (double b : {0.0, 0.9, -0.5, double{NAN}}) {
-    EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(b)), "(vk_mod) ValueError: integer modulo by zero")
-        << b;
+  // An integer divisor of 0 is an error, named for a whole divisor as
+  // Python names an int's; any number modulo -1 is 0, the most negative
+  // integer too.
+  EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(0)), "ZeroDivisionError: integer modulo by zero");
+  for (double b : {0.9, -0.5, double{NAN}}) {
+    EXPECT_RAISES(vk_mod(vm, vk_num(5), vk_num(b)), "ZeroDivisionError: float modulo") << b;
   }
-  EXPECT_RAISES(vk_mod(vm, vk_num(-0x1p63), vk_num(-1)),
-                "(vk_mod) ValueError: integer modulo by zero");
+  EXPECT_EQ(vk_mod(vm, vk_num(-0x1p63), vk_num(-1)).num(), 0);
 }
 
 TEST_F(OpsTest, ShiftsAndBitwiseOperators) {
@@ -354,7 +359,7 @@ TEST_F(OpsTest, IdentityComparisons) {
 
   vk_obj odd{};
   odd.hi = (odd.hi & ~VK_TAG_MASK) | 9;
-  EXPECT_RAISES(vk_cmp(vm, odd, odd), "(vk_cmp) TypeError: ?");
+  EXPECT_RAISES(vk_cmp(vm, odd, odd), "TypeError: '<' not supported between instances of 'object' and 'object'");
 }
 
 TEST_F(OpsTest, ListHoldingItselfComparesHashesAndIsFound) {

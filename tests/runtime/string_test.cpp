@@ -26,7 +26,8 @@ TEST_F(StringTest, AllocIsZeroFilledWithSpareZeroByte) {
 TEST_F(StringTest, AllocRefusesLengthsBeyondTheLengthField) {
   int64_t live = vm->gc_live;
   for (int64_t n : {int64_t{INT32_MAX} + 1, int64_t{-1}}) {
-    EXPECT_RAISES(vk_str_alloc(vm, n), "(vk_str_alloc) RuntimeError: string too long") << n;
+    EXPECT_EQ(raised_unsettled([&] { vk_str_alloc(vm, n); }), "RuntimeError: string too long")
+        << n;
   }
   EXPECT_EQ(vm->gc_live, live);
 }
@@ -82,7 +83,7 @@ TEST_F(StringTest, SliceOfSliceSharesTheFirstBlock) {
   vk_obj inner = vk_str_slice(vm, vk_str_slice(vm, s, 2, 7), 1, 3);
   EXPECT_EQ(bytes(inner), "de");
   EXPECT_EQ(inner.block(), s.block());
-  EXPECT_RAISES(vk_str_slice(vm, vk_num(1), 0, 1), "(vk_type) TypeError: unexpected type");
+  EXPECT_RAISES(vk_str_slice(vm, vk_num(1), 0, 1), "TypeError: unexpected type");
 }
 
 TEST_F(StringTest, FormatMeasuresThenWritesExactly) {
@@ -104,7 +105,8 @@ TEST_F(StringTest, FormatRefusesWhatTheFormatterCannotProduce) {
   // The measuring pass fails (a wide character the "C" locale cannot
   // encode), as it does for results beyond the int range: nothing is made.
   int64_t live = vm->gc_live;
-  EXPECT_RAISES(vk_format(vm, "%ls", L"\u00e9"), "(vk_str_alloc) RuntimeError: string too long");
+  EXPECT_EQ(raised_unsettled([&] { vk_format(vm, "%ls", L"\u00e9"); }),
+            "RuntimeError: string too long");
   EXPECT_EQ(vm->gc_live, live);
 }
 
@@ -178,9 +180,9 @@ TEST_F(StringTest, CstrLimits) {
 
   std::memset(buf, 'x', sizeof buf);
   EXPECT_RAISES(vk_cstr(vm, str(std::string(256, 'a')), buf, 256),
-                "(vk_cstr) TypeError: value too long");
-  EXPECT_RAISES(vk_cstr(vm, vk_num(1), buf, 256), "(vk_cstr) TypeError: value not a string");
-  EXPECT_RAISES(vk_cstr(vm, vk_none, buf, 256), "(vk_cstr) TypeError: value not a string");
+                "TypeError: value too long");
+  EXPECT_RAISES(vk_cstr(vm, vk_num(1), buf, 256), "TypeError: value not a string");
+  EXPECT_RAISES(vk_cstr(vm, vk_none, buf, 256), "TypeError: value not a string");
   for (char c : buf) ASSERT_EQ(c, 'x');
 }
 

@@ -63,6 +63,11 @@ vk_obj VmTest::ending_code() {
 }
 
 std::string VmTest::raised(const std::function<void()>& f) {
+  const std::string unsettled = raised_unsettled(f);
+  return unsettled == "<nothing raised>" ? unsettled : vk_error_text(vm);
+}
+
+std::string VmTest::raised_unsettled(const std::function<void()>& f) {
   // A raise only throws when a run loop could catch it; pretend one is
   // active so the error reaches this frame instead of ending the process.
   int32_t saved_depth = vm->run_depth;

@@ -37,9 +37,13 @@ class VmTest : public ::testing::Test {
   // The image of a module of no registers that only ends, for frames a
   // test pushes by hand (and gives the registers it needs).
   static vk_obj ending_code();
-  // Runs f as if inside a run loop and returns the text of the value it
-  // raised; fails the test when f returns normally.
+  // Runs f as if inside a run loop and returns the text of the error it
+  // raised, as a host is told it; fails the test when f returns normally.
   std::string raised(const std::function<void()>& f);
+  // The same, but the text as the raise left it, before a handler or a
+  // report makes the error's instance: what the raise itself allocated
+  // can be counted.
+  std::string raised_unsettled(const std::function<void()>& f);
   // Runs f, which must end in an error nothing handles, and returns what a
   // host is told of it (vk_report's traceback and error); the frames the
   // error left are dropped, as a host call drops them. Fails the test when

@@ -16,6 +16,14 @@ and the expected lines:
 - "--- unsupported": Python that velkor does not support yet: velkor
   reports the compile error as for "--- error", and python3 compiles the
   source.
+- "--- exits N": velkor and python3 both print these lines, write the same
+  to standard error and end with status N (sys.exit and SystemExit).
+- "--- raises": the source ends with an error nothing handles. The lines
+  before the last are what it prints first; the last is the last line of
+  the report, the kind and the message as Python prints them. velkor
+  prints the lines, then its report ending in that line, and exits with
+  status 255; python3 prints the lines and ends its traceback on standard
+  error with that line.
 
 --bless rewrites each row's expected lines, after a reviewed change: an
 output row's from what python3 prints, an error row's from velkor's report.
@@ -26,7 +34,7 @@ import subprocess
 import sys
 import tempfile
 
-KINDS = ("output", "error", "unsupported")
+KINDS = ("output", "error", "unsupported", "raises", "exits")
 
 
 def rows(path):
@@ -44,6 +52,9 @@ def rows(path):
             part = row["source"]
         elif line.startswith("--- ") and row is not None and row["kind"] is None:
             row["kind"] = line[4:]
+            if row["kind"].startswith("exits "):
+                row["status"] = int(row["kind"][6:])
+                row["kind"] = "exits"
             if row["kind"] not in KINDS:
                 sys.exit("%s:%d: unknown kind %r" % (path, n, row["kind"]))
             part = row["expected"]
@@ -81,6 +92,25 @@ def check(velkor, row):
         if status != 0 or out != expected:
             faults.append("python3: status %d, printed\n%s%s" % (status, out, err))
         return faults
+    if row["kind"] == "exits":
+        expected = "".join(line + "\n" for line in row["expected"])
+        _, _, python_err = run([sys.executable], source)
+        if status != row["status"] or out != expected or err != python_err:
+            faults.append("velkor: status %d, printed\n%s%s" % (status, out, err))
+        status, out, err = run([sys.executable], source)
+        if status != row["status"] or out != expected:
+            faults.append("python3: status %d, printed\n%s%s" % (status, out, err))
+        return faults
+    if row["kind"] == "raises":
+        printed = "".join(line + "\n" for line in row["expected"][:-1])
+        last = row["expected"][-1]
+        if status != 255 or not out.startswith(printed) or \
+                not out.endswith("\nException:\n" + last + "\n"):
+            faults.append("velkor: status %d, printed\n%s%s" % (status, out, err))
+        status, out, err = run([sys.executable], source)
+        if status != 1 or out != printed or err.rstrip("\n").split("\n")[-1] != last:
+            faults.append("python3: status %d, printed\n%s%s" % (status, out, err))
+        return faults
     report = "\n\nException:\n" + expected + "\n"
     if status != 255 or out != report:
         faults.append("velkor: status %d, printed\n%s%s" % (status, out, err))
@@ -98,8 +128,11 @@ def bless(velkor, table, found):
     # from the last row up, so that the line numbers of the others hold
     for row in reversed(found):
         source = "\n".join(row["source"]) + "\n"
-        if row["kind"] == "output":
+        if row["kind"] in ("output", "exits"):
             out = run([sys.executable], source)[1]
+        elif row["kind"] == "raises":
+            _, out, err = run([sys.executable], source)
+            out = out + err.rstrip("\n").split("\n")[-1] + "\n"
         else:
             out = run([velkor], source)[1]
             if out.startswith("\n\nException:\n") and out.endswith("\n\n"):

@@ -13,6 +13,7 @@
 #include "runtime/string.h"
 #include "support/image_asm.h"
 #include "support/vm_fixture.h"
+#include "vm/call.h"
 
 class AsmTest : public VmTest {
  protected:
@@ -26,8 +27,8 @@ class AsmTest : public VmTest {
   }
 
   // Runs body (which may use registers 1 to nregs - 1) with a handler armed
-  // around it; returns the text of the raised value, or fails the test when
-  // the body ends normally.
+  // around it; returns the text of the error it raised as a host is told
+  // it, or fails the test when the body ends normally.
   std::string error_of(const std::function<void(ImageAsm&)>& body, int nregs = 8) {
     ImageAsm a;
     a.op(VK_OP_REGS, nregs).setjmp("handler");
@@ -39,7 +40,7 @@ class AsmTest : public VmTest {
       ADD_FAILURE() << "expected a raise";
       return "<nothing raised>";
     }
-    return text(vm->exc);
+    return vk_error_text(vm);
   }
 
   vk_form form = vk_form::plain;

@@ -144,9 +144,9 @@ TEST_F(CallTest, HostCallsWithoutArguments) {
   EXPECT_EQ(vm->call_depth, 0);
   // Everything that inserts into or reads the argument list needs a list.
   vk_obj native = vk_fnc_native(vm, recorder);
-  EXPECT_RAISES(vk_call(vm, native, vk_none), "(vk_call) TypeError: argument list expected");
+  EXPECT_RAISES(vk_call(vm, native, vk_none), "TypeError: argument list expected");
   EXPECT_RAISES(vk_call(vm, vk_fnc_rebind(vm, fn, vk_num(1)), vk_none),
-                "(vk_call) TypeError: argument list expected");
+                "TypeError: argument list expected");
   EXPECT_EQ(vm->depth, 0);
 }
 
@@ -207,7 +207,9 @@ TEST_F(CallTest, ClassCallWithANativeInitLeavesNothingPinned) {
   EXPECT_EQ(vm->pins.list()->len, 0);
 }
 
-TEST_F(CallTest, NotCallablePrintsTheCalleeThenRaises) {
+// A value that cannot be called raises a TypeError naming its type, and
+// prints nothing.
+TEST_F(CallTest, NotCallableRaisesATypeErrorNamingTheType) {
   vk_obj raw = vk_dict_new(vm);
   raw = raw.with_lo(VK_DICT_RAW);
   vk_set(vm, raw, vk_str_lit("__new__"), vk_fnc_native(vm, recorder));
@@ -235,8 +237,8 @@ TEST_F(CallTest, NotCallablePrintsTheCalleeThenRaises) {
   });
   EXPECT_EQ(r.status, 0);
   std::string want;
-  for (const char* callee : callees) {
-    want += text(get_global(callee)) + "\ncaught: (vk_call) TypeError: object is not callable\n";
+  for (const char* type : {"int", "str", "NoneType", "dict", "dict", "dict"}) {
+    want += std::string("caught: TypeError: '") + type + "' object is not callable\n";
   }
   EXPECT_EQ(r.out, want);
 }
@@ -246,7 +248,7 @@ TEST_F(CallTest, NativeRecursionThroughADictionaryEndsInAnError) {
   loop = loop.with_lo(VK_DICT_OBJECT);
   vk_set(vm, loop, vk_str_lit("__call__"), loop);
   set_global("loop", loop);
-  EXPECT_RAISES(vk_call(vm, loop, vk_params_of(vm, 0)), "(vk_call) RuntimeError: stack overflow");
+  EXPECT_RAISES(vk_call(vm, loop, vk_params_of(vm, 0)), "RecursionError: maximum recursion depth exceeded");
 
   // From running code: caught by the frame's handler, after which calls
   // work normally again.
@@ -258,7 +260,7 @@ TEST_F(CallTest, NativeRecursionThroughADictionaryEndsInAnError) {
     call12(a, 1, "recorder");
     a.op(VK_OP_RETURN, 1);
     EXPECT_EQ(run(a, globals_).num(), 42);
-    EXPECT_EQ(text(vm->exc), "(vk_call) RuntimeError: stack overflow");
+    EXPECT_EQ(text(vm->exc), "RecursionError: maximum recursion depth exceeded");
     EXPECT_EQ(vm->call_depth, 0);
     EXPECT_EQ(vm->run_depth, 0);
   }

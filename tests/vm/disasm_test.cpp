@@ -26,7 +26,7 @@ std::string listing(const std::string& image) {
 TEST(OpcodeTable, NamesAndFormsFollowTheOpcodeList) {
   EXPECT_STREQ(vk_opcode_name(0), "EOF");
   EXPECT_STREQ(vk_opcode_name(VK_OP_GGET), "GGET");
-  EXPECT_STREQ(vk_opcode_name(VK_OPCODE_COUNT - 1), "BITNOT");
+  EXPECT_STREQ(vk_opcode_name(VK_OPCODE_COUNT - 1), "ARITY");
   EXPECT_EQ(vk_opcode_name(VK_OPCODE_COUNT), nullptr);
   EXPECT_EQ(vk_opcode_name(-1), nullptr);
   EXPECT_EQ(vk_opcode_form(VK_OP_EOF), VK_FORM_N);

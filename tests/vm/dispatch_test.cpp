@@ -71,7 +71,11 @@ TEST_P(DispatchTest, NumberOperators) {
     EXPECT_EQ(r.tag(), VK_NUMBER) << vk_opcode_name(c.op);
     EXPECT_EQ(r.num(), c.want) << vk_opcode_name(c.op);
   }
-  EXPECT_EQ(binary(VK_OP_DIV, num(1), num(0)).num(), std::numeric_limits<double>::infinity());
+  // A zero divisor leaves the number path for the error.
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).number(2, 0).op(VK_OP_DIV, 3, 1, 2); }),
+            "ZeroDivisionError: division by zero");
+  EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 0).number(2, -1).op(VK_OP_POW, 3, 1, 2); }),
+            "ZeroDivisionError: 0.0 cannot be raised to a negative power");
 
   ImageAsm a;
   a.op(VK_OP_REGS, 3).number(1, 0).op(VK_OP_BITNOT, 2, 1).op(VK_OP_RETURN, 2);
@@ -84,11 +88,11 @@ TEST_P(DispatchTest, OperatorsOnOtherValuesUseTheGenericOperations) {
   EXPECT_EQ(numbers(binary(VK_OP_ADD, nums({1}), nums({2, 3}))), (std::vector<double>{1, 2, 3}));
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_SUB, 3, 1, 2); }),
-            "(vk_sub) TypeError: unsupported operand type(s)");
+            "TypeError: unsupported operand type(s) for -: 'str' and 'int'");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "a").number(2, 1).op(VK_OP_ADD, 3, 1, 2); }),
-            "(vk_add) TypeError: ?");
+            "TypeError: can only concatenate str (not \"int\") to str");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.op(VK_OP_NONE, 1).op(VK_OP_BITNOT, 3, 1); }),
-            "(vk_bitwise_not) TypeError: unsupported operand type");
+            "TypeError: bad operand type for unary ~: 'NoneType'");
 }
 
 TEST_P(DispatchTest, FailedOperationLeavesItsDestinationAlone) {
@@ -191,12 +195,12 @@ TEST_P(DispatchTest, GetErrors) {
         },
         16);
   };
-  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "(_vk_list_set) KeyError");
-  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "(_vk_list_set) KeyError");
-  EXPECT_EQ(get(text_of("abc"), num(3)), "(vk_get) TypeError: ?");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(3)), "IndexError: list index out of range");
+  EXPECT_EQ(get(nums({1, 2, 3}), num(-4)), "IndexError: list index out of range");
+  EXPECT_EQ(get(text_of("abc"), num(3)), "IndexError: string index out of range");
   EXPECT_EQ(get([](ImageAsm& a, int r) { a.op(VK_OP_DICT, r, 0, 0); }, text_of("nope")),
-            "(_vk_dict_get) KeyError: nope");
-  EXPECT_EQ(get(num(1), num(0)), "(vk_get) TypeError: ?");
+            "KeyError: 'nope'");
+  EXPECT_EQ(get(num(1), num(0)), "TypeError: 'int' object is not subscriptable");
 }
 
 TEST_P(DispatchTest, SetStoresIntoContainers) {
@@ -211,10 +215,10 @@ TEST_P(DispatchTest, SetStoresIntoContainers) {
   EXPECT_EQ(vk_get(vm, global(g, "d"), vk_str_lit("k")).num(), 5);
 
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_SET, 1, 1, 1); }),
-            "(vk_set) TypeError: object does not support item assignment");
+            "TypeError: 'int' object does not support item assignment");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 0).op(VK_OP_SET, 1, 2, 2); }),
-      "(_vk_list_set) KeyError");
+      "IndexError: list assignment index out of range");
 }
 
 TEST_P(DispatchTest, NumberPayloadIsThreeWords) {
@@ -276,9 +280,9 @@ TEST_P(DispatchTest, GlobalsFallBackToBuiltins) {
 
   // A name only in the globals' meta chain is not a global.
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "only_in_meta").op(VK_OP_GGET, 1, 1); }),
-            "(_vk_dict_get) KeyError: only_in_meta");
+            "NameError: name 'only_in_meta' is not defined");
   EXPECT_EQ(error_of([](ImageAsm& a) { a.string(1, "nosuch").op(VK_OP_GGET, 1, 1); }),
-            "(_vk_dict_get) KeyError: nosuch");
+            "NameError: name 'nosuch' is not defined");
 }
 
 TEST_P(DispatchTest, MoveNoneAndPass) {
@@ -402,7 +406,7 @@ TEST_P(DispatchTest, Len) {
   EXPECT_EQ(len([](ImageAsm& a, int r) { a.number(10, 1).number(11, 2).op(VK_OP_DICT, r, 10, 2); }),
             1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 5).op(VK_OP_LEN, 2, 1); }),
-            "(vk_len) TypeError: len() of unsized object");
+            "TypeError: object of type 'int' has no len()");
 }
 
 TEST_P(DispatchTest, ParamsRefillsTheArgumentListOfTheDepth) {
@@ -471,7 +475,7 @@ TEST_P(DispatchTest, HasLooksInTheContainerOnly) {
           .num(),
       1);
   EXPECT_EQ(error_of([](ImageAsm& a) { a.number(1, 1).op(VK_OP_HAS, 2, 1, 1); }),
-            "(vk_has) TypeError: iterable argument required");
+            "TypeError: argument of type 'int' is not iterable");
 }
 
 TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
@@ -491,10 +495,10 @@ TEST_P(DispatchTest, DelRemovesDictionaryKeys) {
 
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.op(VK_OP_DICT, 1, 0, 0).string(2, "zz").op(VK_OP_DEL, 1, 2); }),
-      "(_vk_dict_del) KeyError: zz");
+      "KeyError: 'zz'");
   EXPECT_EQ(
       error_of([](ImageAsm& a) { a.number(2, 0).op(VK_OP_LIST, 1, 2, 1).op(VK_OP_DEL, 1, 2); }),
-      "(vk_del) TypeError: object does not support item deletion");
+      "TypeError: deleting an item of a list (del xs[i]) is not supported yet");
 }
 
 TEST_P(DispatchTest, RaiseHandsTheValueToTheHandler) {
@@ -559,7 +563,7 @@ TEST_P(IterTest, Errors) {
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(1, 3).number(2, 0).op(VK_OP_ITER, 3, 1, 2).op(VK_OP_PASS);
             }),
-            "(vk_len) TypeError: len() of unsized object");
+            "TypeError: 'int' object is not iterable");
   // The counter must be a number.
   EXPECT_EQ(error_of([](ImageAsm& a) {
               a.number(3, 1)
@@ -568,7 +572,7 @@ TEST_P(IterTest, Errors) {
                   .op(VK_OP_ITER, 3, 1, 2)
                   .op(VK_OP_PASS);
             }),
-            "(vk_iter) TypeError: iteration over non-sequence");
+            "TypeError: iteration over non-sequence");
 }
 
 TEST_P(DispatchTest, TheWidestRegisterRangeWorks) {

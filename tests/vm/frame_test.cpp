@@ -189,7 +189,7 @@ TEST_F(FrameTest, FramesNestToTheDepthLimitWhateverTheirWidth) {
     push(nregs);
     EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
     const long top = static_cast<long>(vm->frames[VK_MAX_DEPTH].regs - vm->regs) + nregs;
-    EXPECT_RAISES(push(nregs), "(vk_frame) RuntimeError: stack overflow");
+    EXPECT_RAISES(push(nregs), "RecursionError: maximum recursion depth exceeded");
     EXPECT_EQ(vm->depth, VK_MAX_DEPTH) << nregs;
     // A refused push stores nothing above the top window.
     EXPECT_EQ(vm->regs[top].tag(), VK_NONE);
@@ -202,14 +202,14 @@ TEST_F(FrameTest, FramesNestToTheDepthLimitWhateverTheirWidth) {
 
 TEST_F(FrameTest, CodeMustBeAStringTheTranslatorTakes) {
   EXPECT_RAISES(vk_frame(vm, vk_none, vk_num(1), nullptr),
-                "(vk_frame) TypeError: code is not a string");
+                "TypeError: code is not a string");
   // A word that is no instruction, a range past the frame's registers: what
   // the image checker refuses is refused when a frame is pushed for it.
   for (const ImageAsm& a :
        {ImageAsm().op(VK_OP_REGS, 4).op(200, 1, 2, 3).op(VK_OP_EOF),
         ImageAsm().op(VK_OP_REGS, 255).op(VK_OP_LIST, 1, 250, 10).op(VK_OP_EOF), ImageAsm()}) {
     EXPECT_RAISES(vk_frame(vm, vk_none, s(a.bytes()), nullptr),
-                  "(vk_verify) RuntimeError: invalid module image");
+                  "RuntimeError: invalid module image");
   }
   EXPECT_EQ(vm->depth, 0);
 }

@@ -122,7 +122,7 @@ TEST_F(ModuleTest, ImportReturnsLoadedModulesWithoutRunningAnything) {
   EXPECT_EQ(bytes(get(sys, "version")), "velkor 1.2+SVN");
   EXPECT_TRUE(same(call(vk_import_builtin, {vk_str_lit("BUILTINS")}), vm->builtins));
   EXPECT_EQ(vm->depth, 0);
-  EXPECT_RAISES(call(vk_import_builtin, {}), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(call(vk_import_builtin, {}), "TypeError: a required argument is missing");
 }
 
 TEST_F(ModuleTest, ImageAtStartUpRunsAtOnce) {
@@ -169,7 +169,7 @@ TEST_F(ModuleTest, AModuleBodyErrorIsCaughtByTheImportingFrame) {
 
 TEST_F(ModuleTest, MissingModuleFileAddsNothing) {
   const std::string name = dir + "/nope";
-  EXPECT_RAISES(call(vk_import_builtin, {str(name)}), "(_import) IOError: no module named " + name +
+  EXPECT_RAISES(call(vk_import_builtin, {str(name)}), "OSError: no module named " + name +
                                                           ": no file " + name + ".py or " + name +
                                                           ".vkc");
   EXPECT_FALSE(has(vm->modules, str(name)));
@@ -203,7 +203,8 @@ TEST_F(ModuleTest, ImportWithAPathRunsTheMainScript) {
   EXPECT_EQ(get(g, "x").num(), 42);
   EXPECT_FALSE(std::filesystem::exists(dir + "/main.vkc"));
   const std::string missing = dir + "/none.py";
-  EXPECT_RAISES(call(vk_import_builtin, {str("other"), str(missing)}), "(vk_load) IOError: ?");
+  EXPECT_RAISES(call(vk_import_builtin, {str("other"), str(missing)}),
+                "FileNotFoundError: [Errno 2] No such file or directory: '" + missing + "'");
 }
 
 TEST_F(ModuleTest, ExecRunsCodeWithTheGivenGlobals) {
@@ -237,14 +238,14 @@ TEST_F(ModuleTest, ExecFromRunningCodeRunsNestedAtOnce) {
 TEST_F(ModuleTest, ExecRefusesWhatIsNotCodeOrGlobals) {
   vk_obj d = vk_dict_new(vm);
   vk_obj code = str(return_five());
-  const char* bad_code = "(vk_exec) TypeError: code must be a string";
-  const char* bad_globals = "(vk_exec) TypeError: globals must be a dictionary";
+  const char* bad_code = "TypeError: code must be a string";
+  const char* bad_globals = "TypeError: globals must be a dictionary";
   EXPECT_RAISES(call(vk_exec_builtin, {vk_num(5), d}), bad_code);
   EXPECT_RAISES(call(vk_exec_builtin, {vk_none, d}), bad_code);
   EXPECT_RAISES(call(vk_exec_builtin, {vk_list_new(vm), d}), bad_code);
   EXPECT_RAISES(call(vk_exec_builtin, {code, vk_none}), bad_globals);
   EXPECT_RAISES(call(vk_exec_builtin, {code, vk_list_new(vm)}), bad_globals);
-  EXPECT_RAISES(call(vk_exec_builtin, {code}), "(_vk_list_set) KeyError");
+  EXPECT_RAISES(call(vk_exec_builtin, {code}), "TypeError: a required argument is missing");
   EXPECT_RAISES(vk_exec_code(vm, vk_num(1), d), bad_code);
   EXPECT_EQ(vm->depth, 0);
 }
@@ -262,19 +263,19 @@ TEST_F(ModuleTest, AnImageIsCheckedOnceAndEachPieceOnItsOwn) {
   vk_obj cut = keep(vk_str_slice(vm, code, 0, code.len() - 8));
   ASSERT_EQ(cut.block(), code.block());
   EXPECT_FALSE(vk_image_sound(cut));
-  const char* invalid = "(vk_verify) RuntimeError: invalid module image";
+  const char* invalid = "RuntimeError: invalid module image";
   EXPECT_RAISES(vk_exec_code(vm, cut, d), invalid);
 }
 
 TEST_F(ModuleTest, ImportRefusesANameThatIsNotAString) {
   for (vk_obj name : {vk_num(5), vk_none, vk_list_new(vm)}) {
-    EXPECT_RAISES(call(vk_import_builtin, {name}), "(import) TypeError: the module name must be a string");
+    EXPECT_RAISES(call(vk_import_builtin, {name}), "TypeError: the module name must be a string");
   }
 }
 
 TEST_F(ModuleTest, CallInModuleReportsMissingNames) {
-  EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "(_vk_dict_get) KeyError: nomod");
-  EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "(_vk_dict_get) KeyError: nofn");
+  EXPECT_RAISES(vk_call_in_module(vm, "nomod", "f", vk_none), "KeyError: 'nomod'");
+  EXPECT_RAISES(vk_call_in_module(vm, "sys", "nofn", vk_none), "KeyError: 'nofn'");
 }
 
 }  // namespace

@@ -55,11 +55,8 @@ TEST_F(StartTest, BuiltinsHoldTheNameTableAndObject) {
   EXPECT_EQ(routine_of("import"), vk_import_builtin);
   EXPECT_EQ(routine_of("exec"), vk_exec_builtin);
   EXPECT_EQ(routine_of("run"), vk_run_builtin);
-  vk_obj f = get(vm->builtins, "float");
-  vk_obj number = get(vm->builtins, "number");
-  EXPECT_EQ(f.fnc()->native, number.fnc()->native);
-  EXPECT_NE(f.fnc(), number.fnc());
-  EXPECT_NE(vk_cmp(vm, f, number), 0);
+  EXPECT_EQ(routine_of("float"), vk_float);
+  EXPECT_EQ(routine_of("number"), vk_number);
 
   vk_obj object = get(vm->builtins, "object");
   ASSERT_EQ(object.tag(), VK_DICT);
@@ -114,7 +111,7 @@ TEST_F(StartTest, AnErrorWhileImagesLoadIsAnErrorNothingHandles) {
   vk_image images[] = {image_of("bad", bad)};
   EXPECT_EQ(report_of([&] { vk_load_images(vm, images, 1); }), "\n\nException:\nboom\n");
   EXPECT_EQ(report_of([&] { vk_call_in_module(vm, "py2bc", "velkor", vk_none); }),
-            "\nException:\n(_vk_dict_get) KeyError: py2bc\n");
+            "\nException:\nKeyError: 'py2bc'\n");
 }
 
 // A state made as the command line makes one holds the compiler.
@@ -168,7 +165,7 @@ TEST(Executable, UnhandledErrorDuringStartUpEndsWithStatus255) {
     const char* words;
     const char* out;
   } cases[] = {
-      {"missing.py", "\n\nException:\n(import_fname) IOError: no file named missing.py\n"},
+      {"missing.py", "\n\nException:\nOSError: no file named missing.py\n"},
   };
   for (const Case& c : cases) {
     ChildResult r = run_velkor(c.words, nullptr);

@@ -66,7 +66,7 @@ TEST_F(TracebackTest, ListsEveryFrameWithALineThenTheError) {
             "\n"
             "File \"t.py\", line 5, in ?\n f()\n"
             "File \"t.py\", line 2, in f\n     x = y + 1\n"
-            "\nException:\n(vk_add) TypeError: ?\n");
+            "\nException:\nTypeError: unsupported operand type(s) for +: 'NoneType' and 'int'\n");
 }
 
 TEST_F(TracebackTest, FramesWithoutALineAreLeftOut) {
@@ -82,13 +82,16 @@ TEST_F(TracebackTest, EndlessRecursionOverflowsTheFrameStack) {
       f.op(VK_OP_PARAMS, 2, 0, 0).op(VK_OP_CALL, 0, 1, 2).op(VK_OP_EOF);
     });
     const std::string out = report(a);
-    EXPECT_TRUE(ends_with(out, "\nException:\n(vk_frame) RuntimeError: stack overflow\n"))
+    EXPECT_TRUE(ends_with(out, "\nException:\nRecursionError: maximum recursion depth exceeded\n"))
         << nregs;
     // Small and wide frames alike fill all the frames: the module's and
-    // one for each call but the last.
-    EXPECT_EQ(count(out, "File \""), static_cast<size_t>(VK_MAX_DEPTH)) << nregs;
-    EXPECT_EQ(count(out, "File \"?\", line 2, in ?\n f()\n"),
-              static_cast<size_t>(VK_MAX_DEPTH - 1))
+    // one for each call but the last, of which three are printed and the
+    // rest counted.
+    EXPECT_EQ(count(out, "File \""), 4u) << nregs;
+    EXPECT_EQ(count(out, "File \"?\", line 2, in ?\n f()\n"), 3u) << nregs;
+    EXPECT_EQ(count(out, "[Previous line repeated " + std::to_string(VK_MAX_DEPTH - 4) +
+                             " more times]\n"),
+              1u)
         << nregs;
   }
 }
@@ -133,8 +136,8 @@ TEST_F(TracebackTest, AnErrorNothingHandlesInsideACallbackListsEveryFrame) {
 }
 
 TEST_F(TracebackTest, RaiseWithNoRunLoopReportsTheValueAlone) {
-  EXPECT_EQ(report_of([this] { vk_raise_msg(vm, "(vk_something) RuntimeError: early"); }),
-            "\nException:\n(vk_something) RuntimeError: early\n");
+  EXPECT_EQ(report_of([this] { vk_raise_msg(vm, "RuntimeError: early"); }),
+            "\nException:\nRuntimeError: early\n");
 }
 
 }  // namespace

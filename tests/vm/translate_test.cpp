@@ -513,7 +513,7 @@ TEST_F(FormsTest, CodeUsingRegistersBeyondItsCountIsRefused) {
   ImageAsm a;
   a.op(VK_OP_REGS, 2).number(1, 1).number(5, 2).op(VK_OP_ADD, 1, 1, 5).op(VK_OP_RETURN, 1);
   EXPECT_RAISES(vk_frame(vm, vk_dict_new(vm), s(a.bytes()), nullptr),
-                "(vk_verify) RuntimeError: invalid module image");
+                "RuntimeError: invalid module image");
   EXPECT_EQ(vm->depth, 0);
 
   ImageAsm b;

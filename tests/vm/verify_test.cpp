@@ -34,7 +34,7 @@
 
 namespace {
 
-const std::string kMessage = "(vk_verify) RuntimeError: invalid module image";
+const std::string kMessage = "RuntimeError: invalid module image";
 const std::string kRefused = "raised " + kMessage;
 
 std::string word(int op, int a = 0, int b = 0, int c = 0) {

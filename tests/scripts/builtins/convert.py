@@ -12,16 +12,19 @@ print(number("1" * 31), fails(number, ["1" * 32]), fails(float, [None]), fails(n
 print(float == number, float("8") == number("8"))
 # expect: 0 1
 
-print(int(7.9), int(-2.7), int("3.99"), int("0x20"), int("101", 2))
-# expect: 7 -2 3 32 5
+# int and float read what Python's read and refuse the rest
+print(int(7.9), int(-2.7), fails(int, ["3.99"]), int("0x20", 16), int("101", 2), int(" -1_0 "))
+# expect: 7 -2 raises 32 5 -10
+print(float(" 2.5 "), float("1e3"), fails(float, ["1e"]), fails(float, ["0x10"]), float("-inf"))
+# expect: 2.500000 1000 raises raises -inf
 print(abs(-3), abs(2.5), abs("-4"), abs(-0.0))
 # expect: 3 2.500000 4 0
 print(round(2.5), round(-2.5), round(-0.5), round(1.4999), round(0.49), round("2.5"), round(7))
 # expect: 3 -3 -1 1 0 3 7
 print(fails(int, ["1" * 40]), fails(abs, [None]), fails(round, [{}]))
-# expect: raises raises raises
+# expect: ok raises raises
 
-print(show([bool(v) for v in [0, 1, -0.0, 0 / 0, "", "0", [], [0], {}, None, print]]))
+print(show([bool(v) for v in [0, 1, -0.0, float("nan"), "", "0", [], [0], {}, None, print]]))
 # expect: 0 1 0 1 0 1 0 1 0 0 1
 
 def f():
@@ -49,7 +52,7 @@ print(bytes(fpack(1)))
 # expect: 0 0 0 0 0 0 240 63
 print(bytes(fpack(-2.5)))
 # expect: 0 0 0 0 0 0 4 192
-print(bytes(fpack(0)), len(fpack(1 / 0)), fails(fpack, ["1"]))
+print(bytes(fpack(0)), len(fpack(float("inf"))), fails(fpack, ["1"]))
 # expect: 0 0 0 0 0 0 0 0 8 raises
 
 print(str(3.0), str(None), str("x"), str(-0.25), len(str(2 ** 63)))

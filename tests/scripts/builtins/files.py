@@ -19,8 +19,7 @@ print(load("t.txt"), f["_data"], istype(f["__file_pointer__"], "dict"), bool(f["
 # reading, writing or closing a closed stream is an error
 print(fails(r.read, []), fails(f.write, ["x"]), fails(f.close, []))
 # expect: raises raises raises
-missing = open("no/such/dir/file", "r")
-print(fails(missing.read, []))
+print(fails(open, ["no/such/dir/file", "r"]))
 # expect: raises
 
 # files around the 1024-byte read size come back whole, zero bytes included

@@ -64,6 +64,6 @@ def truth(v):
     return 0
 def f():
     pass
-values = [None, 0, -0.0, 0.5, 0 / 0, "", "0", [], [0], {}, {"k": 0}, f, object()]
+values = [None, 0, -0.0, 0.5, float("nan"), "", "0", [], [0], {}, {"k": 0}, f, object()]
 print(" ".join([str(truth(v)) for v in values]))
 # expect: 0 0 0 1 1 0 1 0 1 0 1 1 0

@@ -23,11 +23,20 @@ def order(c, a=1, b=2, *rest):
     return [c, a, b, len(rest)]
 print(show(order(5)), show(order(5, 6)), show(order(5, 6, 7, 8, 9)))
 # expect: 5 1 2 0 5 6 2 0 5 6 7 2
-# extra arguments are ignored
+# a call's count of arguments is checked as Python checks it
 def one(a):
     return a
-print(one(1, 2, 3))
-# expect: 1
+def count_error(f):
+    try:
+        f()
+    except TypeError as e:
+        return str(e)
+print(count_error(lambda: one(1, 2, 3)))
+# expect: one() takes 1 positional argument but 3 were given
+print(count_error(lambda: order()))
+# expect: order() missing 1 required positional argument: 'c'
+print(count_error(lambda: one()), one(7))
+# expect: one() missing 1 required positional argument: 'a' 7
 def va(*a):
     return len(a)
 print(va(), va(1), va(*[1, 2, 3]), va(1, *[]))

@@ -81,9 +81,8 @@ snippets = ["x = 1 + 'a'", "x = [1][5]", "x = {}['k']", "x = len(3)",
     "x = 5 % 0", "x = 'a' < 1"]
 print(show([fails(s) for s in snippets]))
 # expect: 1 1 1 1 1 0 1 1 1 0 1 0 1 0
-# calling a value that is not callable prints it before the error
+# calling a value that is not callable raises, printing nothing
 print(fails("'not callable'(1)"))
-# expect: not callable
 # expect: 1
 
 # a handler is re-armed each time its try runs

@@ -5,8 +5,14 @@ print(7 + 2, 7 - 2, 7 * 2, 7 / 2, 2 ** 10, 2 ** 0.5, 2 ** -1)
 # expect: 9 5 14 3.500000 1024 1.414214 0.500000
 print(7 % 3, -7 % 3, 7 % -3, 7.9 % 3, -7.9 % 3)
 # expect: 1 -1 1 1 -1
-print(1 / 0, -1 / 0, 0 / 0)
-# expect: inf -inf nan
+# division by zero is an error, as in Python
+def divides(a, b):
+    try:
+        return a / b
+    except ZeroDivisionError:
+        return "raises"
+print(divides(1, 0), divides(-1, 0), divides(0, 0), divides(1, float("inf")))
+# expect: raises raises raises 0
 # a constant on the left of % and a local on the right, in a function that
 # runs often enough to be optimized
 def remainder_of_7(n):
@@ -42,7 +48,7 @@ print(0 and 1, 2 and 3, 0 or "", "" or "x", None or 0, 1 or 2, len([] and 5))
 # expect: 0 3  x 0 1 0
 print(len([] or [1, 2]), len([0] and [7, 8, 9]))
 # expect: 2 3
-print(not 0, not "a", not [], not None, not {}, not -0.0, not 0 / 0)
+print(not 0, not "a", not [], not None, not {}, not -0.0, not float("nan"))
 # expect: 1 0 1 1 1 1 0
 # not binds more loosely than comparisons and arithmetic
 print(not 1 == 2, not 1 + 1, not 1 and 0, 1 < 2 and 3 < 4)

@@ -30,9 +30,9 @@ s.name = "big"
 print(show([k for k in s]), s.area)
 # expect: size area bigger name 9
 print(show([k for k in Shape]))
-# expect: sides __init__ describe
+# expect: __name__ __module__ sides __init__ describe
 print(show([k for k in Square]))
-# expect: sides __init__ grow
+# expect: __name__ __module__ sides __init__ grow
 
 zeta = 1
 alpha = 2
