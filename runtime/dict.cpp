@@ -128,6 +128,13 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
   resize_entries(vm, dict, grown < dict->cap ? grown : dict->cap);
 }
 
+// Every hash that reads a string's bytes is charged for them: keys that
+// are long substrings are hashed again at each use.
+int32_t charged_hash(vk_vm* vm, const vk_obj& s) {
+  vk_charge_bytes(vm, s.len());
+  return _vk_hash_bytes(vm, s.text(), s.len());
+}
+
 }  // namespace
 
 // The hash's one copy, which string hashing calls: carried inline by its
@@ -138,23 +145,16 @@ void grow_entries(vk_vm* vm, _vk_dict* dict) {
 
 int32_t _vk_hash_text(vk_vm* vm, const vk_obj& s) {
   _vk_string* b = s.block();
-  // Every hash that reads the bytes is charged for them: keys that are
-  // long substrings are hashed again at each use.
-  if (!b) {
-    vk_charge_bytes(vm, s.len());
-    return _vk_hash_bytes(vm, s.text(), s.len());
-  }
+  if (!b) return charged_hash(vm, s);
   if (vk_str_whole(s)) {
-    b->hash = _vk_hash_bytes(vm, s.text(), s.len());
+    b->hash = charged_hash(vm, s);
     b->h.bits |= VK_STR_HASHED;
-    vk_charge_bytes(vm, s.len());
     return b->hash;
   }
   // The same substring value is the same bytes while its block lives.
   if (s.lo != vm->hashed_slice.lo || s.hi != vm->hashed_slice.hi) {
-    vm->hashed_slice_hash = _vk_hash_bytes(vm, s.text(), s.len());
+    vm->hashed_slice_hash = charged_hash(vm, s);
     vm->hashed_slice = s;
-    vk_charge_bytes(vm, s.len());
   }
   return vm->hashed_slice_hash;
 }

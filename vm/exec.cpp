@@ -62,15 +62,12 @@ inline bool truth(vk_vm* vm, const vk_obj& v) {
 // Whether x differs from y (vk_cmp's result for an equality test), with
 // the commonest cases before the call: as vk_cmp has it, values of
 // different kinds are never equal, and strings are equal when their bytes
-// are; those shorter than a step's bytes, which vk_cmp charges nothing,
-// are compared here.
+// are; those of different lengths, and those shorter than a step's bytes
+// (which vk_cmp charges nothing), are compared here.
 [[gnu::noinline]] bool differ(vk_vm* vm, const vk_obj& x, const vk_obj& y) {
   if (x.tag() != y.tag()) return true;
-  if (x.is(VK_STRING)) {
-    const int32_t n = x.len();
-    if (n != y.len()) return true;
-    if (x.lo == y.lo && x.hi == y.hi) return false;
-    if (n < VK_STEP_BYTES) return std::memcmp(x.text(), y.text(), static_cast<size_t>(n)) != 0;
+  if (x.is(VK_STRING) && (x.len() != y.len() || x.len() < VK_STEP_BYTES)) {
+    return !vk_str_equal(x, y);
   }
   return vk_cmp(vm, x, y) != 0;
 }
@@ -380,8 +377,7 @@ inline bool is_range(const vk_vm* vm, const vk_obj& callee) {
 #define FLAT_RETURN(value)                                              \
   if ((f->bits & (VK_FRAME_FLAT | VK_FRAME_MADE)) == VK_FRAME_FLAT) {   \
     vk_copy(*f->dest, value);                                           \
-    vk_clear_window(f->regs - 2, f->nregs + 2);                         \
-    vm->depth--;                                                        \
+    vk_drop_frame(vm, f);                                               \
     f--;                                                                \
     R = f->regs;                                                        \
     I = f->pc + 1;                                                      \

@@ -113,14 +113,20 @@ inline void vk_clear_window(vk_obj* window, int32_t n) {
 // The return: ends f, the top frame, with result, which goes to its dest
 // (the instance, for the frame of a class call's "__init__"); its window
 // and hidden slots are cleared.
+// What every return does once its result is stored: f's window and
+// hidden slots are cleared and the frame below is the top.
+[[gnu::always_inline]] inline void vk_drop_frame(vk_vm* vm, vk_callframe* f) {
+  vk_clear_window(f->regs - 2, f->nregs + 2);
+  vm->depth--;
+}
+
 [[gnu::always_inline]] inline void vk_pop_frame(vk_vm* vm, vk_callframe* f, const vk_obj& result) {
   if (f->dest) {
     const vk_obj& out = (f->bits & VK_FRAME_MADE) ? f->made : result;
     *f->dest = out;
     vk_gc_mark(vm, out);
   }
-  vk_clear_window(f->regs - 2, f->nregs + 2);
-  vm->depth--;
+  vk_drop_frame(vm, f);
 }
 
 // A call about to be made: the callee, its arguments (in registers, or an
